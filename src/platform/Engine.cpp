@@ -89,20 +89,24 @@ void Engine::BeginBuild() { ++buildDepth; }
 
 void Engine::EndBuild(GameObject* root) {
     assert(buildDepth > 0 && "Engine::EndBuild without BeginBuild");
-    if (--buildDepth > 0 || !root) return;
-    // Pre-order walk; creation steps may change the tree, so collect first.
-    std::vector<GameObject*> order;
-    std::vector<Transform*> stack{&root->transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        order.push_back(t->gameObject());
-        for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) stack.push_back(*it);
+    if (root) builtRoots.push_back(root->id());
+    if (--buildDepth > 0) return;
+    // Pre-order walk of every tree built; creation steps may change the trees, so collect first.
+    std::vector<ObjectId> order;
+    std::vector<Transform*> stack;
+    for (ObjectId rootId : builtRoots) {
+        if (!IsAlive(rootId)) continue;
+        stack.push_back(&slots[rootId.slot].object->transform());
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            order.push_back(t->gameObject()->id());
+            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) stack.push_back(*it);
+        }
     }
-    std::vector<ObjectId> ids;
-    for (GameObject* o : order) ids.push_back(o->id());
-    for (size_t i = 0; i < order.size(); ++i)
-        if (IsAlive(ids[i]) && order[i]->hierarchyActive) Activated(order[i]);
+    builtRoots.clear();
+    for (ObjectId id : order)
+        if (IsAlive(id) && slots[id.slot].object->hierarchyActive) Activated(slots[id.slot].object);
 }
 
 void Engine::RunPendingStarts() {
@@ -322,6 +326,7 @@ void Engine::Reset() {
     frameDelta = 0;
     frames = 0;
     buildDepth = 0;
+    builtRoots.clear();
 }
 
 }  // namespace zuv

@@ -102,6 +102,7 @@ private:
     std::vector<Transform*> rootTransforms;
     size_t liveObjects = 0;
     int buildDepth = 0;
+    std::vector<ObjectId> builtRoots;  // trees made in build mode, woken when it ends
 
     std::vector<std::pair<ObjectId, Component*>> pendingStarts;
     std::vector<Component*> tickList;  // reused every tick; no allocation in steady state
