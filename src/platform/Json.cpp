@@ -17,7 +17,7 @@ int32_t ClampToInt32(double number) {
     return static_cast<int32_t>(truncated);
 }
 
-int32_t ToInt(const nlohmann::json& v) {
+int32_t ToInt(const nlohmann::ordered_json& v) {
     if (v.is_number_unsigned()) {
         auto n = v.get<uint64_t>();
         return n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
@@ -34,7 +34,7 @@ int32_t ToInt(const nlohmann::json& v) {
 }
 
 // Doubles beyond the float range become the largest float, so the conversion stays defined.
-float ToFloat(const nlohmann::json& v) {
+float ToFloat(const nlohmann::ordered_json& v) {
     if (!v.is_number()) return 0.0f;
     double n = v.get<double>();
     constexpr double largest = std::numeric_limits<float>::max();
@@ -58,18 +58,18 @@ double FloatAsWritten(float number) {
 
 Result<Json> Json::Parse(std::string_view text) {
     try {
-        return Json(nlohmann::json::parse(text));
-    } catch (const nlohmann::json::parse_error& e) {
+        return Json(nlohmann::ordered_json::parse(text));
+    } catch (const nlohmann::ordered_json::parse_error& e) {
         return Error{"JSON parse error at byte " + std::to_string(e.byte) + ": " + e.what()};
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const nlohmann::ordered_json::exception& e) {
         return Error{std::string("JSON parse error: ") + e.what()};
     }
 }
 
-Json Json::Object() { return Json(nlohmann::json::object()); }
-Json Json::Array() { return Json(nlohmann::json::array()); }
+Json Json::Object() { return Json(nlohmann::ordered_json::object()); }
+Json Json::Array() { return Json(nlohmann::ordered_json::array()); }
 
-const nlohmann::json* Json::Field(std::string_view key) const {
+const nlohmann::ordered_json* Json::Field(std::string_view key) const {
     if (!value.is_object()) return nullptr;
     auto it = value.find(key);
     return it == value.end() ? nullptr : &*it;
@@ -78,33 +78,33 @@ const nlohmann::json* Json::Field(std::string_view key) const {
 bool Json::Has(std::string_view key) const { return Field(key) != nullptr; }
 
 int32_t Json::GetInt(std::string_view key) const {
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     return f ? ToInt(*f) : 0;
 }
 
 float Json::GetFloat(std::string_view key) const {
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     return f ? ToFloat(*f) : 0.0f;
 }
 
 std::string Json::GetString(std::string_view key) const {
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     return f && f->is_string() ? f->get<std::string>() : std::string();
 }
 
 bool Json::GetBool(std::string_view key) const {
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     return f && f->is_boolean() && f->get<bool>();
 }
 
 Json Json::Get(std::string_view key) const {
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     return f ? Json(*f) : Json();
 }
 
 std::vector<Json> Json::GetArray(std::string_view key) const {
     std::vector<Json> elements;
-    const nlohmann::json* f = Field(key);
+    const nlohmann::ordered_json* f = Field(key);
     if (!f || !f->is_array()) return elements;
     elements.reserve(f->size());
     for (const auto& element : *f) elements.push_back(Json(element));
@@ -123,8 +123,8 @@ float Json::AsFloat() const { return ToFloat(value); }
 std::string Json::AsString() const { return value.is_string() ? value.get<std::string>() : std::string(); }
 bool Json::AsBool() const { return value.is_boolean() && value.get<bool>(); }
 
-nlohmann::json& Json::Slot(std::string_view key) {
-    if (!value.is_object()) value = nlohmann::json::object();
+nlohmann::ordered_json& Json::Slot(std::string_view key) {
+    if (!value.is_object()) value = nlohmann::ordered_json::object();
     return value[std::string(key)];
 }
 
@@ -137,18 +137,18 @@ void Json::Set(std::string_view key, std::string_view text) { Slot(key) = std::s
 void Json::Set(std::string_view key, Json child) { Slot(key) = std::move(child.value); }
 
 void Json::Push(Json element) {
-    if (!value.is_array()) value = nlohmann::json::array();
+    if (!value.is_array()) value = nlohmann::ordered_json::array();
     value.push_back(std::move(element.value));
 }
 
-Json Json::Int(int32_t number) { return Json(nlohmann::json(number)); }
-Json Json::Float(float number) { return Json(nlohmann::json(FloatAsWritten(number))); }
-Json Json::String(std::string_view text) { return Json(nlohmann::json(std::string(text))); }
-Json Json::Bool(bool flag) { return Json(nlohmann::json(flag)); }
+Json Json::Int(int32_t number) { return Json(nlohmann::ordered_json(number)); }
+Json Json::Float(float number) { return Json(nlohmann::ordered_json(FloatAsWritten(number))); }
+Json Json::String(std::string_view text) { return Json(nlohmann::ordered_json(std::string(text))); }
+Json Json::Bool(bool flag) { return Json(nlohmann::ordered_json(flag)); }
 
 std::string Json::Dump(int indent) const {
     // Text that is not valid UTF-8 is written with replacement characters instead of throwing.
-    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace zuv

@@ -1,4 +1,5 @@
-// JSON values for the catalogue, level maps, settings and the recorder's export, on nlohmann::json.
+// JSON values for the catalogue, level maps, settings and the recorder's export, on nlohmann::json;
+// objects keep their members in the order they were written.
 // Reads never throw: a missing field, or one of another type, reads as 0, 0.0, false or empty text.
 #pragma once
 
@@ -65,11 +66,11 @@ public:
     std::string Dump(int indent = -1) const;
 
 private:
-    explicit Json(nlohmann::json value) : value(std::move(value)) {}
-    const nlohmann::json* Field(std::string_view key) const;
-    nlohmann::json& Slot(std::string_view key);
+    explicit Json(nlohmann::ordered_json value) : value(std::move(value)) {}
+    const nlohmann::ordered_json* Field(std::string_view key) const;
+    nlohmann::ordered_json& Slot(std::string_view key);
 
-    nlohmann::json value;
+    nlohmann::ordered_json value;
 };
 
 }  // namespace zuv
