@@ -1,4 +1,4 @@
-// Durable 32-bit integers by string key, on SQLite: the player's progress.
+// Durable 32-bit integers by string key, on SQLite: the player's progress. Main thread only.
 #pragma once
 
 #include <cstdint>

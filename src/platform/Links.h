@@ -1,4 +1,4 @@
-// Opens the store's rating page or a web page outside the app.
+// Opens the store's rating page or a web page outside the app. Main thread only.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // What ships with the app: text resources by path and packaged files such as the level-1 song.
+// Roots are set once at start-up, before other threads read resources.
 #pragma once
 
 #include <cstdint>
