@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -165,6 +168,11 @@ protected:
                                          return true;
                                      });
         });
+        // A chain of n redirects before the song.
+        server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            int n = std::stoi(req.matches[1]);
+            res.set_redirect(n > 0 ? "/hop/" + std::to_string(n - 1) : "/song_3");
+        });
         server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
@@ -180,7 +188,7 @@ protected:
 };
 
 TEST_F(HttpTest, BodiesWithAndWithoutALengthArriveWhole) {
-    for (const char* path : {"/song_3", "/chunked", "/redirect"}) {
+    for (const char* path : {"/song_3", "/chunked", "/redirect", "/hop/4"}) {
         SCOPED_TRACE(path);
         auto request = HttpRequest::Get(Url(path));
         Poll poll = WaitForDone(*request);
@@ -225,6 +233,7 @@ TEST_F(HttpTest, EveryServerFaultEndsInItsErrorFlagAndNeverInSuccess) {
         {"/404", true, 404},          {"/500", true, 500},        {"/cut", false, 200},
         {"/cut-chunked", false, 200}, {"/big", false, 200},       {"/big-chunked", false, 200},
         {"/stall", false, 200},       {"/loop", false, 302},      {"/to-file", false, 302},
+        {"/hop/5", false, 302},  // the sixth redirect is one too many
     };
     zuv::test::LogCapture log;
     for (const auto& c : cases) {
@@ -278,6 +287,60 @@ TEST_F(HttpTest, ReleaseCancelsARunningTransfer) {
     EXPECT_FALSE(request->IsDone());
     EXPECT_TRUE(request->Body().empty());  // nothing to read before the end
     request.reset();
+}
+
+// A self-signed certificate for 127.0.0.1, made in memory: no system trusts it.
+struct SelfSigned {
+    SelfSigned() {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        if (X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1")) {
+            X509_add_ext(cert, san, -1);
+            X509_EXTENSION_free(san);
+        }
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+};
+
+TEST(Https, AServerWithAnUntrustedCertificateIsRefused) {
+    zuv::Http::GlobalInit();
+    SelfSigned identity;
+    ASSERT_TRUE(identity.key && identity.cert);
+    httplib::SSLServer server(identity.cert, identity.key);
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/song_3", [](const httplib::Request&, httplib::Response& res) { res.set_content("PK", "application/zip"); });
+    int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    zuv::test::LogCapture log;
+    auto request = HttpRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/song_3");
+    bool finished = WaitForDone(*request).finished;
+    server.stop();
+    thread.join();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_FALSE(request->IsHttpError());
+    EXPECT_TRUE(request->Body().empty());
+    EXPECT_NE(request->ErrorText().find("certificate"), std::string::npos) << request->ErrorText();
 }
 
 }  // namespace

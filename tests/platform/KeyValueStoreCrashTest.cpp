@@ -46,7 +46,10 @@ TEST(KeyValueStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
     int32_t next = 1;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int acksBeforeKill = std::uniform_int_distribution<int>(0, 40)(random);
+        // Every twentieth writer runs long enough for the log to be checkpointed into the database,
+        // so some kills land in or around a checkpoint.
+        bool longRound = round % 20 == 19;
+        int acksBeforeKill = std::uniform_int_distribution<int>(longRound ? 900 : 0, longRound ? 1500 : 40)(random);
         int extraMicros = std::uniform_int_distribution<int>(0, 1500)(random);
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
