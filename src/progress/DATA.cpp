@@ -42,7 +42,9 @@ void DATA::Awake() {
     }
 }
 
-void DATA::Start() { countRate = GetData(KEY_COUNTSHOWRATE); }
+void DATA::Start() {
+    countRate = GetData(KEY_COUNTSHOWRATE);
+}
 
 void DATA::ResetProgress() {
     zuv::KeyValueStore::Instance().DeleteAll();
@@ -65,21 +67,37 @@ int32_t DATA::Get_Level(std::string_view id) {
     return GetData(key);
 }
 
-void DATA::Set_Level(int id) { SetData(Key(KEY_LEVEL, id), 1); }
+void DATA::Set_Level(int id) {
+    SetData(Key(KEY_LEVEL, id), 1);
+}
 
-int32_t DATA::Get_Level_Selected() { return GetData(KEY_LEVEL_SELECTED); }
+int32_t DATA::Get_Level_Selected() {
+    return GetData(KEY_LEVEL_SELECTED);
+}
 
-void DATA::Set_Level_Selected(int id) { SetData(KEY_LEVEL_SELECTED, id); }
+void DATA::Set_Level_Selected(int id) {
+    SetData(KEY_LEVEL_SELECTED, id);
+}
 
-int32_t DATA::Get_Level_Star(int id) { return GetData(Key(KEY_LEVEL_STAR, id)); }
+int32_t DATA::Get_Level_Star(int id) {
+    return GetData(Key(KEY_LEVEL_STAR, id));
+}
 
-int32_t DATA::Get_Item(int id) { return GetData(Key(KEY_ITEM, id)); }
+int32_t DATA::Get_Item(int id) {
+    return GetData(Key(KEY_ITEM, id));
+}
 
-void DATA::Set_Item(int id) { SetData(Key(KEY_ITEM, id), 1); }
+void DATA::Set_Item(int id) {
+    SetData(Key(KEY_ITEM, id), 1);
+}
 
-int32_t DATA::Get_Item_Selected() { return GetData(KEY_ITEM_SELECTED); }
+int32_t DATA::Get_Item_Selected() {
+    return GetData(KEY_ITEM_SELECTED);
+}
 
-void DATA::Set_Item_Selected(int id) { SetData(KEY_ITEM_SELECTED, id); }
+void DATA::Set_Item_Selected(int id) {
+    SetData(KEY_ITEM_SELECTED, id);
+}
 
 // [SECTION] Rate prompt
 
@@ -96,13 +114,21 @@ bool DATA::CheckAutoShowRate() {
     return due;
 }
 
-int32_t DATA::Get_TargetShowRate() { return GetData(KEY_TARGETSHOWRATE); }
+int32_t DATA::Get_TargetShowRate() {
+    return GetData(KEY_TARGETSHOWRATE);
+}
 
-int32_t DATA::Get_CountShowRate() { return GetData(KEY_COUNTSHOWRATE); }
+int32_t DATA::Get_CountShowRate() {
+    return GetData(KEY_COUNTSHOWRATE);
+}
 
-void DATA::Set_TargetShowRate(int iData) { SetData(KEY_TARGETSHOWRATE, iData); }
+void DATA::Set_TargetShowRate(int iData) {
+    SetData(KEY_TARGETSHOWRATE, iData);
+}
 
-void DATA::Get_CountShowRate(int iData) { SetData(KEY_COUNTSHOWRATE, iData); }
+void DATA::Get_CountShowRate(int iData) {
+    SetData(KEY_COUNTSHOWRATE, iData);
+}
 
 // [SECTION] Runs and diamonds
 
@@ -124,15 +150,25 @@ void DATA::GetDiamondMenu() {
     ShowNumber(txtDiamondMenu, GetData(KEY_DIAMOND));
 }
 
-void DATA::GetDiamondWin() { ShowNumber(txtDiamondWin, GetData(KEY_DIAMOND)); }
+void DATA::GetDiamondWin() {
+    ShowNumber(txtDiamondWin, GetData(KEY_DIAMOND));
+}
 
-void DATA::GetDiamondEnd() { ShowNumber(txtDiamondEnd, GetData(KEY_DIAMOND)); }
+void DATA::GetDiamondEnd() {
+    ShowNumber(txtDiamondEnd, GetData(KEY_DIAMOND));
+}
 
-void DATA::UpDiamondMenu(int iPlus) { AddDiamond(txtDiamondMenu, iPlus); }
+void DATA::UpDiamondMenu(int iPlus) {
+    AddDiamond(txtDiamondMenu, iPlus);
+}
 
-void DATA::UpDiamondWin(int iPlus) { AddDiamond(txtDiamondWin, iPlus); }
+void DATA::UpDiamondWin(int iPlus) {
+    AddDiamond(txtDiamondWin, iPlus);
+}
 
-void DATA::UpDiamondEnd(int iPlus) { AddDiamond(txtDiamondEnd, iPlus); }
+void DATA::UpDiamondEnd(int iPlus) {
+    AddDiamond(txtDiamondEnd, iPlus);
+}
 
 void DATA::AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus) {
     int32_t balance = GetData(KEY_DIAMOND);
@@ -195,9 +231,13 @@ void DATA::getJsonDataLevel() {
 
 // [SECTION] Store access
 
-int32_t DATA::GetData(std::string_view key) { return zuv::KeyValueStore::Instance().GetInt(key); }
+int32_t DATA::GetData(std::string_view key) {
+    return zuv::KeyValueStore::Instance().GetInt(key);
+}
 
-bool DATA::SetData(std::string_view key, int32_t i) { return zuv::KeyValueStore::Instance().SetInt(key, i); }
+bool DATA::SetData(std::string_view key, int32_t i) {
+    return zuv::KeyValueStore::Instance().SetInt(key, i);
+}
 
 std::string DATA::Key(std::string_view prefix, int id) {
     std::string key(prefix);

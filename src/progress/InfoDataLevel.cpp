@@ -2,8 +2,8 @@
 
 #include <utility>
 
-InfoDataLevel::InfoDataLevel(int idLevel, std::string nameMap, std::string singer, int speed, int type, int price,
-                             bool ishot)
+InfoDataLevel::InfoDataLevel(int idLevel, std::string nameMap, std::string singer, int speed, int type,
+                             int price, bool ishot)
     : id(idLevel),
       nameLevel(std::move(nameMap)),
       singer(std::move(singer)),

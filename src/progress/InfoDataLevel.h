@@ -13,5 +13,6 @@ struct InfoDataLevel {
     int32_t price;          // diamonds needed to unlock the level
     bool ishot;             // shows the entry's "hot" badge
 
-    InfoDataLevel(int idLevel, std::string nameMap, std::string singer, int speed, int type, int price, bool ishot);
+    InfoDataLevel(int idLevel, std::string nameMap, std::string singer, int speed, int type, int price,
+                  bool ishot);
 };

@@ -68,7 +68,9 @@ TEST(DATA, OnlyOurDataVersionKeepsTheProgress) {
 
 TEST(DATA, NewRateSchemeResetsOnlyTheTarget) {
     ProgressScene scene;
-    for (StoredValue v : {StoredValue{"KEY_VERRATE", 7}, {"KEY_TARGETSHOWRATE", 9}, {"KEY_COUNTSHOWRATE", 2},
+    for (StoredValue v : {StoredValue{"KEY_VERRATE", 7},
+                          {"KEY_TARGETSHOWRATE", 9},
+                          {"KEY_COUNTSHOWRATE", 2},
                           {"KEY_DIAMOND", 55}})
         ProgressScene::Store().SetInt(v.key, v.value);
     scene.Restart();
@@ -133,7 +135,8 @@ TEST(DATA, PayingForALevelNeedsTheWholePrice) {
         bool paid;
         int32_t left;
     };
-    for (Case c : {Case{100, 100, true, 0}, Case{99, 100, false, 99}, Case{101, 100, true, 1}, Case{0, 0, true, 0}}) {
+    for (Case c :
+         {Case{100, 100, true, 0}, Case{99, 100, false, 99}, Case{101, 100, true, 1}, Case{0, 0, true, 0}}) {
         SCOPED_TRACE(testing::Message() << c.balance << " for " << c.price);
         ProgressScene scene;
         ProgressScene::Store().SetInt("KEY_DIAMOND", c.balance);
@@ -206,9 +209,14 @@ TEST(DATA, LevelsAndSkinsAreStoredUnderTheirIds) {
     data.Set_Item_Selected(4);
     data.Set_TargetShowRate(8);
     data.Get_CountShowRate(5);
-    for (StoredValue v : {StoredValue{"KEY_LEVEL12", 1}, {"KEY_LEVEL_SELECTED", 12}, {"KEY_ITEM4", 1},
-                          {"KEY_ITEM_SELECTED", 4}, {"KEY_TARGETSHOWRATE", 8}, {"KEY_COUNTSHOWRATE", 5},
-                          {"KEY_LEVEL1", 1}, {"KEY_LEVEL_STAR12", 0}})
+    for (StoredValue v : {StoredValue{"KEY_LEVEL12", 1},
+                          {"KEY_LEVEL_SELECTED", 12},
+                          {"KEY_ITEM4", 1},
+                          {"KEY_ITEM_SELECTED", 4},
+                          {"KEY_TARGETSHOWRATE", 8},
+                          {"KEY_COUNTSHOWRATE", 5},
+                          {"KEY_LEVEL1", 1},
+                          {"KEY_LEVEL_STAR12", 0}})
         EXPECT_EQ(ProgressScene::Store().GetInt(v.key), v.value) << v.key;
     EXPECT_EQ(data.Get_Level("12"), 1);
     EXPECT_EQ(data.Get_Item(4), 1);
