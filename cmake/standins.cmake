@@ -1,7 +1,7 @@
 # Build scaffolding (src/standin/README.md): each stand-in is compiled only while the real class is
 # not in the tree, so merging the real one replaces it without an edit.
 set(ZUV_STANDINS "")
-foreach(pair "platform/Json" "platform/Files" "platform/Resources" "progress/DATA" "audio/MUSIC" "audio/SFX")
+foreach(pair "audio/MUSIC" "audio/SFX")
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${pair}.h)
     list(APPEND ZUV_STANDINS ${CMAKE_SOURCE_DIR}/src/standin/${pair}.cpp)
   endif()
@@ -10,8 +10,6 @@ if(ZUV_STANDINS)
   message(STATUS "Building with stand-ins: ${ZUV_STANDINS}")
   target_sources(zuvstepper_game PRIVATE ${ZUV_STANDINS})
   target_include_directories(zuvstepper_game PUBLIC ${CMAKE_SOURCE_DIR}/src/standin)
-  target_link_libraries(zuvstepper_game PRIVATE PkgConfig::SDL2)
-  target_compile_definitions(zuvstepper_game PRIVATE ZUV_GENERATED_CONTENT_DIR="${CMAKE_BINARY_DIR}/content")
 endif()
 if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   file(GLOB ZUV_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)

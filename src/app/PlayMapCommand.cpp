@@ -187,7 +187,11 @@ int Run() {
         trace.Line({{"ev", "landing"}, {"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
                     {"tile_y", l.tileY}});
     };
-    observer.onStart = [&] { trace.Line({{"ev", "start"}, {"t", Time::time()}}); };
+    // The run's clock: a tile's note time is start t + (tile y - start y) / speed.
+    observer.onStart = [&] {
+        trace.Line({{"ev", "start"}, {"t", observer.startTime}, {"y", observer.startY},
+                    {"speed", PlayerController::speedMove}});
+    };
     observer.onScore = [&](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
     observer.onStar = [&](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
     scene::Autoplay autoplay([](scene::Autoplay::Phase phase, Vector2 at) {
