@@ -67,6 +67,10 @@ struct TweenData {
     float duration = 0;
     float delay = 0;
     float elapsed = 0;  // time into the current loop, negative while delayed
+    float carried = 0;  // time already run when made by a completion: the overshoot of the tween that ended
+    float unlived = 0;  // part of the first step that passed before the tween was made
+    bool stepped = false;
+    bool chained = false;  // made by a completion callback during an update
     ObjectId ownerId;
     Transform* transform = nullptr;
     AlphaTarget* alpha = nullptr;
@@ -105,6 +109,22 @@ TweenData* Get(uint32_t index, uint32_t gen) {
     return t.alive && t.gen == gen ? &t : nullptr;
 }
 
+// While a completion callback of Tweens::Update runs: how far the frame overshot the end of the
+// tween that completed. Tweens the callback makes start that far in, so that a chain of tweens
+// (one starting where the last ended) keeps to its own clock instead of losing up to a frame at
+// every link.
+float& CarriedTimeSlot() {
+    static float carried = 0;
+    return carried;
+}
+float CarriedTime() { return CarriedTimeSlot(); }
+bool& InCompletionSlot() {
+    static bool inside = false;
+    return inside;
+}
+// A chain of tweens that take no time ends within one update; this many links at most.
+constexpr int kMaxChainedPerUpdate = 1000;
+
 uint32_t Allocate(Prop prop, ObjectId owner, const void* key, float duration) {
     Pool& p = P();
     uint32_t index;
@@ -124,7 +144,11 @@ uint32_t Allocate(Prop prop, ObjectId owner, const void* key, float duration) {
     t.loops = 1;
     t.loopsDone = 0;
     t.duration = std::max(0.0f, duration);
-    t.delay = t.elapsed = 0;
+    t.delay = 0;
+    t.elapsed = t.carried = CarriedTime();
+    t.unlived = 0;
+    t.stepped = false;
+    t.chained = InCompletionSlot();
     t.ownerId = owner;
     t.transform = nullptr;
     t.alpha = nullptr;
@@ -296,6 +320,13 @@ void PlaceChildren(uint32_t seqIndex, float at) {
 // Advances one top-level tween; returns true if it completed (its completion still to run).
 bool Step(uint32_t index, float dt) {
     TweenData& t = P().items[index];
+    if (!t.stepped) {
+        // A tween made during the frame (a frame tick, a routine, a delayed call) gets the whole
+        // frame's time at once, some of it from before it was made: that part is not handed on to
+        // a chain. A tween made by a completion already starts where the last one ended.
+        t.stepped = true;
+        t.unlived = t.chained ? 0.0f : dt;
+    }
     t.elapsed += dt;
     if (t.elapsed < 0) return false;
     bool isSequence = t.prop == Prop::Sequence;
@@ -305,7 +336,7 @@ bool Step(uint32_t index, float dt) {
     for (;;) {
         TweenData& cur = P().items[index];
         if (!cur.alive) return false;
-        if (cur.elapsed < length) {
+        if (cur.elapsed + 1e-6f < length) {  // the margin absorbs rounding of summed frame times
             if (isSequence)
                 PlaceChildren(index, cur.elapsed);
             else
@@ -389,7 +420,7 @@ TweenRef& TweenRef::SetEase(const AnimationCurve& curve) {
 TweenRef& TweenRef::SetDelay(float seconds) {
     if (TweenData* t = Get(index, gen)) {
         t->delay = std::max(0.0f, seconds);
-        t->elapsed = -t->delay;
+        t->elapsed = t->carried - t->delay;
     }
     return *this;
 }
@@ -562,19 +593,31 @@ bool Tween::IsTweening(const void* target) {
 
 void Tweens::Update(float dt) {
     Pool& p = P();
-    // Tweens made by callbacks during this update start on the next one.
-    size_t count = p.active.size();
-    for (size_t k = 0; k < count; ++k) {
+    // Tweens made by completions during this update run at once from where the tween that ended
+    // left off (a chain of instant tweens ends in this update); others start on the next update.
+    const size_t count = p.active.size();
+    int chained = 0;
+    for (size_t k = 0; k < p.active.size(); ++k) {
         uint32_t index = p.active[k];
         TweenData& t = p.items[index];
+        bool madeNow = k >= count;
+        if (madeNow && (!t.chained || ++chained > kMaxChainedPerUpdate)) continue;
         if (!t.alive || t.isChild || t.paused) continue;
         if (t.prop != Prop::Sequence && !IsAlive(t.ownerId)) {
             KillQuietly(index);  // the target was destroyed
             continue;
         }
-        if (Step(index, dt) && p.items[index].alive) {
+        if (Step(index, madeNow ? 0.0f : dt) && p.items[index].alive) {
+            const TweenData& done = p.items[index];
+            float length = done.prop == Prop::Sequence ? SequenceLength(done) : done.duration;
+            float unlived = done.loopsDone <= 1 ? done.unlived : 0.0f;
+            float overshoot = Mathf::Clamp(done.elapsed - length - unlived, 0.0f, dt);
             KillQuietly(index);
+            CarriedTimeSlot() = overshoot;
+            InCompletionSlot() = true;
             RunCompletion(index);
+            InCompletionSlot() = false;
+            CarriedTimeSlot() = 0;
         }
     }
     // Stable compaction keeps creation order; freed slots are reused by later tweens.

@@ -60,7 +60,17 @@ void PlayerController::PlayMove() {
     if (!isRunGame) return;
     angleBall += speedMove / 100.0f;
     Transform& t = transform();
-    t.SetPosition(t.position() + t.up() * (Time::deltaTime() * speedMove));
+    Vector3 p = t.position();
+    Vector3 along = t.up();
+    float forward = Vector3::Dot(p, along);
+    if (forward != lastForward || moved == 0) {  // placed anew: start, continue, restart
+        moveBase = forward;
+        moved = 0;
+    }
+    moved += static_cast<double>(Time::deltaTime()) * speedMove;
+    lastForward = static_cast<float>(moveBase + moved);
+    t.SetPosition(p + along * (lastForward - forward));
+    lastForward = Vector3::Dot(t.position(), along);
     if (SpherePlayer) SpherePlayer->SetEulerAngles({angleBall, 0, 90});
 }
 

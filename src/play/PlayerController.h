@@ -81,4 +81,10 @@ public:
 
 private:
     float PointerWorldX() const;
+
+    // The forward motion summed in double from where the ball was last placed, so that a long run
+    // does not gather float rounding of a step each physics tick (the ball would drift off the beat).
+    double moveBase = 0;    // forward coordinate where the ball was last placed
+    double moved = 0;       // distance moved since
+    float lastForward = 0;  // forward coordinate after the last tick
 };
