@@ -10,7 +10,7 @@ add_custom_target(levels ALL
   VERBATIM)
 add_dependencies(levels levelgen)
 # The songs (and their note times) are made by the content build when it is present.
-foreach(songs_target songs content_songs song_content)
+foreach(songs_target content_audio)
   if(TARGET ${songs_target})
     add_dependencies(levels ${songs_target})
   endif()

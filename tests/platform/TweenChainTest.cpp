@@ -13,12 +13,17 @@ using namespace zuv;
 
 namespace {
 
+class TweenChainTest : public ::testing::Test {
+protected:
+    void TearDown() override { Engine::Get().Reset(); }
+};
+
 struct TickCounter : Component {
     int ticks = 0;
     void FixedUpdate() override { ++ticks; }
 };
 
-TEST(TweenChainTest, ATweenMadeByACompletionStartsWhereTheLastEnded) {
+TEST_F(TweenChainTest, ATweenMadeByACompletionStartsWhereTheLastEnded) {
     Headless::Install(0.1);
     GameObject* o = GameObject::Create("Chain");
     Headless::Frame();
@@ -34,7 +39,7 @@ TEST(TweenChainTest, ATweenMadeByACompletionStartsWhereTheLastEnded) {
     EXPECT_NEAR(secondEnded, 0.7, 1e-6);
 }
 
-TEST(TweenChainTest, AChainOfInstantTweensEndsInOneUpdate) {
+TEST_F(TweenChainTest, AChainOfInstantTweensEndsInOneUpdate) {
     Headless::Install(1.0 / 60.0);
     GameObject* o = GameObject::Create("Chain");
     int links = 0;
@@ -47,7 +52,7 @@ TEST(TweenChainTest, AChainOfInstantTweensEndsInOneUpdate) {
     EXPECT_FLOAT_EQ(o->transform().position().z, 3.0f);
 }
 
-TEST(TweenChainTest, ATweenMadeInAFrameTickGetsNoExtraTimeInItsChain) {
+TEST_F(TweenChainTest, ATweenMadeInAFrameTickGetsNoExtraTimeInItsChain) {
     Headless::Install(0.1);
     GameObject* o = GameObject::Create("Chain");
     double ended = -1;
@@ -59,7 +64,7 @@ TEST(TweenChainTest, ATweenMadeInAFrameTickGetsNoExtraTimeInItsChain) {
     EXPECT_NEAR(ended, 0.5, 1e-6);  // 0.3 s after 0.2, the update in which the first one ended
 }
 
-TEST(TweenChainTest, PhysicsTicksTwicePerFrameForAWholeSong) {
+TEST_F(TweenChainTest, PhysicsTicksTwicePerFrameForAWholeSong) {
     Headless::Install(1.0 / 60.0);
     GameObject* o = GameObject::Create("Counter");
     auto* counter = o->AddComponent<TickCounter>();

@@ -58,10 +58,10 @@ TEST_F(RoadAndCameraTest, SegmentFadesTimedByTheSpeed) {
 
 TEST_F(RoadAndCameraTest, LoadBGTwiceLeavesOneGroupAndItsSegments) {
     world.camera->LoadBG(1);
-    GameObject* first = world.camera->RacingMap.get();
+    ObjectId first = world.camera->RacingMap->id();
     world.camera->LoadBG(3);
     Headless::Frame();
-    EXPECT_FALSE(IsAlive(first->id()));
+    EXPECT_FALSE(IsAlive(first));
     EXPECT_EQ(world.camera->GamePlay->childCount(), 1);
     GameObject* group = world.camera->RacingMap.get();
     ASSERT_EQ(ball().lstRace.size(), static_cast<size_t>(group->transform().childCount()));
