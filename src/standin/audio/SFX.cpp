@@ -1,8 +1,0 @@
-#include "audio/SFX.h"
-SFX* SFX::instance = nullptr;
-void SFX::Awake() {
-    if (!instance) instance = this;
-}
-SFX::~SFX() {
-    if (instance == this) instance = nullptr;
-}
