@@ -30,15 +30,9 @@ void Component::Invoke(std::string_view name, float delaySeconds, std::function<
     engine.invokes.push_back({this, owner->id(), std::string(name), engine.time() + delaySeconds, std::move(call)});
 }
 
-void Component::CancelInvoke(std::string_view name) {
-    for (auto& entry : Engine::Get().invokes)
-        if (entry.owner == this && entry.name == name) entry.dead = true;
-}
+void Component::CancelInvoke(std::string_view name) { Engine::Get().CancelInvokesOf(this, name, false); }
 
-void Component::CancelInvoke() {
-    for (auto& entry : Engine::Get().invokes)
-        if (entry.owner == this) entry.dead = true;
-}
+void Component::CancelInvoke() { Engine::Get().CancelInvokesOf(this, {}, true); }
 
 bool Component::IsInvoking(std::string_view name) const {
     for (const auto& entry : Engine::Get().invokes)

@@ -2,6 +2,7 @@
 // delayed calls. One engine per process; tests call Reset() between cases.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +16,8 @@ namespace zuv {
 struct EngineSettings {
     float fixedDeltaTime = 1.0f / 120.0f;  // physics step
     int targetFrameRate = 60;              // frame cap of the windowed loop
-    float maximumDeltaTime = 0.25f;        // a stalled frame is caught up at most this much at once
+    float maximumDeltaTime = 0.25f;        // a stalled frame is caught up at most this much per frame
+    float maximumBacklog = 1.0f;           // stall time beyond this is dropped (a debugger break, a suspended app)
 };
 
 class Engine {
@@ -25,7 +27,9 @@ public:
     // Destroys every object at once and clears all schedulers and the clock.
     void Reset();
 
-    // One frame tick of `deltaSeconds`, in the order documented in Engine.cpp.
+    // One frame tick of `deltaSeconds` (the real time since the last frame), in the order documented
+    // in Engine.cpp. After a stall the frames advance at most maximumDeltaTime each until the clock
+    // has caught up. Must not be called from inside a frame.
     void Frame(double deltaSeconds);
 
     EngineSettings settings;
@@ -38,7 +42,8 @@ public:
     // Scenes: builders registered by name; loading happens at the end of the frame.
     void RegisterScene(std::string name, std::function<void()> build);
     void LoadScene(std::string name);
-    // Runs a scene builder right away (start-up, tests).
+    // Runs a scene builder right away (start-up, tests); never from inside a tick, since it destroys
+    // every object at once.
     void LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return sceneName; }
 
@@ -68,6 +73,7 @@ private:
         Component* owner;
         ObjectId ownerId;
         std::string name;
+        long long resumedFrame = -1;  // a routine resumes at most once per frame
         bool dead = false;
         bool running = false;
     };
@@ -92,7 +98,10 @@ private:
 
     void RunPendingStarts();
     void RunPhysics(double deltaSeconds);
-    void CollectTicking(std::vector<Component*>& out, bool fixed);
+    void CollectTicking(Transform* t, std::vector<Component*>& out, bool fixed);
+    void RefreshTickList(std::vector<Component*>& list, uint64_t& builtAt, bool fixed);
+    void HierarchyChanged() { ++hierarchyVersion; }
+    void CancelInvokesOf(Component* owner, std::string_view name, bool allNames);
     void RunRoutines();
     void RunInvokes();
     void FinishFrame();
@@ -105,9 +114,13 @@ private:
     std::vector<ObjectId> builtRoots;  // trees made in build mode, woken when it ends
 
     std::vector<std::pair<ObjectId, Component*>> pendingStarts;
-    std::vector<Component*> tickList;  // reused every tick; no allocation in steady state
+    // Components with a frame or physics tick in hierarchy order, rebuilt only when objects,
+    // components, activation or the hierarchy changed: a steady frame walks no tree.
+    std::vector<Component*> updateList, fixedUpdateList;
+    uint64_t hierarchyVersion = 1, updateListVersion = 0, fixedUpdateListVersion = 0;
     std::vector<RoutineEntry> routines;
     std::vector<InvokeEntry> invokes;
+    std::vector<size_t> dueInvokes;  // reused by each frame's delayed calls
     std::vector<ObjectId> destroyQueue;
 
     std::map<std::string, std::function<void()>> sceneBuilders;
@@ -117,6 +130,7 @@ private:
     double gameTime = 0;
     double fixedTime = 0;
     double physicsAccumulator = 0;
+    double frameBacklog = 0;  // real time not yet given to frames after a stall
     float frameDelta = 0;
     long long frames = 0;
     bool inFixedStep = false;

@@ -37,6 +37,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == hierarchyActive) return;
     hierarchyActive = now;
     Engine& engine = Engine::Get();
+    engine.HierarchyChanged();
     if (now)
         engine.Activated(this);
     else
@@ -53,15 +54,18 @@ void GameObject::AddComponentPtr(Component* component, bool hasUpdate, bool hasF
     component->hasFixedUpdate = hasFixedUpdate;
     componentList.emplace_back(component);
     Engine& engine = Engine::Get();
+    engine.HierarchyChanged();
     if (hierarchyActive && engine.buildDepth == 0) engine.Awaken(component);
 }
 
 void GameObject::Detach() {
+    Engine::Get().HierarchyChanged();
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.erase(std::remove(list.begin(), list.end(), &xform), list.end());
 }
 
 void GameObject::Attach() {
+    Engine::Get().HierarchyChanged();
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.push_back(&xform);
 }

@@ -48,6 +48,9 @@ float AnimationCurve::Evaluate(float t) const {
 
 namespace {
 
+// A loop is over when its time is reached; the margin absorbs rounding of summed frame deltas.
+constexpr double kEndEpsilon = 1e-6;
+
 enum class Prop : uint8_t { LocalX, LocalY, LocalZ, WorldX, WorldY, WorldZ, Scale, LocalEuler, Alpha, Size, Text,
                             Sequence, Interval };
 
@@ -66,7 +69,7 @@ struct TweenData {
     int loopsDone = 0;
     float duration = 0;
     float delay = 0;
-    float elapsed = 0;  // time into the current loop, negative while delayed
+    double elapsed = 0;  // time into the current loop, negative while delayed
     ObjectId ownerId;
     Transform* transform = nullptr;
     AlphaTarget* alpha = nullptr;
@@ -211,9 +214,12 @@ void ApplyText(TweenData& t, float e) {
                 continue;
             }
         }
-        t.textBuffer.push_back(seen < revealed || !t.scramble ? goal[i] : RandomDigit());
+        // Without scrambling, unrevealed characters are left out; mark-up still goes through.
+        if (seen < revealed)
+            t.textBuffer.push_back(goal[i]);
+        else if (t.scramble)
+            t.textBuffer.push_back(RandomDigit());
         ++seen;
-        if (!t.scramble && seen > revealed) break;
     }
     t.text->SetText(t.textBuffer);
 }
@@ -221,6 +227,7 @@ void ApplyText(TweenData& t, float e) {
 // Writes the property at progress u (0..1 of one loop).
 void Apply(TweenData& t, float u) {
     if (!IsAlive(t.ownerId)) return;
+    u = Mathf::Clamp01(u);
     float e = t.ease == Ease::Curve && t.curve ? t.curve->Evaluate(u) : Evaluate(t.ease, u);
     if (u >= 1.0f && t.ease != Ease::Curve) e = 1.0f;
     float v = Mathf::Lerp(t.from.x, t.to.x, e);
@@ -273,15 +280,16 @@ float SequenceLength(const TweenData& s) {
 }
 
 // Puts the sequence's children at sequence time `at`; completions of children that end run here.
-void PlaceChildren(uint32_t seqIndex, float at) {
+// Children that have ended in this loop are left alone, so a later part may take over a property.
+void PlaceChildren(uint32_t seqIndex, double at) {
     for (size_t i = 0; i < P().items[seqIndex].children.size(); ++i) {
         TweenData& s = P().items[seqIndex];
         uint32_t ci = s.children[i];
-        float local = at - s.childStart[i];
+        double local = at - s.childStart[i];
         TweenData& c = P().items[ci];
-        if (local < 0 || c.prop == Prop::Interval || !IsAlive(c.ownerId)) continue;
+        if (local < 0 || c.completedInLoop || c.prop == Prop::Interval || !IsAlive(c.ownerId)) continue;
         if (!c.started) CaptureFrom(c);
-        float u = c.duration > 0 ? std::min(1.0f, local / c.duration) : 1.0f;
+        float u = local + kEndEpsilon >= c.duration ? 1.0f : static_cast<float>(local / c.duration);
         Apply(c, u);
         if (u >= 1.0f && !c.completedInLoop) {
             c.completedInLoop = true;
@@ -294,7 +302,7 @@ void PlaceChildren(uint32_t seqIndex, float at) {
 }
 
 // Advances one top-level tween; returns true if it completed (its completion still to run).
-bool Step(uint32_t index, float dt) {
+bool Step(uint32_t index, double dt) {
     TweenData& t = P().items[index];
     t.elapsed += dt;
     if (t.elapsed < 0) return false;
@@ -305,11 +313,11 @@ bool Step(uint32_t index, float dt) {
     for (;;) {
         TweenData& cur = P().items[index];
         if (!cur.alive) return false;
-        if (cur.elapsed < length) {
+        if (cur.elapsed + kEndEpsilon < length) {
             if (isSequence)
                 PlaceChildren(index, cur.elapsed);
             else
-                Apply(cur, length > 0 ? cur.elapsed / length : 1.0f);
+                Apply(cur, static_cast<float>(cur.elapsed / length));
             return false;
         }
         if (isSequence)
@@ -320,7 +328,7 @@ bool Step(uint32_t index, float dt) {
         if (!after.alive) return false;
         ++after.loopsDone;
         if (after.loops >= 0 && after.loopsDone >= after.loops) return true;
-        after.elapsed -= length;
+        after.elapsed = std::max(0.0, after.elapsed - length);
         NextLoop(after);
         if (isSequence)
             for (uint32_t c : after.children) P().items[c].completedInLoop = false;
@@ -341,12 +349,14 @@ void SendToEnd(uint32_t index) {
     Apply(P().items[index], 1.0f);
 }
 
-bool Matches(const TweenData& t, const void* key) {
-    if (t.key == key) return true;
-    if (t.prop == Prop::Sequence)
-        for (uint32_t c : t.children)
-            if (P().items[c].key == key) return true;
-    return false;
+bool Matches(const TweenData& t, const void* key) { return !t.isChild && t.key == key; }
+
+// A sequence lives while every part's target does.
+bool TargetsAlive(const TweenData& t) {
+    if (t.prop != Prop::Sequence) return IsAlive(t.ownerId);
+    for (uint32_t c : t.children)
+        if (P().items[c].prop != Prop::Interval && !IsAlive(P().items[c].ownerId)) return false;
+    return true;
 }
 
 TweenRef Make(Prop prop, Transform& tr, Vector3 to, float duration) {
@@ -416,7 +426,7 @@ bool TweenRef::IsActive() const { return Get(index, gen) != nullptr; }
 
 void TweenRef::Kill(bool complete) {
     TweenData* t = Get(index, gen);
-    if (!t) return;
+    if (!t || t->isChild) return;
     if (complete && t->loops >= 0) {
         SendToEnd(index);
         KillQuietly(index);
@@ -427,11 +437,11 @@ void TweenRef::Kill(bool complete) {
 }
 
 void TweenRef::Pause() {
-    if (TweenData* t = Get(index, gen)) t->paused = true;
+    if (TweenData* t = Get(index, gen); t && !t->isChild) t->paused = true;
 }
 
 void TweenRef::Play() {
-    if (TweenData* t = Get(index, gen)) t->paused = false;
+    if (TweenData* t = Get(index, gen); t && !t->isChild) t->paused = false;
 }
 
 TweenRef& TweenRef::Append(TweenRef tween) {
@@ -443,7 +453,6 @@ TweenRef& TweenRef::Append(TweenRef tween) {
     c->isChild = true;
     s->children.push_back(tween.index);
     s->childStart.push_back(at);
-    if (!s->key) s->key = c->key;
     return *this;
 }
 
@@ -517,7 +526,7 @@ int Tween::Kill(const void* target, bool complete) {
     std::vector<uint32_t> matched;  // kills are rare; a local list keeps this re-entrant
     for (uint32_t i : p.active) {
         const TweenData& t = p.items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) matched.push_back(i);
+        if (t.alive && Matches(t, target)) matched.push_back(i);
     }
     for (uint32_t i : matched) {
         TweenData& t = p.items[i];
@@ -531,7 +540,7 @@ int Tween::Kill(const void* target, bool complete) {
     if (complete)
         for (uint32_t i : p.active) {
             TweenData& t = p.items[i];
-            if (t.alive && !t.isChild && t.serial >= firstSerial && Matches(t, target)) KillQuietly(i);
+            if (t.alive && t.serial >= firstSerial && Matches(t, target)) KillQuietly(i);
         }
     return static_cast<int>(matched.size());
 }
@@ -539,28 +548,28 @@ int Tween::Kill(const void* target, bool complete) {
 void Tween::Pause(const void* target) {
     for (uint32_t i : P().active) {
         TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) t.paused = true;
+        if (t.alive && Matches(t, target)) t.paused = true;
     }
 }
 
 void Tween::Play(const void* target) {
     for (uint32_t i : P().active) {
         TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) t.paused = false;
+        if (t.alive && Matches(t, target)) t.paused = false;
     }
 }
 
 bool Tween::IsTweening(const void* target) {
     for (uint32_t i : P().active) {
         const TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) return true;
+        if (t.alive && Matches(t, target)) return true;
     }
     return false;
 }
 
 // [SECTION] Update
 
-void Tweens::Update(float dt) {
+void Tweens::Update(double dt) {
     Pool& p = P();
     // Tweens made by callbacks during this update start on the next one.
     size_t count = p.active.size();
@@ -568,7 +577,7 @@ void Tweens::Update(float dt) {
         uint32_t index = p.active[k];
         TweenData& t = p.items[index];
         if (!t.alive || t.isChild || t.paused) continue;
-        if (t.prop != Prop::Sequence && !IsAlive(t.ownerId)) {
+        if (!TargetsAlive(t)) {
             KillQuietly(index);  // the target was destroyed
             continue;
         }

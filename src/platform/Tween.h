@@ -75,7 +75,8 @@ public:
     void Pause();
     void Play();
 
-    // Sequences only.
+    // Sequences only. A tween appended to a sequence belongs to it: its own handle no longer kills,
+    // pauses or plays it, and killing its target by key leaves it alone.
     TweenRef& Append(TweenRef tween);
     TweenRef& AppendInterval(float seconds);
 
@@ -110,7 +111,8 @@ public:
         return SizeImpl(static_cast<Component&>(target), static_cast<SizeTarget&>(target), to, duration);
     }
     // The text goes to `to` over the duration, revealed left to right; every character not yet
-    // revealed shows a random digit. With richText, <...> mark-up is copied whole, never scrambled.
+    // revealed shows a random digit (without scramble it is left out). With richText, <...>
+    // mark-up is copied whole, never scrambled. The last update sets exactly `to`.
     template <class T>
     static TweenRef Text(T& target, std::string_view to, float duration, bool richText = true, bool scramble = true) {
         return TextImpl(static_cast<Component&>(target), static_cast<TextTarget&>(target), to, duration, richText,
@@ -119,9 +121,10 @@ public:
 
     static TweenRef NewSequence();
 
-    // By target (a Transform, a widget or a source). Kill with complete sends every finite tween to
-    // its end values and runs its completion; tweens those completions start on the same target
-    // are removed by the same kill. Endless tweens just stop.
+    // By target (a Transform, a widget or a source): stand-alone tweens and sequences whose key is
+    // that target; the tweens inside a sequence belong to the sequence. Kill with complete sends
+    // every finite tween to its end values and runs its completion; tweens those completions start
+    // on the same target are removed by the same kill. Endless tweens just stop.
     static int Kill(const void* target, bool complete = false);
     static void Pause(const void* target);
     static void Play(const void* target);
@@ -137,7 +140,7 @@ private:
 // The engine's side: advanced once per frame by the frame loop.
 class Tweens {
 public:
-    static void Update(float deltaSeconds);
+    static void Update(double deltaSeconds);
     static void Clear();
     static int ActiveCount();
     static void Reserve(size_t count);
