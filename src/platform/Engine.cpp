@@ -52,6 +52,7 @@ void Engine::Unregister(ObjectId id) {
     ++slot.gen;
     freeSlots.push_back(id.slot);
     --liveObjects;
+    ++destructions;
 }
 
 // [SECTION] Lifecycle

@@ -57,6 +57,8 @@ public:
     float deltaTime() const { return inFixedStep ? settings.fixedDeltaTime : frameDelta; }
     long long frameCount() const { return frames; }
     size_t objectCount() const { return liveObjects; }
+    // Objects destroyed since the program started; caches of object pointers re-check when it moves.
+    uint64_t destroyedCount() const { return destructions; }
 
 private:
     friend class GameObject;
@@ -110,6 +112,7 @@ private:
     std::vector<uint32_t> freeSlots;
     std::vector<Transform*> rootTransforms;
     size_t liveObjects = 0;
+    uint64_t destructions = 0;  // never reset, so caches outlive Reset safely
     int buildDepth = 0;
     std::vector<ObjectId> builtRoots;  // trees made in build mode, woken when it ends
 

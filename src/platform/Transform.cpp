@@ -26,6 +26,9 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 inParent = parentTransform ? parentTransform->InverseTransformPoint(world) : world;
     Vector3 unrotated = localRot.Inverse() * (inParent - localPos);
+    // One test for the usual case lets the three divisions run side by side.
+    if (scale.x != 0 && scale.y != 0 && scale.z != 0)
+        return {unrotated.x / scale.x, unrotated.y / scale.y, unrotated.z / scale.z};
     return {SafeDiv(unrotated.x, scale.x), SafeDiv(unrotated.y, scale.y), SafeDiv(unrotated.z, scale.z)};
 }
 
