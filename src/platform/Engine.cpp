@@ -326,7 +326,7 @@ void Engine::Reset() {
     pendingScene.clear();
     sceneName.clear();
     Tweens::Clear();
-    MainThread::Drain();
+    MainThread::Clear();  // actions queued for the old scene's objects must not run
     settings = EngineSettings{};
     gameTime = fixedTime = physicsAccumulator = frameBacklog = 0;
     frameDelta = 0;

@@ -9,6 +9,7 @@ class MainThread {
 public:
     static void Post(std::function<void()> action);  // any thread
     static void Drain();                              // main thread, once per frame
+    static void Clear();                              // drops what is queued (engine reset)
 };
 
 }  // namespace zuv

@@ -386,6 +386,12 @@ TEST_F(LifecycleTest, MainThreadRunsActionsFromOtherThreadsInOrderOnTheFrame) {
     EXPECT_TRUE(journal.empty());
     Headless::Frame();
     EXPECT_EQ(journal, (Journal{"0", "1", "2"}));
+
+    // A reset drops what was queued for the old objects.
+    MainThread::Post([&] { journal.push_back("stale"); });
+    Headless::Install();
+    Headless::Frame();
+    EXPECT_EQ(journal.size(), 3u);
 }
 
 TEST_F(LifecycleTest, RandomRangeIsHalfOpenAndRepeatsForASeed) {

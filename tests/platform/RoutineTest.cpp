@@ -63,6 +63,32 @@ TEST_F(RoutineTest, ResumesAtMostOncePerFrameEvenAfterALongFrame) {
     EXPECT_EQ(spawner->resumedOnFrame, (std::vector<long long>{0, 1, 2}));
 }
 
+namespace {
+
+// Starts a routine from its frame tick, as game code does.
+struct StartsInUpdate : Component {
+    std::vector<long long> steps;
+    bool begun = false;
+    Routine NoWait() {
+        for (;;) {
+            steps.push_back(Time::frameCount());
+            co_await WaitSeconds(0);
+        }
+    }
+    void Update() override {
+        if (!begun) StartRoutine(NoWait());
+        begun = true;
+    }
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, RoutineStartedInAFrameTickResumesFromTheNextFrame) {
+    auto* starter = object->AddComponent<StartsInUpdate>();
+    Headless::Frames(3);
+    EXPECT_EQ(starter->steps, (std::vector<long long>{1, 2, 3}));
+}
+
 TEST_F(RoutineTest, WaitSecondsEndsOnTheFirstFrameAtOrAfterItsEnd) {
     struct Case {
         float wait;
