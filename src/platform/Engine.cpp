@@ -14,8 +14,10 @@ namespace zuv {
 constexpr double kTimeEpsilon = 1e-6;
 
 Engine& Engine::Get() {
-    static Engine engine;
-    return engine;
+    // Never destroyed: nothing runs against a dead engine during static destruction, and objects
+    // still in the scene at exit stay reachable (the leak checker does not report them).
+    static Engine* engine = new Engine();
+    return *engine;
 }
 
 Engine::Engine() { slots.resize(1); }  // slot 0 stays empty so that a default ObjectId is never alive
