@@ -510,21 +510,21 @@ TweenRef Tween::LocalMoveZ(Transform& t, float to, float d) { return Make(Prop::
 TweenRef Tween::Scale(Transform& t, Vector3 to, float d) { return Make(Prop::Scale, t, to, d); }
 TweenRef Tween::LocalRotate(Transform& t, Vector3 to, float d, RotateMode) { return Make(Prop::LocalEuler, t, to, d); }
 
-TweenRef Tween::FadeImpl(Component& owner, AlphaTarget& target, float to, float duration) {
-    uint32_t index = Allocate(Prop::Alpha, owner.gameObject()->id(), &owner, &target, duration);
+TweenRef Tween::FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to, float duration) {
+    uint32_t index = Allocate(Prop::Alpha, owner.gameObject()->id(), key, &target, duration);
     P().state[index].to = {to, 0, 0};
     return Started(index);
 }
 
-TweenRef Tween::SizeImpl(Component& owner, SizeTarget& target, Vector2 to, float duration) {
-    uint32_t index = Allocate(Prop::Size, owner.gameObject()->id(), &owner, &target, duration);
+TweenRef Tween::SizeImpl(Component& owner, SizeTarget& target, const void* key, Vector2 to, float duration) {
+    uint32_t index = Allocate(Prop::Size, owner.gameObject()->id(), key, &target, duration);
     P().state[index].to = {to.x, to.y, 0};
     return Started(index);
 }
 
-TweenRef Tween::TextImpl(Component& owner, TextTarget& target, std::string_view to, float duration, bool richText,
-                         bool scramble) {
-    uint32_t index = Allocate(Prop::Text, owner.gameObject()->id(), &owner, &target, duration);
+TweenRef Tween::TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to, float duration,
+                         bool richText, bool scramble) {
+    uint32_t index = Allocate(Prop::Text, owner.gameObject()->id(), key, &target, duration);
     TweenSetup& s = P().setup[index];
     s.textTo.assign(to);
     s.richText = richText;

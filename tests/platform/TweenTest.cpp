@@ -16,8 +16,9 @@ using namespace zuv;
 
 namespace {
 
-// Stands in for the music source: a volume that tweens fade.
-struct Volume : Component, AlphaTarget {
+// Stands in for the music source: a volume that tweens fade. The bases in this order put the
+// component part at another address than the source itself.
+struct Volume : AlphaTarget, Component {
     float volume = 0;
     int restarts = 0;
     float GetAlpha() const override { return volume; }
