@@ -21,8 +21,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // Each run tweens one kind of property, or an even mix of all five.
 enum Kind { kLocalMove, kWorldMove, kFade, kScale, kRotate, kMix };
-const char* const kKindNames[] = {"local moves", "world moves, OutSine", "fades", "scales",
-                                  "incremental rotations", "even mix of the five"};
+const char* const kKindNames[] = {"local moves", "world moves, OutSine",  "fades",
+                                  "scales",      "incremental rotations", "even mix of the five"};
 
 void StartTweens(int runKind, std::vector<GameObject*>& objects) {
     GameObject* level = GameObject::Create("level");
@@ -31,12 +31,22 @@ void StartTweens(int runKind, std::vector<GameObject*>& objects) {
         objects.push_back(tile);
         Transform& t = tile->transform();
         switch (runKind == kMix ? i % kMix : runKind) {
-            case kLocalMove: Tween::LocalMoveY(t, 2000, 10).SetLoops(-1); break;
-            case kWorldMove: Tween::MoveZ(t, -200, 0.25f).SetEase(Ease::OutSine).SetLoops(-1); break;
-            case kFade: Tween::Fade(*tile->AddComponent<Image>(), 0, 0.5f).SetEase(Ease::InCirc).SetLoops(-1); break;
-            case kScale: Tween::Scale(t, 1.5f, 0.5f).SetLoops(-1); break;
+            case kLocalMove:
+                Tween::LocalMoveY(t, 2000, 10).SetLoops(-1);
+                break;
+            case kWorldMove:
+                Tween::MoveZ(t, -200, 0.25f).SetEase(Ease::OutSine).SetLoops(-1);
+                break;
+            case kFade:
+                Tween::Fade(*tile->AddComponent<Image>(), 0, 0.5f).SetEase(Ease::InCirc).SetLoops(-1);
+                break;
+            case kScale:
+                Tween::Scale(t, 1.5f, 0.5f).SetLoops(-1);
+                break;
             case kRotate:
-                Tween::LocalRotate(t, {180, 0, 90}, 0.4f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+                Tween::LocalRotate(t, {180, 0, 90}, 0.4f)
+                    .SetEase(Ease::Linear)
+                    .SetLoops(-1, LoopType::Incremental);
                 break;
         }
     }
@@ -53,7 +63,8 @@ void BM_UpdateTenThousandTweens(benchmark::State& state) {
     state.counters["per_tween"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kTweens,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocated) / static_cast<double>(state.iterations());
     state.SetLabel(kKindNames[state.range(0)]);
     Headless::Install();
 }

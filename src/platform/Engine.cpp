@@ -20,12 +20,22 @@ Engine& Engine::Get() {
     return *engine;
 }
 
-Engine::Engine() { slots.resize(1); }  // slot 0 stays empty so that a default ObjectId is never alive
+Engine::Engine() {
+    slots.resize(1);
+}  // slot 0 stays empty so that a default ObjectId is never alive
 
-double Time::time() { return Engine::Get().time(); }
-float Time::deltaTime() { return Engine::Get().deltaTime(); }
-float Time::fixedDeltaTime() { return Engine::Get().settings.fixedDeltaTime; }
-long long Time::frameCount() { return Engine::Get().frameCount(); }
+double Time::time() {
+    return Engine::Get().time();
+}
+float Time::deltaTime() {
+    return Engine::Get().deltaTime();
+}
+float Time::fixedDeltaTime() {
+    return Engine::Get().settings.fixedDeltaTime;
+}
+long long Time::frameCount() {
+    return Engine::Get().frameCount();
+}
 
 // [SECTION] Object table
 
@@ -88,7 +98,9 @@ void Engine::Deactivated(GameObject* object) {
     }
 }
 
-void Engine::BeginBuild() { ++buildDepth; }
+void Engine::BeginBuild() {
+    ++buildDepth;
+}
 
 void Engine::EndBuild(GameObject* root) {
     assert(buildDepth > 0 && "Engine::EndBuild without BeginBuild");
@@ -158,7 +170,8 @@ void Engine::RunRoutines() {
         RoutineEntry& entry = routines[i];
         if (entry.dead || entry.resumedFrame == frames) continue;
         auto& promise = entry.handle.promise();
-        bool due = promise.waitingTime ? gameTime + kTimeEpsilon >= promise.wakeTime : frames >= promise.wakeFrame;
+        bool due =
+            promise.waitingTime ? gameTime + kTimeEpsilon >= promise.wakeTime : frames >= promise.wakeFrame;
         if (due) ResumeRoutine(i);
     }
     std::erase_if(routines, [](const RoutineEntry& e) { return e.dead; });
@@ -304,7 +317,9 @@ void Engine::RegisterScene(std::string name, std::function<void()> build) {
     sceneBuilders[std::move(name)] = std::move(build);
 }
 
-void Engine::LoadScene(std::string name) { pendingScene = std::move(name); }
+void Engine::LoadScene(std::string name) {
+    pendingScene = std::move(name);
+}
 
 void Engine::LoadSceneNow(const std::string& name) {
     auto it = sceneBuilders.find(name);

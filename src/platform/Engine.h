@@ -17,7 +17,7 @@ struct EngineSettings {
     float fixedDeltaTime = 1.0f / 120.0f;  // physics step
     int targetFrameRate = 60;              // frame cap of the windowed loop
     float maximumDeltaTime = 0.25f;        // a stalled frame is caught up at most this much per frame
-    float maximumBacklog = 1.0f;           // stall time beyond this is dropped (a debugger break, a suspended app)
+    float maximumBacklog = 1.0f;           // stall time beyond this is dropped (debugger, suspended app)
 };
 
 class Engine {
@@ -35,9 +35,9 @@ public:
     EngineSettings settings;
 
     // Platform hooks, set by the app or a test harness. Each may be empty.
-    std::function<void()> pollInput;             // step 1: fills Input for this frame
-    std::function<void(double)> advanceAudio;    // after tweens: the headless mixer keeps step
-    std::function<void()> render;                // step 10
+    std::function<void()> pollInput;           // step 1: fills Input for this frame
+    std::function<void(double)> advanceAudio;  // after tweens: the headless mixer keeps step
+    std::function<void()> render;              // step 10
 
     // Scenes: builders registered by name; loading happens at the end of the frame.
     void RegisterScene(std::string name, std::function<void()> build);
@@ -138,6 +138,5 @@ private:
     long long frames = 0;
     bool inFixedStep = false;
 };
-
 
 }  // namespace zuv

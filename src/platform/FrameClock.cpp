@@ -6,7 +6,8 @@
 namespace zuv {
 
 FrameClock::FrameClock()
-    : FrameClock(Source{[] { return Clock::now(); }, [](Clock::time_point t) { std::this_thread::sleep_until(t); }}) {}
+    : FrameClock(Source{[] { return Clock::now(); },
+                        [](Clock::time_point t) { std::this_thread::sleep_until(t); }}) {}
 
 FrameClock::FrameClock(Source s) : source(std::move(s)) {
     lastFrame = source.now();
@@ -16,7 +17,8 @@ FrameClock::FrameClock(Source s) : source(std::move(s)) {
 double FrameClock::Tick(int targetFrameRate) {
     Clock::time_point now = source.now();
     if (targetFrameRate > 0) {
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
         Clock::time_point due = deadline + period;
         if (now < due) {
             source.sleepUntil(due);

@@ -70,7 +70,9 @@ void GameObject::Attach() {
     list.push_back(&xform);
 }
 
-const std::vector<Transform*>& GameObject::SiblingsAtRoot() const { return Engine::Get().rootTransforms; }
+const std::vector<Transform*>& GameObject::SiblingsAtRoot() const {
+    return Engine::Get().rootTransforms;
+}
 
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* at = this;

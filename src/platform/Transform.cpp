@@ -6,7 +6,9 @@
 
 namespace zuv {
 
-static float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+static float SafeDiv(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
 void Transform::SetLocalEulerAngles(Vector3 deg) {
     localEuler = deg;
@@ -32,7 +34,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {SafeDiv(unrotated.x, scale.x), SafeDiv(unrotated.y, scale.y), SafeDiv(unrotated.z, scale.z)};
 }
 
-Vector3 Transform::position() const { return parentTransform ? parentTransform->TransformPoint(localPos) : localPos; }
+Vector3 Transform::position() const {
+    return parentTransform ? parentTransform->TransformPoint(localPos) : localPos;
+}
 
 void Transform::SetPosition(Vector3 p) {
     localPos = parentTransform ? parentTransform->InverseTransformPoint(p) : p;

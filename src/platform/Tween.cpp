@@ -13,18 +13,25 @@ namespace zuv {
 
 float Evaluate(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2.0f);
         case Ease::InOutCubic: {
             if (t < 0.5f) return 4.0f * t * t * t;
             float u = -2.0f * t + 2.0f;
             return 1.0f - u * u * u * 0.5f;
         }
-        case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-        case Ease::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
-        case Ease::OutCirc: return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
-        case Ease::Curve: return t;
+        case Ease::OutSine:
+            return std::sin(t * kPi * 0.5f);
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
+        case Ease::OutCirc:
+            return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
+        case Ease::Curve:
+            return t;
     }
     return t;
 }
@@ -52,14 +59,27 @@ namespace {
 // A loop is over when its time is reached; the margin absorbs rounding of summed frame deltas.
 constexpr double kEndEpsilon = 1e-6;
 
-enum class Prop : uint8_t { LocalX, LocalY, LocalZ, WorldX, WorldY, WorldZ, Scale, LocalEuler, Alpha, Size, Text,
-                            Sequence, Interval };
+enum class Prop : uint8_t {
+    LocalX,
+    LocalY,
+    LocalZ,
+    WorldX,
+    WorldY,
+    WorldZ,
+    Scale,
+    LocalEuler,
+    Alpha,
+    Size,
+    Text,
+    Sequence,
+    Interval
+};
 
 // Read and written every frame; kept small so that ten thousand tweens stream through the cache.
 struct TweenState {
     double elapsed = 0;  // time into the current loop, negative while delayed
     float duration = 0;
-    int loops = 1;       // -1: endless
+    int loops = 1;  // -1: endless
     int loopsDone = 0;
     Prop prop = Prop::LocalX;
     Ease ease = Ease::OutQuad;
@@ -105,10 +125,18 @@ Pool& P() {
     return pool;
 }
 
-Transform& TransformOf(const TweenState& t) { return *static_cast<Transform*>(t.target); }
-AlphaTarget& AlphaOf(const TweenState& t) { return *static_cast<AlphaTarget*>(t.target); }
-SizeTarget& SizeOf(const TweenState& t) { return *static_cast<SizeTarget*>(t.target); }
-TextTarget& TextOf(const TweenState& t) { return *static_cast<TextTarget*>(t.target); }
+Transform& TransformOf(const TweenState& t) {
+    return *static_cast<Transform*>(t.target);
+}
+AlphaTarget& AlphaOf(const TweenState& t) {
+    return *static_cast<AlphaTarget*>(t.target);
+}
+SizeTarget& SizeOf(const TweenState& t) {
+    return *static_cast<SizeTarget*>(t.target);
+}
+TextTarget& TextOf(const TweenState& t) {
+    return *static_cast<TextTarget*>(t.target);
+}
 
 void KillQuietly(uint32_t index) {
     Pool& p = P();
@@ -190,13 +218,27 @@ float WrapDelta(float d) {
 
 void CaptureFrom(TweenState& t) {
     switch (t.prop) {
-        case Prop::LocalX: t.from.x = TransformOf(t).localPosition().x; break;
-        case Prop::LocalY: t.from.x = TransformOf(t).localPosition().y; break;
-        case Prop::LocalZ: t.from.x = TransformOf(t).localPosition().z; break;
-        case Prop::WorldX: t.from.x = TransformOf(t).position().x; break;
-        case Prop::WorldY: t.from.x = TransformOf(t).position().y; break;
-        case Prop::WorldZ: t.from.x = TransformOf(t).position().z; break;
-        case Prop::Scale: t.from = TransformOf(t).localScale(); break;
+        case Prop::LocalX:
+            t.from.x = TransformOf(t).localPosition().x;
+            break;
+        case Prop::LocalY:
+            t.from.x = TransformOf(t).localPosition().y;
+            break;
+        case Prop::LocalZ:
+            t.from.x = TransformOf(t).localPosition().z;
+            break;
+        case Prop::WorldX:
+            t.from.x = TransformOf(t).position().x;
+            break;
+        case Prop::WorldY:
+            t.from.x = TransformOf(t).position().y;
+            break;
+        case Prop::WorldZ:
+            t.from.x = TransformOf(t).position().z;
+            break;
+        case Prop::Scale:
+            t.from = TransformOf(t).localScale();
+            break;
         case Prop::LocalEuler: {
             // Fast mode: each axis turns the short way round.
             t.from = TransformOf(t).localEulerAngles();
@@ -205,13 +247,16 @@ void CaptureFrom(TweenState& t) {
                     t.from.z + WrapDelta(goal.z - t.from.z)};
             break;
         }
-        case Prop::Alpha: t.from.x = AlphaOf(t).GetAlpha(); break;
+        case Prop::Alpha:
+            t.from.x = AlphaOf(t).GetAlpha();
+            break;
         case Prop::Size: {
             Vector2 size = SizeOf(t).GetSize();
             t.from = {size.x, size.y, 0};
             break;
         }
-        default: break;
+        default:
+            break;
     }
     t.started = true;
 }
@@ -268,22 +313,43 @@ void Apply(uint32_t index, float u) {
     }
     float v = Mathf::Lerp(t.from.x, t.to.x, e);
     switch (t.prop) {
-        case Prop::LocalX: TransformOf(t).SetLocalX(v); break;
-        case Prop::LocalY: TransformOf(t).SetLocalY(v); break;
-        case Prop::LocalZ: TransformOf(t).SetLocalZ(v); break;
-        case Prop::WorldX: TransformOf(t).SetX(v); break;
-        case Prop::WorldY: TransformOf(t).SetY(v); break;
-        case Prop::WorldZ: TransformOf(t).SetZ(v); break;
-        case Prop::Scale: TransformOf(t).SetLocalScale(Vector3::Lerp(t.from, t.to, e)); break;
-        case Prop::LocalEuler: TransformOf(t).SetLocalEulerAngles(Vector3::Lerp(t.from, t.to, e)); break;
-        case Prop::Alpha: AlphaOf(t).SetAlpha(v); break;
+        case Prop::LocalX:
+            TransformOf(t).SetLocalX(v);
+            break;
+        case Prop::LocalY:
+            TransformOf(t).SetLocalY(v);
+            break;
+        case Prop::LocalZ:
+            TransformOf(t).SetLocalZ(v);
+            break;
+        case Prop::WorldX:
+            TransformOf(t).SetX(v);
+            break;
+        case Prop::WorldY:
+            TransformOf(t).SetY(v);
+            break;
+        case Prop::WorldZ:
+            TransformOf(t).SetZ(v);
+            break;
+        case Prop::Scale:
+            TransformOf(t).SetLocalScale(Vector3::Lerp(t.from, t.to, e));
+            break;
+        case Prop::LocalEuler:
+            TransformOf(t).SetLocalEulerAngles(Vector3::Lerp(t.from, t.to, e));
+            break;
+        case Prop::Alpha:
+            AlphaOf(t).SetAlpha(v);
+            break;
         case Prop::Size: {
             Vector3 size = Vector3::Lerp(t.from, t.to, e);
             SizeOf(t).SetSize({size.x, size.y});
             break;
         }
-        case Prop::Text: ApplyText(t, P().setup[index], e); break;
-        default: break;
+        case Prop::Text:
+            ApplyText(t, P().setup[index], e);
+            break;
+        default:
+            break;
     }
 }
 
@@ -326,7 +392,8 @@ void PlaceChildren(uint32_t seqIndex, double at) {
         if (u >= 1.0f) {
             P().state[ci].completedInLoop = true;
             if (P().setup[ci].onComplete) {
-                std::function<void()> callback = P().setup[ci].onComplete;  // parts keep theirs for the next loop
+                std::function<void()> callback =
+                    P().setup[ci].onComplete;  // parts keep theirs for the next loop
                 callback();
             }
         }
@@ -454,7 +521,9 @@ TweenRef& TweenRef::SetTarget(const void* target) {
     return *this;
 }
 
-bool TweenRef::IsActive() const { return Get(index, gen) != nullptr; }
+bool TweenRef::IsActive() const {
+    return Get(index, gen) != nullptr;
+}
 
 void TweenRef::Kill(bool complete) {
     TweenState* t = Get(index, gen);
@@ -501,14 +570,30 @@ TweenRef& TweenRef::AppendInterval(float seconds) {
 
 // [SECTION] Factories
 
-TweenRef Tween::MoveX(Transform& t, float to, float d) { return Make(Prop::WorldX, t, {to, 0, 0}, d); }
-TweenRef Tween::MoveY(Transform& t, float to, float d) { return Make(Prop::WorldY, t, {to, 0, 0}, d); }
-TweenRef Tween::MoveZ(Transform& t, float to, float d) { return Make(Prop::WorldZ, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveX(Transform& t, float to, float d) { return Make(Prop::LocalX, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveY(Transform& t, float to, float d) { return Make(Prop::LocalY, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveZ(Transform& t, float to, float d) { return Make(Prop::LocalZ, t, {to, 0, 0}, d); }
-TweenRef Tween::Scale(Transform& t, Vector3 to, float d) { return Make(Prop::Scale, t, to, d); }
-TweenRef Tween::LocalRotate(Transform& t, Vector3 to, float d, RotateMode) { return Make(Prop::LocalEuler, t, to, d); }
+TweenRef Tween::MoveX(Transform& t, float to, float d) {
+    return Make(Prop::WorldX, t, {to, 0, 0}, d);
+}
+TweenRef Tween::MoveY(Transform& t, float to, float d) {
+    return Make(Prop::WorldY, t, {to, 0, 0}, d);
+}
+TweenRef Tween::MoveZ(Transform& t, float to, float d) {
+    return Make(Prop::WorldZ, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveX(Transform& t, float to, float d) {
+    return Make(Prop::LocalX, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveY(Transform& t, float to, float d) {
+    return Make(Prop::LocalY, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveZ(Transform& t, float to, float d) {
+    return Make(Prop::LocalZ, t, {to, 0, 0}, d);
+}
+TweenRef Tween::Scale(Transform& t, Vector3 to, float d) {
+    return Make(Prop::Scale, t, to, d);
+}
+TweenRef Tween::LocalRotate(Transform& t, Vector3 to, float d, RotateMode) {
+    return Make(Prop::LocalEuler, t, to, d);
+}
 
 TweenRef Tween::FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to, float duration) {
     uint32_t index = Allocate(Prop::Alpha, owner.gameObject()->id(), key, &target, duration);
@@ -522,8 +607,8 @@ TweenRef Tween::SizeImpl(Component& owner, SizeTarget& target, const void* key, 
     return Started(index);
 }
 
-TweenRef Tween::TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to, float duration,
-                         bool richText, bool scramble) {
+TweenRef Tween::TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to,
+                         float duration, bool richText, bool scramble) {
     uint32_t index = Allocate(Prop::Text, owner.gameObject()->id(), key, &target, duration);
     TweenSetup& s = P().setup[index];
     s.textTo.assign(to);

@@ -99,25 +99,29 @@ public:
     static TweenRef LocalMoveZ(Transform& t, float to, float duration);
     static TweenRef Scale(Transform& t, Vector3 to, float duration);
     static TweenRef Scale(Transform& t, float to, float duration) { return Scale(t, {to, to, to}, duration); }
-    static TweenRef LocalRotate(Transform& t, Vector3 toEuler, float duration, RotateMode mode = RotateMode::Fast);
+    static TweenRef LocalRotate(Transform& t, Vector3 toEuler, float duration,
+                                RotateMode mode = RotateMode::Fast);
 
     // Alpha, size and number text of engine widgets (T derives from Component and the target type).
     // The key for Kill/Pause/Play is &target.
     template <class T>
     static TweenRef Fade(T& target, float to, float duration) {
-        return FadeImpl(static_cast<Component&>(target), static_cast<AlphaTarget&>(target), &target, to, duration);
+        return FadeImpl(static_cast<Component&>(target), static_cast<AlphaTarget&>(target), &target, to,
+                        duration);
     }
     template <class T>
     static TweenRef Size(T& target, Vector2 to, float duration) {
-        return SizeImpl(static_cast<Component&>(target), static_cast<SizeTarget&>(target), &target, to, duration);
+        return SizeImpl(static_cast<Component&>(target), static_cast<SizeTarget&>(target), &target, to,
+                        duration);
     }
     // The text goes to `to` over the duration, revealed left to right; every character not yet
     // revealed shows a random digit (without scramble it is left out). With richText, <...>
     // mark-up is copied whole, never scrambled. The last update sets exactly `to`.
     template <class T>
-    static TweenRef Text(T& target, std::string_view to, float duration, bool richText = true, bool scramble = true) {
-        return TextImpl(static_cast<Component&>(target), static_cast<TextTarget&>(target), &target, to, duration, richText,
-                        scramble);
+    static TweenRef Text(T& target, std::string_view to, float duration, bool richText = true,
+                         bool scramble = true) {
+        return TextImpl(static_cast<Component&>(target), static_cast<TextTarget&>(target), &target, to,
+                        duration, richText, scramble);
     }
 
     static TweenRef NewSequence();
@@ -133,11 +137,12 @@ public:
 
 private:
     // The key is the widget as the caller names it, whatever the order of its base classes.
-    static TweenRef FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to, float duration);
-    static TweenRef SizeImpl(Component& owner, SizeTarget& target, const void* key, Vector2 to, float duration);
-    static TweenRef TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to, float duration,
-                             bool richText,
-                             bool scramble);
+    static TweenRef FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to,
+                             float duration);
+    static TweenRef SizeImpl(Component& owner, SizeTarget& target, const void* key, Vector2 to,
+                             float duration);
+    static TweenRef TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to,
+                             float duration, bool richText, bool scramble);
 };
 
 // The engine's side: advanced once per frame by the frame loop.

@@ -1,8 +1,8 @@
-#include "platform/FrameClock.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "platform/FrameClock.h"
 
 using namespace zuv;
 using namespace std::chrono_literals;
@@ -24,7 +24,9 @@ struct FakeTime {
     }
 };
 
-double Ms(double seconds) { return seconds * 1000; }
+double Ms(double seconds) {
+    return seconds * 1000;
+}
 
 }  // namespace
 
@@ -59,7 +61,7 @@ TEST(FrameClock, SlowFramesRunUncappedAndAStallStartsTheCadenceOver) {
 
     time.now += 500ms;  // a stall: reported in full, the engine catches it up
     EXPECT_NEAR(Ms(clock.Tick(60)), 500, 1e-3);
-    time.now += 1ms;    // the next frame waits a whole frame, not racing to old deadlines
+    time.now += 1ms;  // the next frame waits a whole frame, not racing to old deadlines
     EXPECT_NEAR(Ms(clock.Tick(60)), 1000.0 / 60, 1e-3);
     EXPECT_EQ(time.sleeps, 1);
 }

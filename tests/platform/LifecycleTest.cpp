@@ -9,10 +9,10 @@
 #include "platform/MainThread.h"
 #include "platform/ObjectRef.h"
 #include "platform/Prefabs.h"
+#include "platform/Probe.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
-#include "platform/Probe.h"
 
 using namespace zuv;
 using zuv::test::Probe;
@@ -39,7 +39,8 @@ TEST_F(LifecycleTest, CreationStepRunsInsideActivationAndStartBeforeTheNextTick)
     EXPECT_EQ(journal, (Journal{"p.Awake", "p.OnEnable"}));
 
     Headless::Frame();
-    EXPECT_EQ(journal, (Journal{"p.Awake", "p.OnEnable", "p.Start", "p.FixedUpdate", "p.FixedUpdate", "p.Update"}));
+    EXPECT_EQ(journal,
+              (Journal{"p.Awake", "p.OnEnable", "p.Start", "p.FixedUpdate", "p.FixedUpdate", "p.Update"}));
 
     // Later activations only enable: creation and first activation happen once.
     object->SetActive(false);
@@ -64,8 +65,8 @@ TEST_F(LifecycleTest, ActiveInHierarchyIsTheObjectsFlagAndAllItsAncestors) {
     struct Case {
         bool root, middle, leaf;
     };
-    const Case cases[] = {{true, true, true},   {false, true, true}, {true, false, true},
-                          {true, true, false},  {false, false, true}, {false, false, false}};
+    const Case cases[] = {{true, true, true},  {false, true, true},  {true, false, true},
+                          {true, true, false}, {false, false, true}, {false, false, false}};
     for (const Case& c : cases) {
         Headless::Install();
         GameObject* root = GameObject::Create("root");
@@ -116,8 +117,9 @@ TEST_F(LifecycleTest, TicksRunInHierarchyOrder) {
     journal.clear();
     Engine::Get().settings.fixedDeltaTime = 1.0f / 60.0f;  // one physics tick per frame
     Headless::Frame();
-    EXPECT_EQ(journal, (Journal{"a.FixedUpdate", "a1.FixedUpdate", "a11.FixedUpdate", "a2.FixedUpdate",
-                                "b.FixedUpdate", "a.Update", "a1.Update", "a11.Update", "a2.Update", "b.Update"}));
+    EXPECT_EQ(journal,
+              (Journal{"a.FixedUpdate", "a1.FixedUpdate", "a11.FixedUpdate", "a2.FixedUpdate",
+                       "b.FixedUpdate", "a.Update", "a1.Update", "a11.Update", "a2.Update", "b.Update"}));
 }
 
 namespace {
@@ -164,11 +166,11 @@ TEST_F(LifecycleTest, FrameRunsItsStepsInOrderAndDestroysAtTheEnd) {
 
     Headless::Frame();
     // Later components still tick in the frame in which the object was marked.
-    EXPECT_EQ(journal, (Journal{"doomed.Start", "grandchild.Start", "doomed.FixedUpdate", "grandchild.FixedUpdate",
-                                "Update 1", "routine first step", "still a child", "doomed.Update",
-                                "grandchild.Update", "delayed call", "tween completion", "main-thread action",
-                                "doomed.OnDisable", "grandchild.OnDisable", "grandchild.OnDestroy",
-                                "doomed.OnDestroy"}));
+    EXPECT_EQ(journal, (Journal{"doomed.Start", "grandchild.Start", "doomed.FixedUpdate",
+                                "grandchild.FixedUpdate", "Update 1", "routine first step", "still a child",
+                                "doomed.Update", "grandchild.Update", "delayed call", "tween completion",
+                                "main-thread action", "doomed.OnDisable", "grandchild.OnDisable",
+                                "grandchild.OnDestroy", "doomed.OnDestroy"}));
     EXPECT_EQ(object->transform().childCount(), 0);
     EXPECT_FALSE(doomedRef);
     EXPECT_FALSE(grandchildProbe);
@@ -326,7 +328,8 @@ TEST_F(LifecycleTest, PrefabClonesAtAPoseAndWakesOnceWired) {
     GameObject* level = GameObject::Create("level");
     level->transform().SetPosition({0, 1000, 0});
 
-    GameObject* tile = Prefabs::Instantiate("Node_0_1", {30, 1200, 0}, Quaternion::Euler(0, 0, 90), &level->transform());
+    GameObject* tile =
+        Prefabs::Instantiate("Node_0_1", {30, 1200, 0}, Quaternion::Euler(0, 0, 90), &level->transform());
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->transform().parent(), &level->transform());
     EXPECT_NEAR(tile->transform().position().x, 30, 1e-3);

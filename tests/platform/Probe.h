@@ -10,7 +10,8 @@
 namespace zuv::test {
 
 struct Probe : Component {
-    explicit Probe(std::vector<std::string>* journal = nullptr, std::string tag = "") : journal(journal), tag(tag) {}
+    explicit Probe(std::vector<std::string>* journal = nullptr, std::string tag = "")
+        : journal(journal), tag(tag) {}
 
     std::vector<std::string>* journal;
     std::string tag;

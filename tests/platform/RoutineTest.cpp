@@ -177,7 +177,8 @@ namespace {
 struct Caller : Component {
     std::vector<std::string> calls;
     void Schedule(const std::string& name, float delay) {
-        Invoke(name, delay, [this, name] { calls.push_back(name + "@" + std::to_string(Time::frameCount())); });
+        Invoke(name, delay,
+               [this, name] { calls.push_back(name + "@" + std::to_string(Time::frameCount())); });
     }
 };
 

@@ -6,7 +6,8 @@ using namespace zuv;
 
 namespace {
 
-// One step from rest: goal + (current - goal) * (1 + x) / (1 + x + 0.48 x^2 + 0.235 x^3), x = 2 dt / smoothTime.
+// One step from rest: goal + (current - goal) * (1 + x) / (1 + x + 0.48 x^2 + 0.235 x^3), x = 2 dt /
+// smoothTime.
 float OneStepFromRest(float current, float goal, float smoothTime, float dt) {
     float x = 2 * dt / smoothTime;
     return goal + (current - goal) * (1 + x) / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -18,12 +19,14 @@ TEST(SmoothDamp, OneStepFromRestMatchesTheClosedForm) {
     struct Case {
         float current, goal, smoothTime, dt;
     };
-    const Case cases[] = {{0, 100, 0.01f, 1.0f / 60}, {500, -20, 0.01f, 1.0f / 60}, {0, 100, 0.3f, 1.0f / 60},
-                          {10, 10, 0.01f, 1.0f / 60}, {0, 1, 1.0f, 0.5f},          {-3, 7, 0.1f, 1.0f / 120}};
+    const Case cases[] = {{0, 100, 0.01f, 1.0f / 60}, {500, -20, 0.01f, 1.0f / 60},
+                          {0, 100, 0.3f, 1.0f / 60},  {10, 10, 0.01f, 1.0f / 60},
+                          {0, 1, 1.0f, 0.5f},         {-3, 7, 0.1f, 1.0f / 120}};
     for (const Case& c : cases) {
         float velocity = 0;
         float got = Mathf::SmoothDamp(c.current, c.goal, velocity, c.smoothTime, c.dt);
-        EXPECT_NEAR(got, OneStepFromRest(c.current, c.goal, c.smoothTime, c.dt), 1e-3f * std::max(1.0f, std::fabs(c.goal)))
+        EXPECT_NEAR(got, OneStepFromRest(c.current, c.goal, c.smoothTime, c.dt),
+                    1e-3f * std::max(1.0f, std::fabs(c.goal)))
             << c.current << " -> " << c.goal;
     }
 }

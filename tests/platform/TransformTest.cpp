@@ -1,9 +1,8 @@
-#include "platform/Transform.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
+#include "platform/Transform.h"
 
 using namespace zuv;
 

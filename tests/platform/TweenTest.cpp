@@ -1,5 +1,3 @@
-#include "platform/Tween.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +9,7 @@
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
+#include "platform/Tween.h"
 
 using namespace zuv;
 
@@ -43,8 +42,8 @@ TEST_F(TweenTest, EveryEasingAtZeroHalfAndOne) {
         Ease ease;
         float half;
     };
-    const Case cases[] = {{Ease::Linear, 0.5f},       {Ease::InQuad, 0.25f},   {Ease::OutQuad, 0.75f},
-                          {Ease::InOutCubic, 0.5f},   {Ease::OutSine, 0.70711f}, {Ease::InCirc, 0.13397f},
+    const Case cases[] = {{Ease::Linear, 0.5f},     {Ease::InQuad, 0.25f},     {Ease::OutQuad, 0.75f},
+                          {Ease::InOutCubic, 0.5f}, {Ease::OutSine, 0.70711f}, {Ease::InCirc, 0.13397f},
                           {Ease::OutCirc, 0.86603f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.ease));
@@ -109,14 +108,26 @@ TEST_F(TweenTest, EveryPropertyGoesFromItsCurrentValueToTheTarget) {
         {"MoveX", [&] { return Tween::MoveX(c, 10, 1); }, [&] { return c.position().x; }, 5, 10},
         {"MoveY", [&] { return Tween::MoveY(c, 10, 1); }, [&] { return c.position().y; }, 5, 10},
         {"MoveZ world", [&] { return Tween::MoveZ(c, 0, 1); }, [&] { return c.localPosition().z; }, -5, -10},
-        {"LocalMoveY", [&] { return Tween::LocalMoveY(c, -20, 1); }, [&] { return c.localPosition().y; }, -10, -20},
+        {"LocalMoveY", [&] { return Tween::LocalMoveY(c, -20, 1); }, [&] { return c.localPosition().y; }, -10,
+         -20},
         {"LocalMoveZ", [&] { return Tween::LocalMoveZ(c, 4, 1); }, [&] { return c.localPosition().z; }, 2, 4},
-        {"Scale uniform", [&] { return Tween::Scale(c, 0.0f, 1); }, [&] { return c.localScale().z; }, 0.5f, 0},
-        {"Scale per axis", [&] { return Tween::Scale(c, Vector3{3, 1, 1}, 1); }, [&] { return c.localScale().x; },
-         2, 3},
+        {"Scale uniform", [&] { return Tween::Scale(c, 0.0f, 1); }, [&] { return c.localScale().z; }, 0.5f,
+         0},
+        {"Scale per axis",
+         [&] {
+             return Tween::Scale(c, Vector3{3, 1, 1}, 1);
+         },
+         [&] { return c.localScale().x; }, 2, 3},
         {"Fade", [&] { return Tween::Fade(*image, 0, 1); }, [&] { return image->color.a; }, 0.5f, 0},
-        {"Size", [&] { return Tween::Size(*rect, Vector2{100, 150}, 1); }, [&] { return rect->size.y; }, 100, 150},
-        {"LocalRotate", [&] { return Tween::LocalRotate(c, {0, 0, 90}, 1); },
+        {"Size",
+         [&] {
+             return Tween::Size(*rect, Vector2{100, 150}, 1);
+         },
+         [&] { return rect->size.y; }, 100, 150},
+        {"LocalRotate",
+         [&] {
+             return Tween::LocalRotate(c, {0, 0, 90}, 1);
+         },
          [&] { return c.localEulerAngles().z; }, 45, 90},
     };
     for (const Case& k : cases) {
@@ -177,7 +188,9 @@ TEST_F(TweenTest, LoopsRestartOrGoOnIncrementally) {
     for (const Case& c : cases) {
         SetUp();
         int completions = 0;
-        Tween::LocalMoveX(tr(), 10, 1).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] { ++completions; });
+        Tween::LocalMoveX(tr(), 10, 1).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] {
+            ++completions;
+        });
         Headless::RunSeconds(1.5);
         EXPECT_NEAR(x(), c.atHalfOfSecondLoop, 1e-2);
         EXPECT_EQ(completions, 0);
@@ -204,7 +217,9 @@ TEST_F(TweenTest, EndlessIncrementalRotationKeepsTurning) {
     GameObject* sphere = GameObject::Create("SpherePlayer");
     Transform& s = sphere->transform();
     s.SetLocalEulerAngles({0, 0, 90});
-    Tween::LocalRotate(s, {180, 0, 90}, 0.25f, RotateMode::Fast).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+    Tween::LocalRotate(s, {180, 0, 90}, 0.25f, RotateMode::Fast)
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Incremental);
     float previous = s.localEulerAngles().x;
     for (int frame = 1; frame <= 600; ++frame) {
         Headless::Frame();
@@ -236,8 +251,8 @@ TEST_F(TweenTest, SequenceOfFadesWithIntervalLoopsFromItsStart) {
         float volume;
         int restarts;
     };
-    const Point points[] = {{0, 0, 0},    {1.5, 0.75f, 0}, {3, 1, 0},  {8, 1, 0},  {13, 1, 0},
-                            {14.5, 0.25f, 0}, {16, 0, 1},   {19, 1, 1}, {29, 1, 1}, {32, 0, 2}};
+    const Point points[] = {{0, 0, 0},        {1.5, 0.75f, 0}, {3, 1, 0},  {8, 1, 0},  {13, 1, 0},
+                            {14.5, 0.25f, 0}, {16, 0, 1},      {19, 1, 1}, {29, 1, 1}, {32, 0, 2}};
     double now = 0;
     for (const Point& p : points) {
         Headless::RunSeconds(p.at - now);
@@ -251,9 +266,11 @@ TEST_F(TweenTest, SequenceOfFadesWithIntervalLoopsFromItsStart) {
 TEST_F(TweenTest, SequenceRunsItsPartsInTurnAndThenCompletes) {
     std::vector<std::string> journal;
     TweenRef seq = Tween::NewSequence();
-    seq.Append(Tween::LocalMoveX(tr(), 10, 1).SetEase(Ease::Linear).OnComplete([&] { journal.push_back("x"); }));
+    seq.Append(
+        Tween::LocalMoveX(tr(), 10, 1).SetEase(Ease::Linear).OnComplete([&] { journal.push_back("x"); }));
     seq.AppendInterval(0.5f);
-    seq.Append(Tween::LocalMoveY(tr(), 10, 1).SetEase(Ease::Linear).OnComplete([&] { journal.push_back("y"); }));
+    seq.Append(
+        Tween::LocalMoveY(tr(), 10, 1).SetEase(Ease::Linear).OnComplete([&] { journal.push_back("y"); }));
     seq.OnComplete([&] { journal.push_back("sequence"); });
     Headless::RunSeconds(1.25);
     EXPECT_EQ(x(), 10);
@@ -269,7 +286,9 @@ TEST_F(TweenTest, SequenceRunsItsPartsInTurnAndThenCompletes) {
 TEST_F(TweenTest, KillWithCompleteAppliesEndValuesAndRunsCompletions) {
     std::vector<std::string> journal;
     Tween::LocalMoveX(tr(), 10, 1).OnComplete([&] { journal.push_back("x"); });
-    Tween::LocalMoveY(tr(), 5, 1).SetLoops(3, LoopType::Incremental).OnComplete([&] { journal.push_back("y"); });
+    Tween::LocalMoveY(tr(), 5, 1).SetLoops(3, LoopType::Incremental).OnComplete([&] {
+        journal.push_back("y");
+    });
     Tween::LocalMoveZ(tr(), 7, 1).SetDelay(5).OnComplete([&] { journal.push_back("z"); });
     Tween::LocalRotate(tr(), {180, 0, 0}, 1).SetLoops(-1, LoopType::Incremental).OnComplete([&] {
         journal.push_back("spin");
@@ -302,7 +321,9 @@ struct Hand : Component {
     void ShowTutorial() {
         ++legs;
         side = -side;
-        Tween::LocalMoveX(transform(), side, 1).SetEase(Ease::InOutCubic).OnComplete([this] { ShowTutorial(); });
+        Tween::LocalMoveX(transform(), side, 1).SetEase(Ease::InOutCubic).OnComplete([this] {
+            ShowTutorial();
+        });
     }
 };
 
