@@ -56,6 +56,9 @@ float AnimationCurve::Evaluate(float t) const {
 
 namespace {
 
+// Scrambled digits repeat from every engine reset, so headless runs repeat too.
+constexpr uint32_t kDigitSeed = 0x9E3779B9u;
+
 // A loop is over when its time is reached; the margin absorbs rounding of summed frame deltas.
 constexpr double kEndEpsilon = 1e-6;
 
@@ -117,7 +120,7 @@ struct Pool {
     std::vector<uint32_t> active;  // creation order; compacted after each update
     uint64_t nextSerial = 1;
     uint64_t destroyedSeen = 0;
-    uint32_t rng = 0x9E3779B9u;
+    uint32_t rng = kDigitSeed;
 };
 
 Pool& P() {
@@ -699,6 +702,7 @@ void Tweens::Update(double dt) {
 
 void Tweens::Clear() {
     Pool& p = P();
+    p.rng = kDigitSeed;
     for (uint32_t index : p.active) {
         p.state[index].alive = false;
         ++p.setup[index].gen;
