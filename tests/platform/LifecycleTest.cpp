@@ -105,6 +105,23 @@ TEST_F(LifecycleTest, ObjectsWokenUnderAnInactiveParentWaitForIt) {
     EXPECT_EQ(probe->updates, 1);
 }
 
+TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDisablesAndBackEnables) {
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    GameObject* item = GameObject::Create("item");
+    auto* probe = item->AddComponent<Probe>();
+    Headless::Frame();
+    item->transform().SetParent(&hidden->transform());
+    EXPECT_FALSE(item->activeInHierarchy());
+    EXPECT_TRUE(item->activeSelf());
+    EXPECT_EQ(probe->disables, 1);
+    Headless::Frame();
+    item->transform().SetParent(nullptr);
+    EXPECT_EQ(probe->enables, 2);
+    Headless::Frame();
+    EXPECT_EQ(probe->updates, 2);
+}
+
 TEST_F(LifecycleTest, TicksRunInHierarchyOrder) {
     GameObject* a = GameObject::Create("a");
     GameObject* b = GameObject::Create("b");
