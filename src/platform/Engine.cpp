@@ -1,0 +1,332 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/BoxCollider.h"
+#include "platform/MainThread.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace zuv {
+
+// A wait is over when game time has reached its end; the margin absorbs rounding of summed deltas.
+constexpr double kTimeEpsilon = 1e-6;
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() { slots.resize(1); }  // slot 0 stays empty so that a default ObjectId is never alive
+
+double Time::time() { return Engine::Get().time(); }
+float Time::deltaTime() { return Engine::Get().deltaTime(); }
+float Time::fixedDeltaTime() { return Engine::Get().settings.fixedDeltaTime; }
+long long Time::frameCount() { return Engine::Get().frameCount(); }
+
+// [SECTION] Object table
+
+bool IsAlive(ObjectId id) {
+    const auto& slots = Engine::Get().slots;
+    return id.slot < slots.size() && slots[id.slot].gen == id.gen && slots[id.slot].object;
+}
+
+ObjectId Engine::Register(GameObject* object) {
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    slots[index].object = object;
+    ++liveObjects;
+    return {index, slots[index].gen};
+}
+
+void Engine::Unregister(ObjectId id) {
+    Slot& slot = slots[id.slot];
+    slot.object = nullptr;
+    ++slot.gen;
+    freeSlots.push_back(id.slot);
+    --liveObjects;
+}
+
+// [SECTION] Lifecycle
+
+void Engine::Awaken(Component* c) {
+    if (!c->awoken) {
+        c->awoken = true;
+        c->Awake();
+    }
+    if (c->owner->hierarchyActive && !c->enabledInHierarchy) {
+        c->enabledInHierarchy = true;
+        c->OnEnable();
+    }
+    if (!c->started) pendingStarts.emplace_back(c->owner->id(), c);
+}
+
+void Engine::Activated(GameObject* object) {
+    if (buildDepth > 0) return;  // EndBuild wakes the whole tree in order
+    // Creation steps may add components; index instead of iterating.
+    for (size_t i = 0; i < object->componentList.size() && object->hierarchyActive; ++i)
+        Awaken(object->componentList[i].get());
+}
+
+void Engine::Deactivated(GameObject* object) {
+    for (auto& c : object->componentList) {
+        MarkRoutinesDead(c.get(), {}, true);
+        if (c->enabledInHierarchy) {
+            c->enabledInHierarchy = false;
+            c->OnDisable();
+        }
+    }
+}
+
+void Engine::BeginBuild() { ++buildDepth; }
+
+void Engine::EndBuild(GameObject* root) {
+    assert(buildDepth > 0 && "Engine::EndBuild without BeginBuild");
+    if (root) builtRoots.push_back(root->id());
+    if (--buildDepth > 0) return;
+    // Pre-order walk of every tree built; creation steps may change the trees, so collect first.
+    std::vector<ObjectId> order;
+    std::vector<Transform*> stack;
+    for (ObjectId rootId : builtRoots) {
+        if (!IsAlive(rootId)) continue;
+        stack.push_back(&slots[rootId.slot].object->transform());
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            order.push_back(t->gameObject()->id());
+            for (auto it = t->children.rbegin(); it != t->children.rend(); ++it) stack.push_back(*it);
+        }
+    }
+    builtRoots.clear();
+    for (ObjectId id : order)
+        if (IsAlive(id) && slots[id.slot].object->hierarchyActive) Activated(slots[id.slot].object);
+}
+
+void Engine::RunPendingStarts() {
+    // Starts may activate further objects; those start in this same step.
+    for (size_t i = 0; i < pendingStarts.size(); ++i) {
+        auto [id, c] = pendingStarts[i];
+        if (!IsAlive(id) || c->started || !c->owner->hierarchyActive) continue;
+        c->started = true;
+        c->Start();
+    }
+    pendingStarts.clear();
+}
+
+// [SECTION] Routines and delayed calls
+
+void Engine::ResumeRoutine(size_t index) {
+    routines[index].running = true;
+    Routine::Handle h = routines[index].handle;
+    h.resume();
+    RoutineEntry& entry = routines[index];  // the resume may have grown the list
+    entry.running = false;
+    if (h.done() || entry.dead) {
+        h.destroy();
+        entry.dead = true;
+        entry.handle = {};
+    }
+}
+
+void Engine::MarkRoutinesDead(Component* owner, std::string_view name, bool allNames) {
+    for (auto& entry : routines) {
+        if (entry.dead || entry.owner != owner || (!allNames && entry.name != name)) continue;
+        entry.dead = true;
+        if (!entry.running && entry.handle) {
+            entry.handle.destroy();
+            entry.handle = {};
+        }
+    }
+}
+
+void Engine::RunRoutines() {
+    // Each routine resumes at most once per frame; routines started now wait for the next one.
+    size_t count = routines.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry& entry = routines[i];
+        if (entry.dead) continue;
+        auto& promise = entry.handle.promise();
+        bool due = promise.waitingTime ? gameTime + kTimeEpsilon >= promise.wakeTime : frames >= promise.wakeFrame;
+        if (due) ResumeRoutine(i);
+    }
+    std::erase_if(routines, [](const RoutineEntry& e) { return e.dead; });
+}
+
+void Engine::RunInvokes() {
+    size_t count = invokes.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (invokes[i].dead || invokes[i].due > gameTime + kTimeEpsilon) continue;
+        invokes[i].dead = true;
+        if (!IsAlive(invokes[i].ownerId)) continue;
+        std::function<void()> call = std::move(invokes[i].call);
+        call();
+    }
+    std::erase_if(invokes, [](const InvokeEntry& e) { return e.dead; });
+}
+
+// [SECTION] Frame
+
+void Engine::CollectTicking(std::vector<Component*>& out, bool fixed) {
+    out.clear();
+    // Depth-first in hierarchy order without recursion or allocation: walk the parent links.
+    for (Transform* root : rootTransforms) {
+        if (!root->owner->hierarchyActive) continue;
+        Transform* t = root;
+        while (t) {
+            for (auto& c : t->owner->componentList)
+                if ((fixed ? c->hasFixedUpdate : c->hasUpdate) && c->started && c->enabled) out.push_back(c.get());
+            // Next: first active child, else the next active sibling up the chain.
+            Transform* next = nullptr;
+            for (Transform* child : t->children)
+                if (child->owner->hierarchyActive) {
+                    next = child;
+                    break;
+                }
+            while (!next && t != root) {
+                Transform* parent = t->parentTransform;
+                auto& siblings = parent->children;
+                auto it = std::find(siblings.begin(), siblings.end(), t);
+                for (++it; it != siblings.end(); ++it)
+                    if ((*it)->owner->hierarchyActive) {
+                        next = *it;
+                        break;
+                    }
+                if (!next) t = parent;
+            }
+            t = next;
+        }
+    }
+}
+
+void Engine::RunPhysics(double deltaSeconds) {
+    physicsAccumulator += deltaSeconds;
+    const double step = settings.fixedDeltaTime;
+    inFixedStep = true;
+    while (physicsAccumulator + kTimeEpsilon >= step) {
+        physicsAccumulator -= step;
+        fixedTime += step;
+        CollectTicking(tickList, true);
+        for (Component* c : tickList)
+            if (c->enabled && c->owner->hierarchyActive) c->FixedUpdate();
+        BoxCollider::DetectTriggers();
+    }
+    inFixedStep = false;
+}
+
+// The frame order. Every step sees the effects of the steps before it.
+void Engine::Frame(double deltaSeconds) {
+    deltaSeconds = std::clamp(deltaSeconds, 0.0, static_cast<double>(settings.maximumDeltaTime));
+    ++frames;
+    gameTime += deltaSeconds;
+    frameDelta = static_cast<float>(deltaSeconds);
+
+    // 1. Input for this frame.
+    if (pollInput) pollInput();
+    // 2. First-activation steps of components activated since the last frame.
+    RunPendingStarts();
+    // 3. Physics ticks in fixed steps, then trigger contacts of each step.
+    RunPhysics(deltaSeconds);
+    // 4. Frame ticks in hierarchy order.
+    CollectTicking(tickList, false);
+    for (Component* c : tickList)
+        if (c->enabled && c->owner->hierarchyActive) c->Update();
+    // 5. Routines whose wait is over.
+    RunRoutines();
+    // 6. Delayed calls that are due.
+    RunInvokes();
+    // 7. Tweens, with their completion callbacks.
+    Tweens::Update(frameDelta);
+    if (advanceAudio) advanceAudio(deltaSeconds);
+    // 8. Actions queued by other threads.
+    MainThread::Drain();
+    // 9. Destruction of marked objects, then a pending scene switch.
+    FinishFrame();
+    // 10. Render.
+    if (render) render();
+}
+
+// [SECTION] Destruction and scenes
+
+void Engine::DestroyNow(GameObject* object) {
+    ObjectId id = object->id();
+    if (object->hierarchyActive) {
+        object->selfActive = false;
+        object->RefreshActiveInHierarchy();
+    }
+    if (!IsAlive(id)) return;
+    object->Detach();
+    object->xform.parentTransform = nullptr;
+    std::vector<Transform*> kids = object->xform.children;
+    for (Transform* child : kids) {
+        child->parentTransform = nullptr;
+        child->owner->hierarchyActive = false;
+        DestroyNow(child->owner);
+    }
+    object->xform.children.clear();
+    for (auto& c : object->componentList) {
+        MarkRoutinesDead(c.get(), {}, true);
+        if (c->awoken) c->OnDestroy();
+    }
+    Unregister(id);
+    delete object;
+}
+
+void Engine::FinishFrame() {
+    // OnDestroy hooks may destroy more; a child of an object destroyed earlier is already gone.
+    for (size_t i = 0; i < destroyQueue.size(); ++i) {
+        ObjectId id = destroyQueue[i];
+        if (IsAlive(id)) DestroyNow(slots[id.slot].object);
+    }
+    destroyQueue.clear();
+    if (!pendingScene.empty()) {
+        std::string name = std::move(pendingScene);
+        pendingScene.clear();
+        LoadSceneNow(name);
+    }
+}
+
+void Engine::RegisterScene(std::string name, std::function<void()> build) {
+    sceneBuilders[std::move(name)] = std::move(build);
+}
+
+void Engine::LoadScene(std::string name) { pendingScene = std::move(name); }
+
+void Engine::LoadSceneNow(const std::string& name) {
+    auto it = sceneBuilders.find(name);
+    assert(it != sceneBuilders.end() && "Engine::LoadScene: no scene registered under that name");
+    if (it == sceneBuilders.end()) return;
+    std::vector<Transform*> oldRoots = rootTransforms;
+    for (Transform* root : oldRoots) DestroyNow(root->gameObject());
+    sceneName = name;
+    it->second();
+}
+
+void Engine::Reset() {
+    std::vector<Transform*> oldRoots = rootTransforms;
+    for (Transform* root : oldRoots) DestroyNow(root->gameObject());
+    for (auto& entry : routines)
+        if (entry.handle) entry.handle.destroy();
+    routines.clear();
+    invokes.clear();
+    pendingStarts.clear();
+    destroyQueue.clear();
+    pendingScene.clear();
+    sceneName.clear();
+    Tweens::Clear();
+    MainThread::Drain();
+    settings = EngineSettings{};
+    gameTime = fixedTime = physicsAccumulator = 0;
+    frameDelta = 0;
+    frames = 0;
+    buildDepth = 0;
+    builtRoots.clear();
+}
+
+}  // namespace zuv

@@ -1,0 +1,83 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace zuv {
+
+GameObject::GameObject(std::string name) : objectName(std::move(name)), xform(this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    auto* object = new GameObject(std::move(name));
+    object->objectId = Engine::Get().Register(object);
+    object->xform.parentTransform = parent ? &parent->xform : nullptr;
+    object->Attach();
+    object->RefreshActiveInHierarchy();
+    return object;
+}
+
+void GameObject::Destroy(GameObject* object) {
+    if (!object || object->destroyPending) return;
+    object->destroyPending = true;
+    Engine::Get().destroyQueue.push_back(object->id());
+}
+
+void GameObject::SetActive(bool active) {
+    if (selfActive == active) return;
+    selfActive = active;
+    RefreshActiveInHierarchy();
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    Transform* parent = xform.parentTransform;
+    bool now = selfActive && (!parent || parent->owner->hierarchyActive);
+    if (now == hierarchyActive) return;
+    hierarchyActive = now;
+    Engine& engine = Engine::Get();
+    if (now)
+        engine.Activated(this);
+    else
+        engine.Deactivated(this);
+    // Hooks may re-parent or create children; walk a copy.
+    std::vector<Transform*> kids = xform.children;
+    for (Transform* child : kids)
+        if (child->parentTransform == &xform) child->owner->RefreshActiveInHierarchy();
+}
+
+void GameObject::AddComponentPtr(Component* component, bool hasUpdate, bool hasFixedUpdate) {
+    component->owner = this;
+    component->hasUpdate = hasUpdate;
+    component->hasFixedUpdate = hasFixedUpdate;
+    componentList.emplace_back(component);
+    Engine& engine = Engine::Get();
+    if (hierarchyActive && engine.buildDepth == 0) engine.Awaken(component);
+}
+
+void GameObject::Detach() {
+    auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
+    list.erase(std::remove(list.begin(), list.end(), &xform), list.end());
+}
+
+void GameObject::Attach() {
+    auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
+    list.push_back(&xform);
+}
+
+const std::vector<Transform*>& GameObject::SiblingsAtRoot() const { return Engine::Get().rootTransforms; }
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* at = this;
+    while (!path.empty() && at) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        Transform* child = at->xform.Find(part);
+        at = child ? child->owner : nullptr;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(at);
+}
+
+}  // namespace zuv

@@ -1,0 +1,25 @@
+// A picture drawn in the world as a textured, tinted quad in its object's pose (the x-y plane of
+// the object, centred on it), e.g. tiles, the road and the background.
+#pragma once
+
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Tween.h"
+
+namespace zuv {
+
+class SpriteRenderer : public Component, public AlphaTarget {
+public:
+    std::string sprite;           // art name: content/art/<sprite>.svg
+    Color color;                  // tint; alpha fades the whole sprite
+    Vector2 size{100, 100};       // world units before the object's scale
+    int sortingOrder = 0;         // drawn after lower orders at equal depth
+
+    float GetAlpha() const override { return color.a; }
+    void SetAlpha(float alpha) override { color.a = alpha; }
+};
+
+}  // namespace zuv
