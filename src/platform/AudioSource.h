@@ -1,10 +1,13 @@
 // A source the game plays sounds through: its clip (played from the start), one-shots on top, a
 // volume and a pitch shared by both, and the spectrum of what it has just sent to the speakers.
 // The music player uses one for its songs, the effects player one for its overlapping effects.
+// A component: it lives on a scene object; its volume is an alpha the tweens can fade.
 #pragma once
 
 #include "platform/AudioClip.h"
+#include "platform/Component.h"
 #include "platform/Spectrum.h"
+#include "platform/Tween.h"
 
 #include <array>
 #include <atomic>
@@ -15,11 +18,11 @@ namespace zuv {
 
 class AudioMixer;
 
-class AudioSource {
+class AudioSource : public Component, public AlphaTarget {
 public:
     // Plays through the process-wide device unless given another mixer (tests mix by hand).
     explicit AudioSource(AudioMixer* mixer = nullptr);
-    ~AudioSource();
+    ~AudioSource() override;
     AudioSource(const AudioSource&) = delete;
     AudioSource& operator=(const AudioSource&) = delete;
 
@@ -28,6 +31,8 @@ public:
     const std::shared_ptr<AudioClip>& GetClip() const { return clip; }
     void SetVolume(float volume);  // 0..1, applies to the clip and the one-shots
     float GetVolume() const { return volume; }
+    float GetAlpha() const override { return volume; }  // the volume, for fades
+    void SetAlpha(float alpha) override { SetVolume(alpha); }
     void SetPitch(float pitch);  // playback speed (0.05..4): 2 plays twice as fast and an octave up
     float GetPitch() const { return pitch; }
 
@@ -50,6 +55,9 @@ public:
     // from a 2 * bins real FFT with a rectangular window (see Spectrum). A silent source gives zeros.
     // Main thread; reads a lock-free copy of the output, allocates only when `bins` changes.
     void GetSpectrumData(float* out, int bins, int channel);
+
+    // A source whose object is deactivated falls silent, as a player would expect.
+    void OnDisable() override { Stop(); }
 
 private:
     friend class AudioMixer;
