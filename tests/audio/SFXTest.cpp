@@ -1,0 +1,100 @@
+#include "audio/SFX.h"
+
+#include "AudioTestScene.h"
+
+#include <utility>
+
+using zuv::Headless;
+
+namespace {
+
+using Field = std::shared_ptr<zuv::AudioClip> SFX::*;
+using Call = void (SFX::*)();
+
+const std::vector<std::pair<Call, Field>>& Effects() {
+    static const std::vector<std::pair<Call, Field>> effects = {
+        {&SFX::Sound_Click, &SFX::clipClick},
+        {&SFX::Sound_MainClick, &SFX::clipMainClick},
+        {&SFX::Sound_Play, &SFX::clipPlay},
+        {&SFX::Sound_EndGame, &SFX::clipEndGame},
+        {&SFX::Sound_Die, &SFX::clipDie},
+        {&SFX::Sound_StarLine, &SFX::clipStarLine},
+        {&SFX::Sound_CountCont, &SFX::clipCountCont},
+        {&SFX::Sound_StarEnd, &SFX::clipStarEnd},
+        {&SFX::Sound_UpScore, &SFX::clipUpScore},
+        {&SFX::Sound_RewardWin, &SFX::clipRewardWin},
+        {&SFX::Sound_RewardDiamond, &SFX::clipRewardDiamond},
+        {&SFX::Sound_NotDiamond, &SFX::clipNotDiamond},
+        {&SFX::Sound_DiamondBuy, &SFX::clipDiamondBuy},
+        {&SFX::Sound_ClickBall, &SFX::clipClickBall},
+        {&SFX::Sound_UnlockBall, &SFX::clipUnlockBall},
+    };
+    return effects;
+}
+
+}  // namespace
+
+class SFXTest : public AudioTestScene {
+protected:
+    // Each clip a constant level of its own: the source's DC reading tells which clip sounds.
+    void GiveEachEffectItsOwnLevel() {
+        const int rate = zuv::AudioDevice::Frequency();
+        for (size_t k = 0; k < Effects().size(); ++k) {
+            const float level = 0.01f * static_cast<float>(k + 1);
+            sfx->*Effects()[k].second = zuv::AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(rate / 4), level), 1, rate,
+                                                                    "effect" + std::to_string(k));
+        }
+    }
+};
+
+TEST_F(SFXTest, SilentUntilActiveThenEachCallPlaysItsOwnClip) {
+    GiveEachEffectItsOwnLevel();
+    EXPECT_EQ(SFX::instance, sfx);
+    sfx->Sound_Click();
+    EXPECT_EQ(effects->OneShotsSounding(), 0) << "before its first activation step every effect is silent";
+    Headless::Frame();
+    EXPECT_TRUE(SFX::isOnAudio);
+    for (size_t k = 0; k < Effects().size(); ++k) {
+        (sfx->*Effects()[k].first)();
+        Headless::Frame();
+        EXPECT_NEAR(SpectrumDc(*effects), 0.01f * static_cast<float>(k + 1), 1e-4) << "effect " << k;
+        effects->Stop();
+    }
+}
+
+TEST_F(SFXTest, EffectsOverlapInFullAndLeaveTheMusicAlone) {
+    GiveEachEffectItsOwnLevel();
+    Headless::Frame();
+    player->LoadMusicPlay(Song(30));
+    Headless::RunSeconds(1.1);
+    player->PlayMusic();
+    Headless::RunSeconds(1);
+    sfx->Sound_Die();
+    sfx->Sound_StarLine();
+    Headless::Frame();
+    EXPECT_EQ(effects->OneShotsSounding(), 2);
+    EXPECT_NEAR(SpectrumDc(*effects), 0.05f + 0.06f, 1e-4);
+    Headless::RunSeconds(0.2);  // both clips last 0.25 s
+    EXPECT_EQ(effects->OneShotsSounding(), 2);
+    Headless::RunSeconds(0.1);
+    EXPECT_EQ(effects->OneShotsSounding(), 0);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_NEAR(music->GetTime(), 1.0 + 0.3 + 1.0 / 60.0 * 1, 0.02);
+}
+
+TEST_F(SFXTest, SwitchOffSilencesEveryEffectButNotTheMusic) {
+    GiveEachEffectItsOwnLevel();
+    Headless::Frame();
+    player->PlayMainMusic_L1(Song(30));
+    SFX::isOnAudio = false;
+    for (const auto& effect : Effects()) (sfx->*effect.first)();
+    Headless::Frame();
+    EXPECT_EQ(effects->OneShotsSounding(), 0);
+    EXPECT_EQ(SpectrumDc(*effects), 0.0f);
+    EXPECT_TRUE(music->IsPlaying());
+    // The settings button clicks before it flips the switch: turning effects off still clicks.
+    SFX::isOnAudio = true;
+    sfx->Sound_Click();
+    SFX::isOnAudio = false;
+    EXPECT_EQ(effects->OneShotsSounding(), 1);
+}
