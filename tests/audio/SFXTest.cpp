@@ -2,32 +2,36 @@
 
 #include "AudioTestScene.h"
 
-#include <utility>
 
 using zuv::Headless;
 
 namespace {
 
-using Field = std::shared_ptr<zuv::AudioClip> SFX::*;
-using Call = void (SFX::*)();
+struct Effect {
+    void (*play)(SFX&);
+    std::shared_ptr<zuv::AudioClip>& (*clip)(SFX&);
+};
 
-const std::vector<std::pair<Call, Field>>& Effects() {
-    static const std::vector<std::pair<Call, Field>> effects = {
-        {&SFX::Sound_Click, &SFX::clipClick},
-        {&SFX::Sound_MainClick, &SFX::clipMainClick},
-        {&SFX::Sound_Play, &SFX::clipPlay},
-        {&SFX::Sound_EndGame, &SFX::clipEndGame},
-        {&SFX::Sound_Die, &SFX::clipDie},
-        {&SFX::Sound_StarLine, &SFX::clipStarLine},
-        {&SFX::Sound_CountCont, &SFX::clipCountCont},
-        {&SFX::Sound_StarEnd, &SFX::clipStarEnd},
-        {&SFX::Sound_UpScore, &SFX::clipUpScore},
-        {&SFX::Sound_RewardWin, &SFX::clipRewardWin},
-        {&SFX::Sound_RewardDiamond, &SFX::clipRewardDiamond},
-        {&SFX::Sound_NotDiamond, &SFX::clipNotDiamond},
-        {&SFX::Sound_DiamondBuy, &SFX::clipDiamondBuy},
-        {&SFX::Sound_ClickBall, &SFX::clipClickBall},
-        {&SFX::Sound_UnlockBall, &SFX::clipUnlockBall},
+#define ZUV_EFFECT(call, field) \
+    Effect { [](SFX& s) { s.call(); }, [](SFX& s) -> std::shared_ptr<zuv::AudioClip>& { return s.field; } }
+
+const std::vector<Effect>& Effects() {
+    static const std::vector<Effect> effects = {
+        ZUV_EFFECT(Sound_Click, clipClick),
+        ZUV_EFFECT(Sound_MainClick, clipMainClick),
+        ZUV_EFFECT(Sound_Play, clipPlay),
+        ZUV_EFFECT(Sound_EndGame, clipEndGame),
+        ZUV_EFFECT(Sound_Die, clipDie),
+        ZUV_EFFECT(Sound_StarLine, clipStarLine),
+        ZUV_EFFECT(Sound_CountCont, clipCountCont),
+        ZUV_EFFECT(Sound_StarEnd, clipStarEnd),
+        ZUV_EFFECT(Sound_UpScore, clipUpScore),
+        ZUV_EFFECT(Sound_RewardWin, clipRewardWin),
+        ZUV_EFFECT(Sound_RewardDiamond, clipRewardDiamond),
+        ZUV_EFFECT(Sound_NotDiamond, clipNotDiamond),
+        ZUV_EFFECT(Sound_DiamondBuy, clipDiamondBuy),
+        ZUV_EFFECT(Sound_ClickBall, clipClickBall),
+        ZUV_EFFECT(Sound_UnlockBall, clipUnlockBall),
     };
     return effects;
 }
@@ -41,7 +45,7 @@ protected:
         const int rate = zuv::AudioDevice::Frequency();
         for (size_t k = 0; k < Effects().size(); ++k) {
             const float level = 0.01f * static_cast<float>(k + 1);
-            sfx->*Effects()[k].second = zuv::AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(rate / 4), level), 1, rate,
+            Effects()[k].clip(*sfx) = zuv::AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(rate / 4), level), 1, rate,
                                                                     "effect" + std::to_string(k));
         }
     }
@@ -55,7 +59,7 @@ TEST_F(SFXTest, SilentUntilActiveThenEachCallPlaysItsOwnClip) {
     Headless::Frame();
     EXPECT_TRUE(SFX::isOnAudio);
     for (size_t k = 0; k < Effects().size(); ++k) {
-        (sfx->*Effects()[k].first)();
+        Effects()[k].play(*sfx);
         Headless::Frame();
         EXPECT_NEAR(SpectrumDc(*effects), 0.01f * static_cast<float>(k + 1), 1e-4) << "effect " << k;
         effects->Stop();
@@ -87,7 +91,7 @@ TEST_F(SFXTest, SwitchOffSilencesEveryEffectButNotTheMusic) {
     Headless::Frame();
     player->PlayMainMusic_L1(Song(30));
     SFX::isOnAudio = false;
-    for (const auto& effect : Effects()) (sfx->*effect.first)();
+    for (const Effect& effect : Effects()) effect.play(*sfx);
     Headless::Frame();
     EXPECT_EQ(effects->OneShotsSounding(), 0);
     EXPECT_EQ(SpectrumDc(*effects), 0.0f);
