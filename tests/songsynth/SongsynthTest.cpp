@@ -118,3 +118,20 @@ TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
 
 INSTANTIATE_TEST_SUITE_P(EverySong, SongsynthSong, testing::Range(1, 13),
                          [](const testing::TestParamInfo<int>& info) { return "song_" + std::to_string(info.param); });
+
+TEST(SongsynthEffects, EveryEffectDecodesShortAndClean) {
+    const std::vector<std::string> names = {"click", "mainclick", "play", "endgame", "die", "starline", "countcont", "starend",
+                                            "upscore", "rewardwin", "rewarddiamond", "notdiamond", "diamondbuy", "clickball",
+                                            "unlockball"};
+    for (const std::string& name : names) {
+        const std::string path = std::string(ZUV_BINARY_DIR) + "/content/sfx/" + name + ".ogg";
+        auto clip = zuv::AudioClip::FromOgg(ReadBytes(path), name, false);
+        ASSERT_TRUE(clip.ok()) << path << ": " << clip.error().message;
+        EXPECT_GE((*clip)->Length(), 0.03) << name;
+        EXPECT_LE((*clip)->Length(), 1.5) << name;
+        float peak = 0.0f;
+        for (float v : (*clip)->Samples()) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.1f) << name << " is too quiet";
+        EXPECT_LE(peak, 1.0f) << name << " clips";
+    }
+}

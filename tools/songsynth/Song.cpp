@@ -288,7 +288,7 @@ struct Arranger {
             const double t = clock.At(bar, step);
             const std::string& d = s.drums;
             const bool fourFloor = d != "break";
-            if ((fourFloor && step % 4 == 0) || (d == "break" && step % 8 == 0)) Hit(t, 0.95);
+            if ((fourFloor && step % 4 == 0) || (d == "break" && step % 8 == 0)) Hit(t, 0.85);
             if ((d == "house" || d == "full") && (step == 4 || step == 12)) Clap(drums, t, 0.55, rnd);
             if (d == "break" && step == 12) Clap(drums, t, 0.35, rnd);
             if ((d == "house" || d == "full" || d == "break") && step % 4 == 2) {
@@ -370,7 +370,7 @@ struct Arranger {
             if (n.at < half || n.at >= half + 16) continue;
             const int step = n.at - half;
             const int midi = Tonic() + 12 + Degree(Root(bar) + n.offset);
-            LeadNote(lead, song, clock.At(bar, step), n.length * clock.sixteenth * 0.9, midi, 0.22);
+            LeadNote(lead, song, clock.At(bar, step), n.length * clock.sixteenth * 0.9, midi, 0.28);
             if (offbeat < 0 && step % 4 == 2) offbeat = step;
         }
         return offbeat;
@@ -506,7 +506,7 @@ RenderedSong RenderSong(const SongDescription& song) {
         out.stereo[2 * i + 1] = static_cast<float>(std::tanh(1.1 * r));
         peak = std::max({peak, std::fabs(static_cast<double>(out.stereo[2 * i])), std::fabs(static_cast<double>(out.stereo[2 * i + 1]))});
     }
-    const auto gain = static_cast<float>(0.89 / peak);
+    const auto gain = static_cast<float>(0.85 / peak);
     for (float& v : out.stereo) v *= gain;
     out.notes = std::move(a.notes);
     return out;
