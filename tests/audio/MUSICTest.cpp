@@ -1,6 +1,7 @@
 #include "audio/MUSIC.h"
 
 #include "AudioTestScene.h"
+#include "platform/Resources.h"
 
 #include <algorithm>
 
@@ -197,4 +198,38 @@ TEST_F(MUSICTest, BarsFollowTheirSpectrumSampleWithinTheirLimitsAndKeepTheirWidt
     player->RestartMusic();
     Headless::RunSeconds(0.5);
     EXPECT_EQ(BarHeights(), heights);
+}
+
+// The packed level-1 song, streamed as in the game: the bars spread over their range instead of
+// sitting at the bottom or all hitting the top, and the song's miss and continue keep their place.
+TEST_F(MUSICTest, PackedSongDrivesTheBarsAcrossTheirRange) {
+    auto bytes = zuv::Resources::LoadBytes("songs/song_1.ogg");
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    auto song = zuv::AudioClip::FromOgg(std::move(*bytes), "song_1.ogg", true);
+    ASSERT_TRUE(song.ok()) << song.error().message;
+    player->isWaveMusic = true;
+    player->LoadMusicPlay(*song);
+    player->PlayMusic();
+    float lowest = 425, highest = 15;
+    int pinned = 0, samples = 0;
+    for (int frame = 0; frame < 60 * 30; ++frame) {  // the intro and into the first verse
+        Headless::Frame();
+        if (frame % 30 != 0) continue;
+        for (float h : BarHeights()) {
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+            pinned += h == 425.0f;
+            ++samples;
+        }
+    }
+    EXPECT_EQ(lowest, 15.0f);
+    EXPECT_GT(highest, 200.0f);
+    EXPECT_LT(pinned, samples / 4) << "most bars should move below the top";
+    player->MusicPause();
+    const double atMiss = music->GetTime();
+    EXPECT_NEAR(atMiss, 30.0, 0.02);
+    Headless::RunSeconds(3);
+    player->ContinuesMusic();
+    Headless::RunSeconds(1);
+    EXPECT_NEAR(music->GetTime(), atMiss + 1.0, 1e-6);
 }
