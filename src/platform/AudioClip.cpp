@@ -54,8 +54,9 @@ std::string Describe(int code) {
     }
 }
 
-// Walks every Ogg page: each must be whole, with a valid checksum, and the last must end the stream.
-// Cheap next to decoding (a few milliseconds for a song) and it catches cut-off downloads.
+// Walks every Ogg page: each must be whole, with a valid checksum; the file must hold exactly one
+// stream, begun by the first page and ended by the last. Cheap next to decoding (a few milliseconds
+// for a song), it catches cut-off downloads and files glued together.
 Status CheckPages(const std::vector<uint8_t>& bytes) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -67,6 +68,8 @@ Status CheckPages(const std::vector<uint8_t>& bytes) {
         ogg_page page;
         long n = ogg_sync_pageseek(&sync, &page);
         if (n > 0) {
+            if ((ogg_page_bos(&page) != 0) != (pages == 0)) fault = "not a single stream (page " + std::to_string(pages) + ")";
+            if (lastEos) fault = "data after the end of the stream";
             consumed += static_cast<size_t>(n);
             lastEos = ogg_page_eos(&page) != 0;
             ++pages;
@@ -109,6 +112,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromOgg(std::vector<uint8_t> bytes
     Status status = Ok{};
     if (!info || info->channels < 1 || info->channels > 8 || info->rate < 8000 || info->rate > 192000) {
         status = fail("unsupported channel count or sample rate");
+    } else if (ov_streams(&file) != 1) {
+        status = fail("more than one stream in the file");
     } else if (total <= 0) {
         status = fail("no audio");
     } else {
@@ -130,8 +135,11 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromOgg(std::vector<uint8_t> bytes
                 break;
             }
             if (n == 0) break;
+            // A damaged file may change its channel count midway: read only channels that exist.
+            const vorbis_info* now = ov_info(&file, -1);
+            const int last = now ? std::min(clip->channels, now->channels) - 1 : 0;
             for (long i = 0; i < n; ++i) {
-                for (int c = 0; c < clip->channels; ++c) clip->samples.push_back(pcm[c][i]);
+                for (int c = 0; c < clip->channels; ++c) clip->samples.push_back(pcm[std::min(c, last)][i]);
             }
         }
         clip->frames = static_cast<int64_t>(clip->samples.size()) / clip->channels;
@@ -213,7 +221,6 @@ bool AudioStream::Refill(int64_t index) {
         windowStart += windowCount;
     }
     windowCount = keep;
-    int stereo = clip->Channels() > 1 ? 1 : 0;
     while (!ended && index >= windowStart + windowCount) {
         if (windowCount == kWindow) {  // only a very fast pitch skips a whole window
             windowStart += windowCount;
@@ -227,6 +234,8 @@ bool AudioStream::Refill(int64_t index) {
             ended = true;
             break;
         }
+        const vorbis_info* now = ov_info(file, -1);
+        const int stereo = clip->Channels() > 1 && now && now->channels > 1 ? 1 : 0;
         std::copy(pcm[0], pcm[0] + n, left.begin() + windowCount);
         std::copy(pcm[stereo], pcm[stereo] + n, right.begin() + windowCount);
         windowCount += static_cast<int>(n);

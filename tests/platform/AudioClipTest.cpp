@@ -45,6 +45,12 @@ TEST(AudioClip, CorruptOrTruncatedOggIsAnErrorValue) {
         {"byte flipped in the headers", flipped(100)},
         {"byte flipped in the audio", flipped(good.size() / 2)},
         {"garbage after the end", [&] { auto b = good; b.insert(b.end(), 300, 0x7f); return b; }()},
+        {"two files end to end", [&] {
+             auto b = good;
+             auto mono = audiotest::SineOgg(220, 0.5, 22050, 1);
+             b.insert(b.end(), mono.begin(), mono.end());
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         for (bool stream : {false, true}) {
