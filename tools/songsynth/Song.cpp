@@ -125,11 +125,12 @@ void BassNote(Bus& bus, const SongDescription& song, double t0, double length, i
     for (size_t i = 0; i < static_cast<size_t>(length * kRate); ++i) {
         const double t = static_cast<double>(i) / kRate;
         phase = std::fmod(phase + hz / kRate, 1.0);
-        sub = std::fmod(sub + 0.5 * hz / kRate, 1.0);
+        sub = std::fmod(sub + hz / kRate, 1.0);
         double v = song.bassSound == "sub" ? std::tanh(2.0 * std::sin(kTwoPi * phase))
                                            : Oscillator(song.bassSound, phase, hz / kRate);
         const double cutoff = 180.0 + (400.0 + 1400.0 * song.brightness) * std::exp(-t / 0.09);
-        v = filter.Process(v, cutoff, kRate, 1.4, 0) + 0.5 * std::sin(kTwoPi * sub);
+        // The sine under the filtered wave keeps the root solid on small speakers, which lose the octave below.
+        v = filter.Process(v, cutoff, kRate, 1.4, 0) + 0.4 * std::sin(kTwoPi * sub);
         v *= Edge(t, length, 0.003, 0.02) * gain;
         bus.Add(start + i, v, v);
     }
@@ -154,7 +155,7 @@ void ChordNote(Bus& bus, const SongDescription& song, double t0, double length, 
         double env, cutoff;
         if (pad) {
             env = Edge(t, length, std::min(0.3, 0.4 * length), std::min(0.3, 0.4 * length));
-            cutoff = 700.0 + 2200.0 * song.brightness;
+            cutoff = 900.0 + 3000.0 * song.brightness;
         } else {
             env = std::exp(-t / (style == "pluck" ? 0.3 : 0.14)) * Edge(t, length, 0.002, 0.02);
             cutoff = 900.0 + 4500.0 * song.brightness * std::exp(-t / 0.12);
@@ -183,7 +184,7 @@ void LeadNote(Bus& bus, const SongDescription& song, double t0, double length, i
         } else {
             env = t < length ? 0.7 + 0.3 * std::exp(-t / 0.08) : 0.7 * std::exp(-(t - length) / 0.02);
         }
-        const double cutoff = 1500.0 + 4000.0 * song.brightness * (0.5 + 0.5 * std::exp(-t / 0.15));
+        const double cutoff = 2500.0 + 5000.0 * song.brightness * (0.5 + 0.5 * std::exp(-t / 0.15));
         double v = filter.Process(Oscillator(song.leadSound, phase, f / kRate), cutoff, kRate, 1.0, 0);
         v *= env * Edge(t, total, 0.0015, 0.01) * gain;
         bus.Add(start + i, v, v);
@@ -292,9 +293,9 @@ struct Arranger {
             if ((d == "house" || d == "full") && (step == 4 || step == 12)) Clap(drums, t, 0.55, rnd);
             if (d == "break" && step == 12) Clap(drums, t, 0.35, rnd);
             if ((d == "house" || d == "full" || d == "break") && step % 4 == 2) {
-                Noise(drums, t, 0.12, d == "break" ? 0.12 : 0.2, 7500.0, 2, 0.05, 0.2, rnd);
+                Noise(drums, t, 0.12, d == "break" ? 0.16 : 0.28, 7500.0, 2, 0.05, 0.2, rnd);
             }
-            if (d == "full" && step % 2 == 1) Noise(drums, t, 0.05, 0.08, 9000.0, 2, 0.015, 0.3, rnd);
+            if (d == "full" && step % 2 == 1) Noise(drums, t, 0.05, 0.13, 9000.0, 2, 0.015, 0.3, rnd);
             if (d == "build") {
                 // The roll tightens through the section: quarters, eighths, then sixteenths.
                 const double progress = static_cast<double>(barInSection) / s.bars;
