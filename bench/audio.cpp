@@ -4,11 +4,6 @@
 //   build/bench_audio --benchmark_filter=Spectrum
 // Memory is measured in fresh child processes (this program run with --rss-child FILE), each
 // playing one song through the mixer to its end and reporting its own peak resident size.
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/OggEncoder.h"
-
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +18,11 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "platform/AudioClip.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
+#include "platform/OggEncoder.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ std::vector<float> SongSamples(double seconds) {
         noise = noise * 1664525u + 1013904223u;
         const double hat = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * std::exp(-beat / 0.02) * 0.1;
         const double v = 0.3 * std::sin(2 * std::numbers::pi * root * t) * std::exp(-beat / 0.3) +
-                         0.1 * std::sin(2 * std::numbers::pi * root * 4 * t) + 0.08 * std::sin(2 * std::numbers::pi * root * 5 * t);
+                         0.1 * std::sin(2 * std::numbers::pi * root * 4 * t) +
+                         0.08 * std::sin(2 * std::numbers::pi * root * 5 * t);
         stereo[2 * i] = static_cast<float>(v + hat);
         stereo[2 * i + 1] = static_cast<float>(v - hat);
     }
@@ -49,11 +50,14 @@ std::vector<float> SongSamples(double seconds) {
 }
 
 std::string SongFile(int minutes) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("zuv-bench-song-" + std::to_string(minutes) + "min.ogg")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zuv-bench-song-" + std::to_string(minutes) + "min.ogg"))
+            .string();
     if (!std::filesystem::exists(path)) {
         auto ogg = zuv::OggEncoder::Encode(SongSamples(60.0 * minutes), 2, kRate, 0.35f);
         if (!ogg.ok()) return {};
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ogg->data()), static_cast<std::streamsize>(ogg->size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(ogg->data()), static_cast<std::streamsize>(ogg->size()));
     }
     return path;
 }
@@ -111,7 +115,8 @@ void MeasurePeakMemory() {
         double played = 0;
         if (n > 0 && std::sscanf(text, "%ld %lf", &kb, &played) == 2) {
             std::printf("  %2d-minute song (%5.1f MB of Ogg, %.0f s played): peak %.1f MB\n", minutes,
-                        static_cast<double>(std::filesystem::file_size(path)) / 1e6, played, static_cast<double>(kb) / 1024.0);
+                        static_cast<double>(std::filesystem::file_size(path)) / 1e6, played,
+                        static_cast<double>(kb) / 1024.0);
         }
     }
     std::printf("  (decoded whole, a 10-minute stereo song would need %.0f MB of float samples)\n\n",
@@ -127,7 +132,8 @@ void MixSongAndFourEffects(benchmark::State& state) {
         return;
     }
     std::vector<float> effectSamples(kRate / 2);
-    for (size_t i = 0; i < effectSamples.size(); ++i) effectSamples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f);
+    for (size_t i = 0; i < effectSamples.size(); ++i)
+        effectSamples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f);
     auto effect = zuv::AudioClip::FromSamples(effectSamples, 1, kRate, "effect");
     zuv::AudioMixer mixer(48000);
     zuv::AudioSource music(&mixer), effects(&mixer);

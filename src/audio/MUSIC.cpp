@@ -69,9 +69,13 @@ void MUSIC::PlayMusic() {
     auSource->PlayOneShot(SongPlay);
 }
 
-void MUSIC::MusicPause() { auSource->Pause(); }
+void MUSIC::MusicPause() {
+    auSource->Pause();
+}
 
-void MUSIC::ContinuesMusic() { auSource->UnPause(); }
+void MUSIC::ContinuesMusic() {
+    auSource->UnPause();
+}
 
 void MUSIC::RestartMusic() {
     auSource->Stop();
@@ -95,7 +99,8 @@ void MUSIC::SettingMusic() {
 
 void MUSIC::FixedUpdate() {
     if (!isWaveMusic || !auSource || visualizerSimples <= 0) return;
-    if (spectrum.size() != static_cast<size_t>(visualizerSimples)) spectrum.assign(static_cast<size_t>(visualizerSimples), 0.0f);
+    if (spectrum.size() != static_cast<size_t>(visualizerSimples))
+        spectrum.assign(static_cast<size_t>(visualizerSimples), 0.0f);
     auSource->GetSpectrumData(spectrum.data(), visualizerSimples, 0);
     const float blend = std::clamp(updateSentivity * 0.5f, 0.0f, 1.0f);
     const size_t bars = std::min(visualizerObjects.size(), spectrum.size());

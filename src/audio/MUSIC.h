@@ -14,17 +14,18 @@
 
 class MUSIC : public zuv::Component {
 public:
-    static MUSIC* instance;                                     // the live player
-    zuv::ObjectRef<zuv::AudioSource> auSource;                  // the music source
-    static bool isOnMusic;                                      // the music switch; governs the preview only; never stored
-    std::shared_ptr<zuv::AudioClip> SongPlay;                   // the song the menu previews and a run plays; may be empty
-    zuv::TweenRef seqMusicMain;                                 // the menu-music loop, once built
-    std::vector<zuv::ObjectRef<InfoWaveMusic>> visualizerObjects;  // the bars; bar k follows spectrum sample k
-    int visualizerSimples = 64;                                 // spectrum samples asked for each physics tick
-    float minHeight = 15;                                       // lowest bar height, canvas units
-    float maxHeight = 425;                                      // highest bar height
-    float updateSentivity = 10;                                 // bar response; half of it, clamped to 1, blends
-    bool isWaveMusic = false;                                   // the bars move while true
+    static MUSIC* instance;                     // the live player
+    zuv::ObjectRef<zuv::AudioSource> auSource;  // the music source
+    static bool isOnMusic;                      // the music switch; governs the preview only; never stored
+    std::shared_ptr<zuv::AudioClip> SongPlay;   // the song the menu previews and a run plays; may be empty
+    zuv::TweenRef seqMusicMain;                 // the menu-music loop, once built
+    // The bars, in the order they take spectrum samples: bar k follows sample k.
+    std::vector<zuv::ObjectRef<InfoWaveMusic>> visualizerObjects;
+    int visualizerSimples = 64;  // spectrum samples asked for each physics tick
+    float minHeight = 15;        // lowest bar height, canvas units
+    float maxHeight = 425;       // highest bar height
+    float updateSentivity = 10;  // bar response; half of it, clamped to 1, blends
+    bool isWaveMusic = false;    // the bars move while true
 
     void Awake() override;
     void FixedUpdate() override;

@@ -24,18 +24,48 @@ void SFX::PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip) {
     if (isOnAudio && aSource) aSource->PlayOneShot(clip);
 }
 
-void SFX::Sound_Click() { PlayOnce(clipClick); }
-void SFX::Sound_MainClick() { PlayOnce(clipMainClick); }
-void SFX::Sound_Play() { PlayOnce(clipPlay); }
-void SFX::Sound_EndGame() { PlayOnce(clipEndGame); }
-void SFX::Sound_Die() { PlayOnce(clipDie); }
-void SFX::Sound_StarLine() { PlayOnce(clipStarLine); }
-void SFX::Sound_CountCont() { PlayOnce(clipCountCont); }
-void SFX::Sound_StarEnd() { PlayOnce(clipStarEnd); }
-void SFX::Sound_UpScore() { PlayOnce(clipUpScore); }
-void SFX::Sound_RewardWin() { PlayOnce(clipRewardWin); }
-void SFX::Sound_RewardDiamond() { PlayOnce(clipRewardDiamond); }
-void SFX::Sound_NotDiamond() { PlayOnce(clipNotDiamond); }
-void SFX::Sound_DiamondBuy() { PlayOnce(clipDiamondBuy); }
-void SFX::Sound_ClickBall() { PlayOnce(clipClickBall); }
-void SFX::Sound_UnlockBall() { PlayOnce(clipUnlockBall); }
+void SFX::Sound_Click() {
+    PlayOnce(clipClick);
+}
+void SFX::Sound_MainClick() {
+    PlayOnce(clipMainClick);
+}
+void SFX::Sound_Play() {
+    PlayOnce(clipPlay);
+}
+void SFX::Sound_EndGame() {
+    PlayOnce(clipEndGame);
+}
+void SFX::Sound_Die() {
+    PlayOnce(clipDie);
+}
+void SFX::Sound_StarLine() {
+    PlayOnce(clipStarLine);
+}
+void SFX::Sound_CountCont() {
+    PlayOnce(clipCountCont);
+}
+void SFX::Sound_StarEnd() {
+    PlayOnce(clipStarEnd);
+}
+void SFX::Sound_UpScore() {
+    PlayOnce(clipUpScore);
+}
+void SFX::Sound_RewardWin() {
+    PlayOnce(clipRewardWin);
+}
+void SFX::Sound_RewardDiamond() {
+    PlayOnce(clipRewardDiamond);
+}
+void SFX::Sound_NotDiamond() {
+    PlayOnce(clipNotDiamond);
+}
+void SFX::Sound_DiamondBuy() {
+    PlayOnce(clipDiamondBuy);
+}
+void SFX::Sound_ClickBall() {
+    PlayOnce(clipClickBall);
+}
+void SFX::Sound_UnlockBall() {
+    PlayOnce(clipUnlockBall);
+}

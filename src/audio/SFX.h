@@ -11,9 +11,9 @@
 
 class SFX : public zuv::Component {
 public:
-    static SFX* instance;                        // the live player
-    static bool isOnAudio;                       // the effects switch: on once the player is active; never stored
-    zuv::ObjectRef<zuv::AudioSource> aSource;    // the effects source, on this object
+    static SFX* instance;   // the live player
+    static bool isOnAudio;  // the effects switch: on once the player is active; never stored
+    zuv::ObjectRef<zuv::AudioSource> aSource;           // the effects source, on this object
     std::shared_ptr<zuv::AudioClip> clipClick;          // ordinary buttons
     std::shared_ptr<zuv::AudioClip> clipMainClick;      // the menu's tabs
     std::shared_ptr<zuv::AudioClip> clipPlay;           // a level starts

@@ -30,27 +30,39 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* reader = static_cast<MemoryReader*>(source);
     auto size = static_cast<ogg_int64_t>(reader->bytes->size());
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(reader->cursor) : size;
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<ogg_int64_t>(reader->cursor)
+                                            : size;
     ogg_int64_t target = base + offset;
     if (target < 0 || target > size) return -1;
     reader->cursor = static_cast<size_t>(target);
     return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->cursor); }
+long TellMemory(void* source) {
+    return static_cast<long>(static_cast<MemoryReader*>(source)->cursor);
+}
 
 const ov_callbacks kSeekable = {ReadMemory, SeekMemory, nullptr, TellMemory};
 
 std::string Describe(int code) {
     switch (code) {
-        case OV_ENOTVORBIS: return "not Vorbis data";
-        case OV_EVERSION: return "unsupported Vorbis version";
-        case OV_EBADHEADER: return "bad Vorbis header";
-        case OV_EREAD: return "read error";
-        case OV_EFAULT: return "decoder fault";
-        case OV_HOLE: return "damaged data";
-        case OV_EBADLINK: return "damaged link";
-        default: return "invalid Ogg Vorbis data (" + std::to_string(code) + ")";
+        case OV_ENOTVORBIS:
+            return "not Vorbis data";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EREAD:
+            return "read error";
+        case OV_EFAULT:
+            return "decoder fault";
+        case OV_HOLE:
+            return "damaged data";
+        case OV_EBADLINK:
+            return "damaged link";
+        default:
+            return "invalid Ogg Vorbis data (" + std::to_string(code) + ")";
     }
 }
 
@@ -68,7 +80,8 @@ Status CheckPages(const std::vector<uint8_t>& bytes) {
         ogg_page page;
         long n = ogg_sync_pageseek(&sync, &page);
         if (n > 0) {
-            if ((ogg_page_bos(&page) != 0) != (pages == 0)) fault = "not a single stream (page " + std::to_string(pages) + ")";
+            if ((ogg_page_bos(&page) != 0) != (pages == 0))
+                fault = "not a single stream (page " + std::to_string(pages) + ")";
             if (lastEos) fault = "data after the end of the stream";
             consumed += static_cast<size_t>(n);
             lastEos = ogg_page_eos(&page) != 0;

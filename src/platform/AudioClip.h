@@ -2,12 +2,12 @@
 // and decoded while it plays, so a long song costs no more memory than a short one.
 #pragma once
 
-#include "platform/Result.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Result.h"
 
 struct OggVorbis_File;
 
@@ -22,8 +22,8 @@ public:
     static Result<std::shared_ptr<AudioClip>> FromOgg(std::vector<uint8_t> bytes, std::string name,
                                                       bool stream);
     // Raw samples, interleaved, 1 or 2 channels: for tests and generated sounds.
-    static std::shared_ptr<AudioClip> FromSamples(std::vector<float> interleaved, int channels,
-                                                  int frequency, std::string name);
+    static std::shared_ptr<AudioClip> FromSamples(std::vector<float> interleaved, int channels, int frequency,
+                                                  std::string name);
 
     const std::string& Name() const { return name; }
     int Channels() const { return channels; }

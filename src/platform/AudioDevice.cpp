@@ -1,12 +1,12 @@
 #include "platform/AudioDevice.h"
 
-#include "platform/Log.h"
-
 #include <SDL.h>
 
 #include <array>
 #include <cmath>
 #include <string>
+
+#include "platform/Log.h"
 
 namespace zuv {
 namespace {
@@ -19,8 +19,8 @@ struct DeviceState {
     bool headless = true;
     bool paused = false;
     SDL_AudioDeviceID id = 0;
-    double gameTime = 0.0;     // headless: seconds advanced so far
-    int64_t framesDone = 0;    // headless: frames mixed for that time
+    double gameTime = 0.0;   // headless: seconds advanced so far
+    int64_t framesDone = 0;  // headless: frames mixed for that time
     std::array<float, 2 * 1024> discard{};
 };
 
@@ -83,8 +83,12 @@ void AudioDevice::Close() {
     s.headless = true;
 }
 
-bool AudioDevice::IsOpen() { return State().open; }
-bool AudioDevice::IsHeadless() { return State().headless; }
+bool AudioDevice::IsOpen() {
+    return State().open;
+}
+bool AudioDevice::IsHeadless() {
+    return State().headless;
+}
 
 void AudioDevice::Advance(double seconds) {
     DeviceState& s = State();
@@ -105,9 +109,13 @@ void AudioDevice::SetPaused(bool paused) {
     if (s.open && !s.headless) SDL_PauseAudioDevice(s.id, paused ? 1 : 0);
 }
 
-bool AudioDevice::IsPaused() { return State().paused; }
+bool AudioDevice::IsPaused() {
+    return State().paused;
+}
 
-int AudioDevice::Frequency() { return Mixer().Frequency(); }
+int AudioDevice::Frequency() {
+    return Mixer().Frequency();
+}
 
 AudioMixer& AudioDevice::Mixer() {
     static AudioMixer mixer(kHeadlessFrequency);

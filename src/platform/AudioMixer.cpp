@@ -1,9 +1,9 @@
 #include "platform/AudioMixer.h"
 
-#include "platform/AudioSource.h"
-
 #include <algorithm>
 #include <cassert>
+
+#include "platform/AudioSource.h"
 
 namespace zuv {
 

@@ -1,11 +1,11 @@
 #include "platform/AudioSource.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "platform/AudioDevice.h"
 #include "platform/AudioMixer.h"
 #include "platform/Log.h"
-
-#include <algorithm>
-#include <mutex>
 
 namespace zuv {
 
@@ -13,7 +13,9 @@ AudioSource::AudioSource(AudioMixer* mixer) : mixer(mixer ? mixer : &AudioDevice
     this->mixer->Add(this);
 }
 
-AudioSource::~AudioSource() { mixer->Remove(this); }
+AudioSource::~AudioSource() {
+    mixer->Remove(this);
+}
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> value) {
     if (value == clip) return;
@@ -152,7 +154,8 @@ double AudioSource::GetTime() const {
 
 int AudioSource::OneShotsSounding() const {
     std::lock_guard lock(mixer->mutex);
-    return static_cast<int>(std::count_if(shots.begin(), shots.end(), [](const Voice& v) { return v.active; }));
+    return static_cast<int>(
+        std::count_if(shots.begin(), shots.end(), [](const Voice& v) { return v.active; }));
 }
 
 void AudioSource::GetSpectrumData(float* out, int bins, int channel) {
@@ -176,7 +179,9 @@ void AudioSource::GetSpectrumData(float* out, int bins, int channel) {
 void AudioSource::MixInto(float* out, float* scratch, int frames, int mixFrequency) {
     std::fill(scratch, scratch + 2 * frames, 0.0f);
     if (!paused) {
-        auto step = [&](const Voice& v) { return static_cast<double>(v.clip->Frequency()) / mixFrequency * pitch; };
+        auto step = [&](const Voice& v) {
+            return static_cast<double>(v.clip->Frequency()) / mixFrequency * pitch;
+        };
         if (main.active) Render(main, scratch, frames, step(main), volume * main.gain);
         for (Voice& shot : shots) {
             if (shot.active) Render(shot, scratch, frames, step(shot), volume * shot.gain);

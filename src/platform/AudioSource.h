@@ -4,15 +4,15 @@
 // A component: it lives on a scene object; its volume is an alpha the tweens can fade.
 #pragma once
 
-#include "platform/AudioClip.h"
-#include "platform/Component.h"
-#include "platform/Spectrum.h"
-#include "platform/Tween.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+
+#include "platform/AudioClip.h"
+#include "platform/Component.h"
+#include "platform/Spectrum.h"
+#include "platform/Tween.h"
 
 namespace zuv {
 

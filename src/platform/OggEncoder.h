@@ -1,10 +1,10 @@
 // Writes Ogg Vorbis: the song synthesizer's output and the test sounds.
 #pragma once
 
-#include "platform/Result.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/Result.h"
 
 namespace zuv {
 

@@ -9,7 +9,9 @@ namespace zuv {
 
 static_assert(sizeof(kiss_fft_cpx) == 2 * sizeof(float), "output is stored as float pairs");
 
-Spectrum::~Spectrum() { kiss_fftr_free(config); }
+Spectrum::~Spectrum() {
+    kiss_fftr_free(config);
+}
 
 void Spectrum::Compute(const float* samples, int bins, float* out) {
     if (bins <= 0) return;

@@ -2,6 +2,13 @@
 // spectrum bars, the effects player with its source and fifteen clips; on the headless device.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
 #include "audio/InfoWaveMusic.h"
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
@@ -10,13 +17,6 @@
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
 #include "platform/RectTransform.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-#include <string>
-#include <vector>
 
 class AudioTestScene : public testing::Test {
 protected:
@@ -55,7 +55,8 @@ protected:
         const int rate = zuv::AudioDevice::Frequency();
         const auto frames = static_cast<size_t>(seconds * rate);
         std::vector<float> samples(frames);
-        for (size_t i = 0; i < frames; ++i) samples[i] = 0.5f * static_cast<float>(i) / static_cast<float>(frames);
+        for (size_t i = 0; i < frames; ++i)
+            samples[i] = 0.5f * static_cast<float>(i) / static_cast<float>(frames);
         return zuv::AudioClip::FromSamples(std::move(samples), 1, rate, "song");
     }
 
@@ -63,14 +64,17 @@ protected:
         const int rate = zuv::AudioDevice::Frequency();
         std::vector<float> samples(static_cast<size_t>(seconds * rate));
         for (size_t i = 0; i < samples.size(); ++i) {
-            samples[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+            samples[i] =
+                amplitude *
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
         }
         return zuv::AudioClip::FromSamples(std::move(samples), 1, rate, "sine");
     }
 
     std::vector<float> BarHeights() const {
         std::vector<float> heights;
-        for (const auto& bar : player->visualizerObjects) heights.push_back(bar->GetComponent<zuv::RectTransform>()->size.y);
+        for (const auto& bar : player->visualizerObjects)
+            heights.push_back(bar->GetComponent<zuv::RectTransform>()->size.y);
         return heights;
     }
 

@@ -1,9 +1,8 @@
-#include "audio/MUSIC.h"
+#include <algorithm>
 
 #include "AudioTestScene.h"
+#include "audio/MUSIC.h"
 #include "platform/Resources.h"
-
-#include <algorithm>
 
 using zuv::Headless;
 
@@ -13,7 +12,9 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class MUSICTest : public AudioTestScene {};
 
-TEST_F(MUSICTest, ClaimsInstance) { EXPECT_EQ(MUSIC::instance, player); }
+TEST_F(MUSICTest, ClaimsInstance) {
+    EXPECT_EQ(MUSIC::instance, player);
+}
 
 TEST_F(MUSICTest, PreviewFadesInHoldsFadesOutAndRestartsFromTheClipsStart) {
     player->PlayMainMusic_L1(Song(30));
@@ -191,7 +192,8 @@ TEST_F(MUSICTest, BarsFollowTheirSpectrumSampleWithinTheirLimitsAndKeepTheirWidt
     EXPECT_GT(heights[10], 25.0f);
     EXPECT_LT(heights[10], 425.0f);
     EXPECT_LT(heights[20], 20.0f);
-    for (const auto& bar : player->visualizerObjects) EXPECT_EQ(bar->GetComponent<zuv::RectTransform>()->size.x, kBarWidth);
+    for (const auto& bar : player->visualizerObjects)
+        EXPECT_EQ(bar->GetComponent<zuv::RectTransform>()->size.x, kBarWidth);
 
     // During a run the bars keep their last heights.
     player->isWaveMusic = false;

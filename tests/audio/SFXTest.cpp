@@ -1,7 +1,5 @@
-#include "audio/SFX.h"
-
 #include "AudioTestScene.h"
-
+#include "audio/SFX.h"
 
 using zuv::Headless;
 
@@ -12,8 +10,10 @@ struct Effect {
     std::shared_ptr<zuv::AudioClip>& (*clip)(SFX&);
 };
 
-#define ZUV_EFFECT(call, field) \
-    Effect { [](SFX& s) { s.call(); }, [](SFX& s) -> std::shared_ptr<zuv::AudioClip>& { return s.field; } }
+#define ZUV_EFFECT(call, field)                                                                      \
+    Effect {                                                                                         \
+        [](SFX& s) { s.call(); }, [](SFX& s) -> std::shared_ptr<zuv::AudioClip>& { return s.field; } \
+    }
 
 const std::vector<Effect>& Effects() {
     static const std::vector<Effect> effects = {
@@ -45,8 +45,9 @@ protected:
         const int rate = zuv::AudioDevice::Frequency();
         for (size_t k = 0; k < Effects().size(); ++k) {
             const float level = 0.01f * static_cast<float>(k + 1);
-            Effects()[k].clip(*sfx) = zuv::AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(rate / 4), level), 1, rate,
-                                                                    "effect" + std::to_string(k));
+            Effects()[k].clip(*sfx) =
+                zuv::AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(rate / 4), level), 1, rate,
+                                            "effect" + std::to_string(k));
         }
     }
 };

@@ -1,10 +1,9 @@
-#include "platform/AudioClip.h"
+#include <gtest/gtest.h>
 
+#include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
 #include "platform/AudioTestSounds.h"
-
-#include <gtest/gtest.h>
 
 using zuv::AudioClip;
 
@@ -25,7 +24,9 @@ TEST(AudioClip, DecodesOggWholeOrStreamedWithItsExactLength) {
 TEST(AudioClip, CorruptOrTruncatedOggIsAnErrorValue) {
     const std::vector<uint8_t> good = audiotest::SineOgg(440, 1.0, 44100);
     ASSERT_GT(good.size(), 2000u);
-    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    auto cut = [&](size_t n) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n));
+    };
     auto flipped = [&](size_t at) {
         std::vector<uint8_t> b = good;
         b[at] ^= 0x40;
@@ -44,8 +45,14 @@ TEST(AudioClip, CorruptOrTruncatedOggIsAnErrorValue) {
         {"last byte missing", cut(good.size() - 1)},
         {"byte flipped in the headers", flipped(100)},
         {"byte flipped in the audio", flipped(good.size() / 2)},
-        {"garbage after the end", [&] { auto b = good; b.insert(b.end(), 300, 0x7f); return b; }()},
-        {"two files end to end", [&] {
+        {"garbage after the end",
+         [&] {
+             auto b = good;
+             b.insert(b.end(), 300, 0x7f);
+             return b;
+         }()},
+        {"two files end to end",
+         [&] {
              auto b = good;
              auto mono = audiotest::SineOgg(220, 0.5, 22050, 1);
              b.insert(b.end(), mono.begin(), mono.end());

@@ -1,9 +1,3 @@
-#include "platform/AudioDevice.h"
-
-#include "platform/AudioSource.h"
-#include "platform/AudioTestSounds.h"
-#include "platform/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +5,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
+#include "platform/AudioTestSounds.h"
+#include "platform/Log.h"
 
 using zuv::AudioDevice;
 
@@ -20,7 +19,8 @@ TEST(AudioDevice, HeadlessDeviceMixesInStepWithGameTime) {
     zuv::AudioSource source;
     source.SetClip(audiotest::Ramp(10 * AudioDevice::Frequency(), AudioDevice::Frequency()));
     source.Play();
-    for (int i = 0; i < 90; ++i) AudioDevice::Advance(1.0 / 60.0);  // frames of 1/60 s do not divide 48 kHz evenly
+    for (int i = 0; i < 90; ++i)
+        AudioDevice::Advance(1.0 / 60.0);  // frames of 1/60 s do not divide 48 kHz evenly
     EXPECT_NEAR(source.GetTime(), 1.5, 0.5 / AudioDevice::Frequency());
     source.Pause();
     AudioDevice::Advance(2.0);

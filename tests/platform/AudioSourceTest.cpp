@@ -1,12 +1,11 @@
-#include "platform/AudioSource.h"
-
-#include "platform/AudioMixer.h"
-#include "platform/AudioTestSounds.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
+#include "platform/AudioTestSounds.h"
 
 namespace {
 
@@ -21,7 +20,9 @@ std::vector<float> MixLeft(zuv::AudioMixer& mixer, int frames) {
     return left;
 }
 
-float RampAt(int frame, int frames) { return static_cast<float>(frame) / static_cast<float>(frames); }
+float RampAt(int frame, int frames) {
+    return static_cast<float>(frame) / static_cast<float>(frames);
+}
 
 }  // namespace
 

@@ -1,13 +1,12 @@
-#include "platform/Spectrum.h"
-
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioTestSounds.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
+#include "platform/AudioTestSounds.h"
+#include "platform/Spectrum.h"
 
 TEST(Spectrum, SinePeaksInItsBinWithHalfItsAmplitude) {
     struct Case {
@@ -17,8 +16,10 @@ TEST(Spectrum, SinePeaksInItsBinWithHalfItsAmplitude) {
         float peakMin, peakMax;
     };
     // Bins are 48000 / (2 * bins) Hz wide: 375 Hz for 64 bins, 23.4 Hz for 1024.
-    const std::vector<Case> cases = {
-        {440, 64, 1, 0.2f, 0.5f}, {3750, 64, 10, 0.49f, 0.51f}, {440, 1024, 19, 0.2f, 0.5f}, {12000, 64, 32, 0.49f, 0.51f}};
+    const std::vector<Case> cases = {{440, 64, 1, 0.2f, 0.5f},
+                                     {3750, 64, 10, 0.49f, 0.51f},
+                                     {440, 1024, 19, 0.2f, 0.5f},
+                                     {12000, 64, 32, 0.49f, 0.51f}};
     for (const Case& c : cases) {
         zuv::AudioMixer mixer(48000);
         zuv::AudioSource source(&mixer);

@@ -1,16 +1,16 @@
 // The built songs: they decode, last as long as their descriptions say, and every note time the
 // level generator gets is an audible onset in the song.
-#include "platform/AudioClip.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "platform/AudioClip.h"
 
 namespace {
 
@@ -47,9 +47,11 @@ Onset StrongestOnsetNear(const std::vector<double>& prefix, double t, int rate) 
     const int centre = static_cast<int>(std::lround(t * rate));
     Onset best{t, 0.0};
     double bestRise = -1.0;
-    for (int p = std::max(0, centre - reach); p <= centre + reach && p + w < static_cast<int>(prefix.size()); ++p) {
+    for (int p = std::max(0, centre - reach); p <= centre + reach && p + w < static_cast<int>(prefix.size());
+         ++p) {
         const double after = prefix[static_cast<size_t>(p + w)] - prefix[static_cast<size_t>(p)];
-        const double before = prefix[static_cast<size_t>(p)] - prefix[static_cast<size_t>(std::max(0, p - w))];
+        const double before =
+            prefix[static_cast<size_t>(p)] - prefix[static_cast<size_t>(std::max(0, p - w))];
         if (after - before > bestRise) {
             bestRise = after - before;
             best = {static_cast<double>(p) / rate, after / std::max(before, 1e-12)};
@@ -65,7 +67,8 @@ class SongsynthSong : public testing::TestWithParam<int> {};
 TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
     const std::string name = "song_" + std::to_string(GetParam());
     const std::string built = std::string(ZUV_BINARY_DIR) + "/content/songs/" + name;
-    const nlohmann::json description = ReadJson(std::string(ZUV_SOURCE_DIR) + "/content/songs/" + name + ".json");
+    const nlohmann::json description =
+        ReadJson(std::string(ZUV_SOURCE_DIR) + "/content/songs/" + name + ".json");
     const nlohmann::json notes = ReadJson(built + ".notes.json");
     ASSERT_FALSE(description.is_discarded()) << name << ": no description";
     ASSERT_FALSE(notes.is_discarded()) << built << ".notes.json missing: build the content_audio target";
@@ -117,12 +120,15 @@ TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, SongsynthSong, testing::Range(1, 13),
-                         [](const testing::TestParamInfo<int>& info) { return "song_" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "song_" + std::to_string(info.param);
+                         });
 
 TEST(SongsynthEffects, EveryEffectDecodesShortAndClean) {
-    const std::vector<std::string> names = {"click", "mainclick", "play", "endgame", "die", "starline", "countcont", "starend",
-                                            "upscore", "rewardwin", "rewarddiamond", "notdiamond", "diamondbuy", "clickball",
-                                            "unlockball"};
+    const std::vector<std::string> names = {"click",      "mainclick", "play",          "endgame",
+                                            "die",        "starline",  "countcont",     "starend",
+                                            "upscore",    "rewardwin", "rewarddiamond", "notdiamond",
+                                            "diamondbuy", "clickball", "unlockball"};
     for (const std::string& name : names) {
         const std::string path = std::string(ZUV_BINARY_DIR) + "/content/sfx/" + name + ".ogg";
         auto clip = zuv::AudioClip::FromOgg(ReadBytes(path), name, false);

@@ -40,7 +40,9 @@ inline double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
-inline double Saw(double phase, double dt) { return 2.0 * phase - 1.0 - PolyBlep(phase, dt); }
+inline double Saw(double phase, double dt) {
+    return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
+}
 
 inline double Square(double phase, double dt) {
     double v = phase < 0.5 ? 1.0 : -1.0;
@@ -49,7 +51,9 @@ inline double Square(double phase, double dt) {
     return v;
 }
 
-inline double Triangle(double phase) { return 1.0 - 4.0 * std::fabs(phase - 0.5); }
+inline double Triangle(double phase) {
+    return 1.0 - 4.0 * std::fabs(phase - 0.5);
+}
 
 // Chamberlin state-variable filter: low-, band- and high-pass from one structure.
 struct Filter {
@@ -65,6 +69,8 @@ struct Filter {
     }
 };
 
-inline double MidiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+inline double MidiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 }  // namespace songsynth

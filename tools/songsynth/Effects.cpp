@@ -1,17 +1,18 @@
 #include "Effects.h"
 
-#include "Dsp.h"
-#include "Song.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "Dsp.h"
+#include "Song.h"
 
 namespace songsynth {
 
 std::vector<float> RenderEffect(const nlohmann::json& effect, uint64_t seed) {
     double end = 0.0;
-    for (const auto& layer : effect.at("layers")) end = std::max(end, layer.value("at", 0.0) + layer.at("length").get<double>());
+    for (const auto& layer : effect.at("layers"))
+        end = std::max(end, layer.value("at", 0.0) + layer.at("length").get<double>());
     std::vector<float> out(static_cast<size_t>(std::ceil(end * kRate)) + 1, 0.0f);
     Random rnd(seed);
     for (const auto& layer : effect.at("layers")) {
@@ -31,11 +32,16 @@ std::vector<float> RenderEffect(const nlohmann::json& effect, uint64_t seed) {
             const double dt = hz / kRate;
             phase = std::fmod(phase + dt, 1.0);
             double v;
-            if (wave == "noise") v = rnd.Signed();
-            else if (wave == "square") v = Square(phase, dt);
-            else if (wave == "saw") v = Saw(phase, dt);
-            else if (wave == "triangle") v = Triangle(phase);
-            else v = std::sin(kTwoPi * phase);
+            if (wave == "noise")
+                v = rnd.Signed();
+            else if (wave == "square")
+                v = Square(phase, dt);
+            else if (wave == "saw")
+                v = Saw(phase, dt);
+            else if (wave == "triangle")
+                v = Triangle(phase);
+            else
+                v = std::sin(kTwoPi * phase);
             if (cutoff > 0.0) v = filter.Process(v, cutoff, kRate, 0.9, mode);
             double env = decay > 0.0 ? std::exp(-t / decay) : 1.0;
             if (t < attack) env *= t / attack;

@@ -1,11 +1,11 @@
 #include "Song.h"
 
-#include "Dsp.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
+
+#include "Dsp.h"
 
 namespace songsynth {
 namespace {
@@ -14,7 +14,8 @@ constexpr std::array<int, 7> kMajor = {0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<int, 7> kMinor = {0, 2, 3, 5, 7, 8, 10};
 
 int KeyFromName(const std::string& name) {
-    static const std::array<const char*, 12> names = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const std::array<const char*, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                      "F#", "G",  "G#", "A",  "A#", "B"};
     for (int i = 0; i < 12; ++i) {
         if (name == names[static_cast<size_t>(i)]) return i;
     }
@@ -43,7 +44,9 @@ struct Clock {
     }
 };
 
-size_t FrameAt(double t) { return static_cast<size_t>(std::llround(t * kRate)); }
+size_t FrameAt(double t) {
+    return static_cast<size_t>(std::llround(t * kRate));
+}
 
 // Short fades at both ends of a note, so no note starts or stops with a click, except where asked.
 double Edge(double t, double length, double fadeIn, double fadeOut) {
@@ -104,7 +107,8 @@ void Snare(Bus& bus, double t0, double gain, Random& rnd) {
     const size_t start = FrameAt(t0);
     for (size_t i = 0; i < static_cast<size_t>(0.12 * kRate); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double v = 0.5 * gain * std::sin(kTwoPi * 190.0 * t) * std::exp(-t / 0.035) * Edge(t, 0.12, 0.0, 0.01);
+        const double v =
+            0.5 * gain * std::sin(kTwoPi * 190.0 * t) * std::exp(-t / 0.035) * Edge(t, 0.12, 0.0, 0.01);
         bus.Add(start + i, v, v);
     }
 }
@@ -129,7 +133,8 @@ void BassNote(Bus& bus, const SongDescription& song, double t0, double length, i
         double v = song.bassSound == "sub" ? std::tanh(2.0 * std::sin(kTwoPi * phase))
                                            : Oscillator(song.bassSound, phase, hz / kRate);
         const double cutoff = 180.0 + (400.0 + 1400.0 * song.brightness) * std::exp(-t / 0.09);
-        // The sine under the filtered wave keeps the root solid on small speakers, which lose the octave below.
+        // The sine under the filtered wave keeps the root solid on small speakers, which lose the octave
+        // below.
         v = filter.Process(v, cutoff, kRate, 1.4, 0) + 0.4 * std::sin(kTwoPi * sub);
         v *= Edge(t, length, 0.003, 0.02) * gain;
         bus.Add(start + i, v, v);
@@ -262,7 +267,12 @@ struct Arranger {
     explicit Arranger(const SongDescription& s, size_t frames)
         : song(s),
           clock{s.Beat() / 4.0, s.swing},
-          drums(frames), bass(frames), chords(frames), lead(frames), arp(frames), fx(frames),
+          drums(frames),
+          bass(frames),
+          chords(frames),
+          lead(frames),
+          arp(frames),
+          fx(frames),
           rnd(s.seed) {
         Random melody(s.seed * 7919 + 17);
         phraseA = MakePhrase(melody, 0);
@@ -314,7 +324,8 @@ struct Arranger {
             const double t = clock.At(bar, step);
             if (s.bass == "offbeat" && step % 4 == 2) BassNote(bass, song, t, 1.8 * sx, midi, gain);
             if (s.bass == "pulse" && step % 2 == 0) BassNote(bass, song, t, 1.6 * sx, midi, gain);
-            if (s.bass == "rolling" && step % 4 != 0) BassNote(bass, song, t, 0.9 * sx, midi + (step == 15 ? 12 : 0), gain);
+            if (s.bass == "rolling" && step % 4 != 0)
+                BassNote(bass, song, t, 0.9 * sx, midi + (step == 15 ? 12 : 0), gain);
             if (s.bass == "long" && step == 0) BassNote(bass, song, t, 15.5 * sx, midi, gain * 0.8);
         }
     }
@@ -337,10 +348,12 @@ struct Arranger {
         for (int m : notes) {
             if (s.chords == "pad") ChordNote(chords, song, clock.At(bar, 0), 16 * sx, m, 0.16, "pad");
             if (s.chords == "stab") {
-                for (int step : {2, 6, 10, 14}) ChordNote(chords, song, clock.At(bar, step), 1.5 * sx, m, 0.2, "stab");
+                for (int step : {2, 6, 10, 14})
+                    ChordNote(chords, song, clock.At(bar, step), 1.5 * sx, m, 0.2, "stab");
             }
             if (s.chords == "pluck") {
-                for (int step : {0, 3, 6, 10, 12}) ChordNote(chords, song, clock.At(bar, step), 2.5 * sx, m, 0.17, "pluck");
+                for (int step : {0, 3, 6, 10, 12})
+                    ChordNote(chords, song, clock.At(bar, step), 2.5 * sx, m, 0.17, "pluck");
             }
         }
         if (s.arp) {
@@ -353,7 +366,8 @@ struct Arranger {
                 for (size_t i = 0; i < static_cast<size_t>(1.5 * sx * kRate); ++i) {
                     const double tt = static_cast<double>(i) / kRate;
                     phase = std::fmod(phase + hz / kRate, 1.0);
-                    const double v = 0.12 * Square(phase, hz / kRate) * std::exp(-tt / 0.07) * Edge(tt, 1.5 * sx, 0.002, 0.01);
+                    const double v = 0.12 * Square(phase, hz / kRate) * std::exp(-tt / 0.07) *
+                                     Edge(tt, 1.5 * sx, 0.002, 0.01);
                     const double pan = (step % 2 == 0) ? -0.35 : 0.35;
                     arp.Add(start + i, v * (1.0 - pan), v * (1.0 + pan));
                 }
@@ -386,7 +400,8 @@ struct Arranger {
             const double p = (t - t0) / (t1 - t0);
             // It cuts away just before the drop, leaving the drop's first hit clean.
             const double cut = std::clamp((t1 - 0.03 - t) / 0.03, 0.0, 1.0);
-            const double v = 0.12 * p * p * cut * filter.Process(noise.Signed(), 400.0 + 7000.0 * p * p, kRate, 2.0, 1);
+            const double v =
+                0.12 * p * p * cut * filter.Process(noise.Signed(), 400.0 + 7000.0 * p * p, kRate, 2.0, 1);
             fx.Add(i, v, v);
         }
     }
@@ -505,7 +520,8 @@ RenderedSong RenderSong(const SongDescription& song) {
                          0.9 * a.lead.right[i] + a.fx.right[i];
         out.stereo[2 * i] = static_cast<float>(std::tanh(1.1 * l));
         out.stereo[2 * i + 1] = static_cast<float>(std::tanh(1.1 * r));
-        peak = std::max({peak, std::fabs(static_cast<double>(out.stereo[2 * i])), std::fabs(static_cast<double>(out.stereo[2 * i + 1]))});
+        peak = std::max({peak, std::fabs(static_cast<double>(out.stereo[2 * i])),
+                         std::fabs(static_cast<double>(out.stereo[2 * i + 1]))});
     }
     const auto gain = static_cast<float>(0.85 / peak);
     for (float& v : out.stereo) v *= gain;

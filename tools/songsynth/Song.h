@@ -2,7 +2,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@ struct SongDescription {
     std::string title;
     double bpm = 120;
     double length = 0;  // seconds; the closing hit rings out from the end of the last bar to here
-    int key = 0;              // semitones above C
+    int key = 0;        // semitones above C
     bool minor = false;
     uint64_t seed = 1;
     std::vector<int> chords;  // scale degrees of the chord roots, one per bar, cycling

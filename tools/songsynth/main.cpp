@@ -2,20 +2,18 @@
 //   songsynth song content/songs/song_1.json --ogg song_1.ogg --notes song_1.notes.json
 //   songsynth effects content/sfx/effects.json --out-dir sfx/
 // The same description always gives the same files.
-#include "Effects.h"
-#include "Song.h"
-
-#include "platform/OggEncoder.h"
-
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "Effects.h"
+#include "Song.h"
+#include "platform/OggEncoder.h"
 
 namespace {
 
