@@ -199,6 +199,8 @@ Result<std::unique_ptr<AudioStream>> AudioStream::Open(std::shared_ptr<const Aud
     }
     stream->left.assign(kWindow, 0.0f);
     stream->right.assign(kWindow, 0.0f);
+    // The decoder sets itself up on its first block: do that here, so the mixer never allocates.
+    stream->Refill(0);
     return stream;
 }
 
