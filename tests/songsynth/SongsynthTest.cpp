@@ -35,8 +35,9 @@ std::vector<float> DecodeMono(const std::shared_ptr<zuv::AudioClip>& clip) {
     return mono;
 }
 
-// Where, within +-20 ms of `t`, the energy of the sound's slope jumps the most: the energy of the
-// 3 ms after a point against the 3 ms before it.
+// Where, within +-20 ms of `t`, the energy of the sound's slope (which favours attacks) jumps by the
+// largest factor: the 3 ms after a point against the 3 ms before it. A factor, not a difference, so
+// the flicker inside a loud noisy sound does not outweigh the quiet-to-loud step where it starts.
 struct Onset {
     double at;     // seconds
     double ratio;  // energy after / energy before
@@ -45,17 +46,18 @@ struct Onset {
 Onset StrongestOnsetNear(const std::vector<double>& prefix, double t, int rate) {
     const int w = rate * 3 / 1000, reach = rate * 20 / 1000;
     const int centre = static_cast<int>(std::lround(t * rate));
+    const int first = std::max(0, centre - reach);
+    const int last = std::min(centre + reach, static_cast<int>(prefix.size()) - 1 - w);
+    auto energy = [&](int from, int to) {
+        return prefix[static_cast<size_t>(to)] - prefix[static_cast<size_t>(std::max(0, from))];
+    };
+    double loudest = 0.0;
+    for (int p = first; p <= last; ++p) loudest = std::max(loudest, energy(p, p + w));
+    const double floor = 0.01 * loudest + 1e-12;  // below this, silence, whose ratios mean nothing
     Onset best{t, 0.0};
-    double bestRise = -1.0;
-    for (int p = std::max(0, centre - reach); p <= centre + reach && p + w < static_cast<int>(prefix.size());
-         ++p) {
-        const double after = prefix[static_cast<size_t>(p + w)] - prefix[static_cast<size_t>(p)];
-        const double before =
-            prefix[static_cast<size_t>(p)] - prefix[static_cast<size_t>(std::max(0, p - w))];
-        if (after - before > bestRise) {
-            bestRise = after - before;
-            best = {static_cast<double>(p) / rate, after / std::max(before, 1e-12)};
-        }
+    for (int p = first; p <= last; ++p) {
+        const double ratio = (energy(p, p + w) + floor) / (energy(p - w, p) + floor);
+        if (ratio > best.ratio) best = {static_cast<double>(p) / rate, ratio};
     }
     return best;
 }
@@ -111,9 +113,9 @@ TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
         const double error = std::fabs(onset.at - t);
         worst = std::max(worst, error);
         if (error <= 0.004) ++onTime;
-        EXPECT_GT(onset.ratio, 1.3) << name << ": no clear attack near " << t << " s";
+        EXPECT_GT(onset.ratio, 1.5) << name << ": no clear attack near " << t << " s";
     }
-    EXPECT_GE(onTime, static_cast<int>(std::ceil(0.95 * static_cast<double>(times.size()))))
+    EXPECT_GE(onTime, static_cast<int>(std::ceil(0.97 * static_cast<double>(times.size()))))
         << name << ": " << onTime << " of " << times.size() << " notes have their onset within 4 ms";
     RecordProperty("notes_within_4ms", std::to_string(onTime) + "/" + std::to_string(times.size()));
     RecordProperty("worst_onset_error_ms", std::to_string(worst * 1000.0));

@@ -93,8 +93,10 @@ void Clap(Bus& bus, double t0, double gain, Random& rnd) {
     for (size_t i = 0; i < static_cast<size_t>(length * kRate); ++i) {
         const double t = static_cast<double>(i) / kRate;
         double env = 0.6 * std::exp(-t / 0.11);
-        for (double burst : {0.0, 0.009, 0.018}) {
-            if (t >= burst) env += std::exp(-(t - burst) / 0.004);
+        // Three hand claps, the first the loudest, so the clap is heard where it starts.
+        const std::array<double, 3> at = {0.0, 0.008, 0.016}, level = {1.0, 0.55, 0.35};
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (t >= at[k]) env += level[k] * std::exp(-(t - at[k]) / 0.004);
         }
         double v = filter.Process(rnd.Signed(), 1300.0, kRate, 1.2, 1) * env;
         v *= Edge(t, length, 0.0, 0.02) * gain;
