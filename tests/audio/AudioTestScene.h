@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/InfoWaveMusic.h"
@@ -17,6 +18,7 @@
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
 #include "platform/RectTransform.h"
+#include "platform/Resources.h"
 
 class AudioTestScene : public testing::Test {
 protected:
@@ -43,6 +45,35 @@ protected:
         zuv::GameObject* sfxObject = zuv::GameObject::Create("SFX");
         effects = sfxObject->AddComponent<zuv::AudioSource>();
         sfx = sfxObject->AddComponent<SFX>();
+    }
+
+    // The effect clips as the game packs them: content file sfx/<name>.ogg for each field.
+    void LoadEffectClips() {
+        const std::vector<std::pair<const char*, std::shared_ptr<zuv::AudioClip> SFX::*>> files = {
+            {"click", &SFX::clipClick},
+            {"mainclick", &SFX::clipMainClick},
+            {"play", &SFX::clipPlay},
+            {"endgame", &SFX::clipEndGame},
+            {"die", &SFX::clipDie},
+            {"starline", &SFX::clipStarLine},
+            {"countcont", &SFX::clipCountCont},
+            {"starend", &SFX::clipStarEnd},
+            {"upscore", &SFX::clipUpScore},
+            {"rewardwin", &SFX::clipRewardWin},
+            {"rewarddiamond", &SFX::clipRewardDiamond},
+            {"notdiamond", &SFX::clipNotDiamond},
+            {"diamondbuy", &SFX::clipDiamondBuy},
+            {"clickball", &SFX::clipClickBall},
+            {"unlockball", &SFX::clipUnlockBall},
+        };
+        for (const auto& [name, field] : files) {
+            const std::string path = std::string("sfx/") + name + ".ogg";
+            auto bytes = zuv::Resources::LoadBytes(path);
+            ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+            auto clip = zuv::AudioClip::FromOgg(std::move(*bytes), name, false);
+            ASSERT_TRUE(clip.ok()) << clip.error().message;
+            (*sfx).*field = *clip;
+        }
     }
 
     void TearDown() override {

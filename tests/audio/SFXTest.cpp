@@ -103,3 +103,17 @@ TEST_F(SFXTest, SwitchOffSilencesEveryEffectButNotTheMusic) {
     SFX::isOnAudio = false;
     EXPECT_EQ(effects->OneShotsSounding(), 1);
 }
+
+TEST_F(SFXTest, PackedEffectsAllPlayAndOverlap) {
+    LoadEffectClips();
+    Headless::Frame();
+    for (const Effect& effect : Effects()) {
+        ASSERT_TRUE(effect.clip(*sfx)) << "every clip is set";
+        effect.play(*sfx);
+    }
+    EXPECT_EQ(effects->OneShotsSounding(), 15);
+    Headless::Frame();
+    EXPECT_GE(effects->OneShotsSounding(), 14) << "the shortest effects may already be over";
+    Headless::RunSeconds(1.6);
+    EXPECT_EQ(effects->OneShotsSounding(), 0);
+}
