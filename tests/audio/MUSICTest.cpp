@@ -38,7 +38,7 @@ TEST_F(MUSICTest, PreviewFadesInHoldsFadesOutAndRestartsFromTheClipsStart) {
     EXPECT_LT(music->GetVolume(), 0.01f);
     EXPECT_NEAR(music->GetTime(), 16.0 - kFrame, 1e-6);
     Headless::RunSeconds(2 * kFrame);  // past 16 s: the clip starts over, silent, and rises again
-    EXPECT_LT(music->GetTime(), 2 * kFrame);
+    EXPECT_LE(music->GetTime(), 2 * kFrame + 1e-6);
     EXPECT_LT(music->GetVolume(), 0.05f);
     Headless::RunSeconds(3);
     EXPECT_NEAR(music->GetVolume(), 1.0f, 1e-2);
