@@ -20,6 +20,7 @@
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
 #include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
 
 struct BenchRun {
@@ -31,7 +32,8 @@ struct BenchRun {
     float speed = 0;
 };
 
-inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir) {
+// With mixing off the headless sound device is not advanced: the frame is game logic only.
+inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true) {
     BenchRun run;
     zuv::Log::SetEcho(false);
     zuv::Files::SetDataDir(dataDir);
@@ -43,12 +45,9 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir) {
             DATA::getJsonDataLevel();
         }
     }
-    zuv::Engine::Get().BeginBuild();
-    zuv::GameObject* managers = zuv::GameObject::Create("Managers");
-    managers->AddComponent<DATA>();
-    managers->AddComponent<MUSIC>();
-    managers->AddComponent<SFX>();
-    zuv::Engine::Get().EndBuild(managers);
+    scene::BuildRunManagers(true);
+    if (!mixing) zuv::Engine::Get().advanceAudio = nullptr;
+    MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
     scene::PlayWorld world = scene::BuildPlayWorld();
     zuv::Headless::Frame();
     world.screen->onRunOver = [&run](std::string_view r) { run.result = std::string(r); };

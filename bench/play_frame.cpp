@@ -14,10 +14,14 @@ int main(int argc, char** argv) {
             fastest = l.speed;
             level = l.id;
         }
-    BenchRun run = PlayLevel(level, 1.0 / 60.0, dataDir);
-    std::printf("level %d (speed %d): %zu frames, result %s; per frame: median %.4f ms, p99 %.4f ms, max %.4f ms\n",
-                level, fastest, run.frameSeconds.size(), run.result.c_str(), Percentile(run.frameSeconds, 0.5) * 1e3,
-                Percentile(run.frameSeconds, 0.99) * 1e3,
-                run.frameSeconds.empty() ? 0.0 : *std::max_element(run.frameSeconds.begin(), run.frameSeconds.end()) * 1e3);
+    for (bool mixing : {false, true}) {
+        BenchRun run = PlayLevel(level, 1.0 / 60.0, dataDir, mixing);
+        std::printf("level %d (speed %d), %s: %zu frames, result %s; per frame: median %.4f ms, p99 %.4f ms, "
+                    "max %.4f ms\n",
+                    level, fastest, mixing ? "with headless sound mixing" : "game logic only", run.frameSeconds.size(),
+                    run.result.c_str(), Percentile(run.frameSeconds, 0.5) * 1e3, Percentile(run.frameSeconds, 0.99) * 1e3,
+                    run.frameSeconds.empty() ? 0.0
+                                             : *std::max_element(run.frameSeconds.begin(), run.frameSeconds.end()) * 1e3);
+    }
     return 0;
 }

@@ -13,6 +13,9 @@
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -27,6 +30,7 @@
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
 #include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
 
 using namespace zuv;
@@ -122,14 +126,46 @@ std::vector<int> MapTypes(int id) {
     return types;
 }
 
-void BuildManagers() {
-    Engine::Get().BeginBuild();
-    GameObject* managers = GameObject::Create("Managers");
-    managers->AddComponent<DATA>();
-    managers->AddComponent<MUSIC>();
-    managers->AddComponent<SFX>();
-    Engine::Get().EndBuild(managers);
+// The level's song, as the song delivery hands it to the music player before the level is built.
+// A run without its song still plays (silently), with a log line saying why.
+void HandOverSong(int id) {
+    std::shared_ptr<AudioClip> clip;
+    if (!options.song.empty()) {
+        Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
+        if (!bytes) {
+            Log::Line(bytes.error().message);
+        } else if (auto decoded = AudioClip::FromOgg(std::move(*bytes), options.song, true); !decoded) {
+            Log::Line(options.song + ": " + decoded.error().message);
+        } else {
+            clip = *decoded;
+        }
+    } else if (options.map.empty()) {
+        clip = scene::LoadSong("songs/song_" + std::to_string(id) + ".ogg");
+    }
+    MUSIC::instance->LoadMusicPlay(clip);
 }
+
+// Song play, pause, resume and stop, as the music source shows them after each frame.
+class MusicWatch {
+public:
+    template <class Emit>
+    void AfterFrame(Emit&& emit) {
+        AudioSource* source = MUSIC::instance ? MUSIC::instance->auSource.get() : nullptr;
+        if (!source) return;
+        State now = source->IsPaused() ? State::Paused : source->IsPlaying() ? State::Playing : State::Stopped;
+        if (now == state) return;
+        const char* action = now == State::Paused    ? "pause"
+                             : now == State::Stopped ? "stop"
+                             : state == State::Paused ? "resume"
+                                                      : "play";
+        state = now;
+        emit(action);
+    }
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    State state = State::Stopped;
+};
 
 // [SECTION] The run
 
@@ -158,7 +194,8 @@ int Run() {
                     std::to_string(DATA::listLevels.size()) + " levels)");
     }
 
-    BuildManagers();
+    scene::BuildRunManagers(options.headless);
+    HandOverSong(id);
     scene::PlayWorld world = scene::BuildPlayWorld();
     Headless::Frame();  // first-activation steps
 
@@ -201,6 +238,7 @@ int Run() {
                           at);
     });
 
+    MusicWatch music;
     SpawnNode::instance->SpawnLevel(id);
     // Without a player the run never starts; give up a while after the level is ready.
     double idleLimit = 30;
@@ -213,6 +251,9 @@ int Run() {
         if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
         if (options.autoplay) autoplay.AfterFrame(ball, options.dt);
+        music.AfterFrame([&](const char* action) {
+            trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
+        });
         double limit = (observer.startTime < 0 ? idleLimit : observer.startTime + lastTileTime + 30);
         if (Time::time() > limit) {
             result = "timeout";
@@ -225,6 +266,7 @@ int Run() {
         trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", result}});
         trace.Close();
         Engine::Get().Reset();
+        AudioDevice::Close();
         return Fail(result == "error" ? "level " + std::to_string(id) + " could not be built (see the log above)"
                                       : "the run did not end (no --autoplay?)");
     }
@@ -232,6 +274,7 @@ int Run() {
     bool traced = trace.Close();
     std::printf("play-map: level %d, %s, score %d, stars %d\n", id, result.c_str(), score, stars);
     Engine::Get().Reset();
+    AudioDevice::Close();
     if (!traced) return Fail("the trace " + options.trace + " could not be written");
     return result == "win" ? 0 : 1;
 }

@@ -62,7 +62,7 @@ TEST_F(GameplayScreenTest, RestartAfterAWinReplaysTheSameTiles) {
     EXPECT_TRUE(ball().isStartGame);
     EXPECT_EQ(screen().iScore, 0);
     EXPECT_EQ(screen().txtScoreOnGame->text(), "8");  // the label is left as it was
-    EXPECT_EQ(MUSIC::instance->restarts, 1);
+    EXPECT_FALSE(music().IsPlaying());  // the song was stopped
     Vector3 p = ball().transform().position();
     EXPECT_FLOAT_EQ(p.y, 0.0f);
     EXPECT_FLOAT_EQ(ball().transform().localScale().x, 1.0f);

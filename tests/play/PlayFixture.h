@@ -14,6 +14,7 @@
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/Engine.h"
+#include "platform/AudioSource.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
@@ -27,6 +28,7 @@
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
 #include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
 
 struct MapRecord {
     float x = 0, y = 0, z = 0;
@@ -65,12 +67,9 @@ protected:
 
         DATA::listLevels.clear();
         for (int id = 1; id <= 3; ++id) DATA::listLevels.emplace_back(id, "Song", "Singer", 1000, 0, 0, false);
-        zuv::Engine::Get().BeginBuild();
-        managers = zuv::GameObject::Create("Managers");
-        managers->AddComponent<DATA>();
-        managers->AddComponent<MUSIC>();
-        managers->AddComponent<SFX>();
-        zuv::Engine::Get().EndBuild(managers);
+        managers = scene::BuildRunManagers(true);
+        // A quiet song a minute long, as the song delivery would hand it over.
+        MUSIC::instance->SongPlay = zuv::AudioClip::FromSamples(std::vector<float>(60 * 1000, 0.0f), 1, 1000, "song");
         world = scene::BuildPlayWorld();
         world.screen->onRunOver = [this](std::string_view r) { results.emplace_back(r); };
         zuv::Headless::Frame();  // first-activation steps
@@ -107,6 +106,7 @@ protected:
     }
 
     PlayerController& ball() { return *world.ball; }
+    zuv::AudioSource& music() { return *MUSIC::instance->auSource; }
     GAMEPLAY& screen() { return *world.screen; }
     zuv::GameObject* levelRoot(int id) {
         for (zuv::Transform* t : zuv::Engine::Get().roots())

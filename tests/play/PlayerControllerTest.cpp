@@ -10,7 +10,7 @@ TEST_F(PlayerControllerTest, FullClearScoresAllButTileZeroAndWins) {
     ASSERT_TRUE(ball().isStartGame);
     Tap();
     EXPECT_TRUE(ball().isRunGame);
-    EXPECT_EQ(MUSIC::instance->plays, 1);
+    EXPECT_TRUE(music().IsPlaying());
     EXPECT_FALSE(screen().Tutorial->activeSelf());
     RunToEnd();
     EXPECT_EQ(results, std::vector<std::string>{"win"});
@@ -41,7 +41,7 @@ TEST_P(LandingTest, SidewaysDistance) {
     EXPECT_EQ(ball().isRunGame, GetParam().hit);
     EXPECT_EQ(ball().idNote, GetParam().hit ? 2 : 1);
     EXPECT_EQ(screen().iScore, GetParam().hit ? 1 : 0);
-    EXPECT_EQ(MUSIC::instance->pauses, GetParam().hit ? 0 : 1);
+    EXPECT_EQ(music().IsPaused(), !GetParam().hit);
     // The tile five ahead is revealed at a hit and at a miss alike.
     EXPECT_TRUE(tile(6).gameObject()->activeSelf());
     Headless::RunSeconds(0.3);
@@ -136,13 +136,14 @@ TEST_F(PlayerControllerTest, ContinueSeatsTheBallOnTheMissedTileAndResumes) {
     EXPECT_TRUE(tile(8).gameObject()->activeSelf());  // revealed by the miss
     results.clear();
 
+    EXPECT_TRUE(music().IsPaused());
     ball().Continues();
     EXPECT_TRUE(ball().isContinues);
     EXPECT_FLOAT_EQ(ball().transform().position().x, 400.0f);
     EXPECT_FLOAT_EQ(ball().transform().position().y, tile(3).position().y);
     Headless::RunSeconds(0.5);  // the slide of tile 8 has ended
     Tap();
-    EXPECT_EQ(MUSIC::instance->resumes, 1);
+    EXPECT_TRUE(music().IsPlaying());  // resumed
     // The revealed tile went back 2000 ahead; the repeated landing reveals it again in its place.
     EXPECT_NEAR(tile(8).position().y, 6000.0f, 0.01f);
     RunToEnd(10);
