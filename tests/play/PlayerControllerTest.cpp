@@ -151,3 +151,40 @@ TEST_F(PlayerControllerTest, ContinueSeatsTheBallOnTheMissedTileAndResumes) {
     EXPECT_EQ(ball().idNote, 4);
     EXPECT_EQ(screen().iScore, 3);
 }
+
+TEST_F(PlayerControllerTest, MissingTheLastTileThenContinuingWins) {
+    auto map = StraightMap(7);
+    map[6].x = 300;
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    Tap();
+    RunToEnd(10);
+    ASSERT_EQ(results, std::vector<std::string>{"miss"});
+    EXPECT_EQ(ball().idNote, 6);
+    results.clear();
+    ball().Continues();
+    Tap();
+    RunToEnd(10);
+    EXPECT_EQ(results, std::vector<std::string>{"win"});
+    EXPECT_EQ(screen().iScore, 6);
+}
+
+TEST_F(PlayerControllerTest, AShortMapRevealsNothing) {
+    auto map = StraightMap(4, 300);
+    map[2].x = 50;
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(tile(i).gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(tile(i).position().y, 300.0f * static_cast<float>(i));
+    }
+    Tap();
+    double end = Time::time() + 1.2;
+    while (Time::time() < end) {
+        Headless::Frame();
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(tile(i).position().y, 300.0f * static_cast<float>(i));
+    }
+    RunToEnd(10);
+    EXPECT_EQ(results, std::vector<std::string>{"win"});
+    EXPECT_EQ(screen().iScore, 3);
+}
