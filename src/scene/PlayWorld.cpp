@@ -206,9 +206,9 @@ void BuildRoad(PlayWorld& w) {
     raceMap->transform().SetLocalPosition({0, 1900, 0});
     GameObject* bg = Child(raceMap, "BG");
     // Far ahead, facing the camera.
-    bg->transform().SetLocalPosition({0, 3200, -1400});
+    bg->transform().SetLocalPosition({0, 3200, -900});
     bg->transform().SetLocalEulerAngles({-71, 0, 0});
-    AddSprite(bg, "bg_night", {4400, 7800}, Color{}, -10);
+    AddSprite(bg, "bg_night", {4600, 8200}, Color{}, -10);
     GameObject* road = Child(raceMap, "Road");
     road->transform().SetLocalPosition({0, 0, 4});
     AddSprite(road, "road_night", {820, 9000}, Color{1, 1, 1, 0.85f}, -5);
