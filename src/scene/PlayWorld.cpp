@@ -191,8 +191,9 @@ void BuildBall(PlayWorld& w, Camera* cam) {
 
 void BuildCamera(PlayWorld& w) {
     GameObject* o = GameObject::Create("Main Camera", w.root);
-    // Behind and above the ball, pitched down 19 degrees: the ball sits in the lower third.
-    o->transform().SetLocalPosition({0, -800, -450});
+    // Behind and above the ball, pitched down 19 degrees: the ball sits in the lower third and
+    // its highest jumps stay below the camera.
+    o->transform().SetLocalPosition({0, -1300, -750});
     o->transform().SetLocalEulerAngles({-71, 0, 0});
     auto* cam = o->AddComponent<Camera>();
     cam->fieldOfView = 60;
@@ -203,17 +204,19 @@ void BuildCamera(PlayWorld& w) {
 void BuildRoad(PlayWorld& w) {
     CameraFollow* c = w.camera;
     GameObject* raceMap = GameObject::Create("RaceMap", w.root);
-    raceMap->transform().SetLocalPosition({0, 1900, 0});
+    raceMap->transform().SetLocalPosition({0, 1400, 0});
+    // The far view, facing the camera, its bottom edge on the horizon just under the road's far end.
     GameObject* bg = Child(raceMap, "BG");
-    // Far ahead, facing the camera.
-    bg->transform().SetLocalPosition({0, 3200, -900});
+    bg->transform().SetLocalPosition({0, 6980, -1200});
     bg->transform().SetLocalEulerAngles({-71, 0, 0});
-    AddSprite(bg, "bg_night", {4600, 8200}, Color{}, -10);
+    AddSprite(bg, "bg_night", {6400, 3160}, Color{}, -10);  // a little wider than the view
+    // The lane and the ground around it, from just in front of the camera to the horizon.
     GameObject* road = Child(raceMap, "Road");
-    road->transform().SetLocalPosition({0, 0, 4});
-    AddSprite(road, "road_night", {820, 9000}, Color{1, 1, 1, 0.85f}, -5);
+    road->transform().SetLocalPosition({0, 1500, 4});
+    AddSprite(road, "road_night", {8200, 8000}, Color{}, -5);
     GameObject* posSpawn = Child(raceMap, "PosSpawn");
-    posSpawn->transform().SetLocalPosition({0, kSegmentLength * kSegments - 2800, 0});
+    // A segment the ball has just left goes to the end of the chain ahead.
+    posSpawn->transform().SetLocalPosition({0, kSegmentLength * kSegments - 2200, 0});
     GameObject* gamePlay = GameObject::Create("GamePlay", w.root);
 
     c->RaceMap = &raceMap->transform();

@@ -16,9 +16,9 @@ TEST_F(RoadAndCameraTest, CameraSettlesAtAFifthOfTheBallAndKeepsItsPitch) {
         EXPECT_NEAR(f.z, forward.z, 1e-3);
     }
     EXPECT_NEAR(world.camera->transform().position().x, 20.0f, 1e-3);
-    EXPECT_NEAR(world.camera->transform().position().y, -800.0f, 1e-3);
-    EXPECT_NEAR(world.camera->transform().position().z, -450.0f, 1e-3);
-    EXPECT_NEAR(world.camera->RaceMap->position().y, -800.0f + 2700.0f, 1e-3);
+    EXPECT_NEAR(world.camera->transform().position().y, -1300.0f, 1e-3);
+    EXPECT_NEAR(world.camera->transform().position().z, -750.0f, 1e-3);
+    EXPECT_NEAR(world.camera->RaceMap->position().y, -1300.0f + 2700.0f, 1e-3);
 }
 
 TEST_F(RoadAndCameraTest, SegmentFadesTimedByTheSpeed) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the play world's pictures (content/art/*.svg): four background sets (night city, sunset,
 ocean, neon), each with a background, a road, a road segment, a tile glow and eight tile tops; plus
-the flash, star line, particles, tutorial hand and loading overlay. Plain shapes and gradients only,
+the flash, star line, star particles, tutorial hand and loading overlay (the plain round particle
+is the renderer's own). Plain shapes and gradients only,
 so that every SVG renderer draws them alike. Run: python3 tools/artgen/artgen.py content/art"""
 import math
 import os
@@ -22,68 +23,96 @@ def svg(w, h, body, defs=""):
             f"<defs>{defs}</defs>{body}</svg>\n")
 
 
+# Gradient ends are given in percent: some SVG renderers read plain numbers as user units even
+# in bounding-box space, which collapses the gradient to its last colour.
 def lin(id_, stops, x2="0", y2="1"):
     s = "".join(f'<stop offset="{o}" stop-color="{c}" stop-opacity="{a}"/>' for o, c, a in stops)
-    return f'<linearGradient id="{id_}" x1="0" y1="0" x2="{x2}" y2="{y2}">{s}</linearGradient>'
+    return (f'<linearGradient id="{id_}" x1="0%" y1="0%" x2="{float(x2) * 100:g}%" y2="{float(y2) * 100:g}%">'
+            f'{s}</linearGradient>')
 
 
 def rad(id_, stops):
     s = "".join(f'<stop offset="{o}" stop-color="{c}" stop-opacity="{a}"/>' for o, c, a in stops)
-    return f'<radialGradient id="{id_}" cx="0.5" cy="0.5" r="0.5">{s}</radialGradient>'
+    return f'<radialGradient id="{id_}" cx="50%" cy="50%" r="50%">{s}</radialGradient>'
 
 
 def background(name, pal):
+    """The far view above the horizon, which is the picture's bottom edge."""
     top, bottom, far, road, edge, light, deep, accent = pal
-    w, h = 1100, 1950
+    w, h = 1600, 900
     rng = random.Random(name)
     defs = lin("sky", [(0, top, 1), (1, bottom, 1)]) + rad("sun", [(0, accent, 0.9), (0.5, accent, 0.25), (1, accent, 0)])
     body = f'<rect width="{w}" height="{h}" fill="url(#sky)"/>'
     if name == "night":
-        for _ in range(90):
-            body += f'<circle cx="{rng.uniform(0, w):.0f}" cy="{rng.uniform(0, h * 0.6):.0f}" r="{rng.uniform(1, 3):.1f}" fill="#ffffff" opacity="{rng.uniform(0.3, 0.9):.2f}"/>'
-        body += f'<circle cx="820" cy="330" r="70" fill="#f4f1de" opacity="0.9"/>'
+        for _ in range(120):
+            body += f'<circle cx="{rng.uniform(0, w):.0f}" cy="{rng.uniform(0, h * 0.7):.0f}" r="{rng.uniform(1, 3):.1f}" fill="#ffffff" opacity="{rng.uniform(0.3, 0.9):.2f}"/>'
+        body += '<circle cx="1180" cy="190" r="120" fill="url(#sun)"/><circle cx="1180" cy="190" r="52" fill="#f4f1de" opacity="0.95"/>'
         x = 0
         while x < w:  # skyline with lit windows
-            bw, bh = rng.randint(60, 140), rng.randint(300, 820)
+            bw, bh = rng.randint(50, 120), rng.randint(120, 420)
             body += f'<rect x="{x}" y="{h - bh}" width="{bw}" height="{bh}" fill="{far}"/>'
-            for wy in range(h - bh + 20, h - 20, 36):
-                for wx in range(x + 10, x + bw - 14, 24):
-                    if rng.random() < 0.35:
-                        body += f'<rect x="{wx}" y="{wy}" width="10" height="16" fill="{accent}" opacity="{rng.uniform(0.4, 0.9):.2f}"/>'
-            x += bw + rng.randint(0, 12)
+            for wy in range(h - bh + 14, h - 10, 26):
+                for wx in range(x + 8, x + bw - 10, 18):
+                    if rng.random() < 0.3:
+                        body += f'<rect x="{wx}" y="{wy}" width="8" height="12" fill="{accent}" opacity="{rng.uniform(0.4, 0.9):.2f}"/>'
+            x += bw + rng.randint(0, 10)
     elif name == "sunset":
-        body += f'<circle cx="550" cy="1250" r="420" fill="url(#sun)"/><circle cx="550" cy="1250" r="190" fill="{accent}" opacity="0.85"/>'
+        body += f'<circle cx="800" cy="760" r="420" fill="url(#sun)"/><circle cx="800" cy="760" r="200" fill="{accent}" opacity="0.9"/>'
         for i in range(6):  # stripes across the sun
-            body += f'<rect x="300" y="{1250 + i * 34}" width="500" height="{6 + i * 3}" fill="{bottom}" opacity="0.9"/>'
-        pts = " ".join(f"{x},{1500 - 260 * abs(math.sin(x / 170.0)) - 60 * math.sin(x / 53.0):.0f}" for x in range(0, w + 1, 25))
+            body += f'<rect x="560" y="{700 + i * 30}" width="480" height="{5 + i * 3}" fill="{bottom}" opacity="0.9"/>'
+        pts = " ".join(f"{x},{h - 40 - 200 * abs(math.sin(x / 230.0)) - 40 * math.sin(x / 61.0):.0f}" for x in range(0, w + 1, 25))
         body += f'<polygon points="0,{h} {pts} {w},{h}" fill="{far}"/>'
     elif name == "ocean":
-        body += f'<circle cx="300" cy="420" r="300" fill="url(#sun)"/>'
-        for i in range(14):  # swells
-            y = 1150 + i * 60
-            pts = " ".join(f"{x},{y + 14 * math.sin(x / 60.0 + i):.0f}" for x in range(0, w + 1, 20))
-            body += f'<polyline points="{pts}" fill="none" stroke="{edge}" stroke-width="{2 + i * 0.4:.1f}" opacity="{0.15 + i * 0.04:.2f}"/>'
-        for _ in range(40):
-            body += f'<circle cx="{rng.uniform(0, w):.0f}" cy="{rng.uniform(1100, h):.0f}" r="{rng.uniform(3, 10):.0f}" fill="#ffffff" opacity="0.12"/>'
-    else:  # neon grid
-        for i in range(0, 24):
-            y = 1100 + (i ** 1.6) * 9
-            body += f'<line x1="0" y1="{y:.0f}" x2="{w}" y2="{y:.0f}" stroke="{edge}" stroke-width="3" opacity="0.6"/>'
-        for i in range(-12, 13):
-            body += f'<line x1="{550 + i * 20}" y1="1100" x2="{550 + i * 170}" y2="{h}" stroke="{edge}" stroke-width="3" opacity="0.6"/>'
-        body += f'<circle cx="550" cy="900" r="260" fill="none" stroke="{accent}" stroke-width="10" opacity="0.8"/>'
-        body += f'<circle cx="550" cy="900" r="330" fill="url(#sun)" opacity="0.5"/>'
+        body += f'<circle cx="420" cy="260" r="260" fill="url(#sun)"/><circle cx="420" cy="260" r="70" fill="#e8fffb" opacity="0.8"/>'
+        for i in range(10):  # the sea up to the horizon
+            y = h - 200 + i * 20
+            pts = " ".join(f"{x},{y + 6 * math.sin(x / 50.0 + i):.0f}" for x in range(0, w + 1, 20))
+            body += f'<polyline points="{pts}" fill="none" stroke="{edge}" stroke-width="{2 + i * 0.3:.1f}" opacity="{0.15 + i * 0.05:.2f}"/>'
+        for _ in range(30):
+            body += f'<ellipse cx="{rng.uniform(0, w):.0f}" cy="{rng.uniform(60, 420):.0f}" rx="{rng.uniform(40, 120):.0f}" ry="{rng.uniform(8, 20):.0f}" fill="#ffffff" opacity="0.08"/>'
+    else:  # neon sun over a grid
+        body += f'<circle cx="800" cy="640" r="380" fill="url(#sun)" opacity="0.6"/>'
+        body += f'<circle cx="800" cy="640" r="230" fill="none" stroke="{accent}" stroke-width="10" opacity="0.85"/>'
+        for i in range(8):
+            body += f'<rect x="560" y="{620 + i * 34}" width="480" height="{4 + i * 2}" fill="{top}" opacity="0.8"/>'
+        for i in range(0, 12):
+            y = h - 160 + (i ** 1.5) * 3.8
+            body += f'<line x1="0" y1="{y:.0f}" x2="{w}" y2="{y:.0f}" stroke="{edge}" stroke-width="3" opacity="0.7"/>'
     return svg(w, h, body, defs)
 
 
 def road(name, pal):
-    _, _, _, road, edge, light, _, _ = pal
-    w, h = 82, 900
-    defs = lin("r", [(0, road, 0.0), (0.12, road, 0.95), (0.5, road, 0.85), (0.88, road, 0.95), (1, road, 0.0)], x2="1", y2="0")
-    body = f'<rect width="{w}" height="{h}" fill="url(#r)"/>'
-    body += f'<rect x="6" width="2" height="{h}" fill="{edge}" opacity="0.9"/><rect x="{w - 8}" width="2" height="{h}" fill="{edge}" opacity="0.9"/>'
-    for y in range(0, h, 30):
-        body += f'<rect x="40" y="{y}" width="2" height="14" fill="{light}" opacity="0.35"/>'
+    """The lane in the middle of the ground it runs over, seen from above; the lane is a tenth of
+    the width (820 of 8200 units)."""
+    top, bottom, far, road, edge, light, deep, accent = pal
+    w, h = 820, 800
+    lane0, lane1 = 369, 451
+    rng = random.Random(name + "road")
+    defs = (lin("g", [(0, far, 1), (0.45, top, 1), (0.55, top, 1), (1, far, 1)], x2="1", y2="0") +
+            lin("r", [(0, road, 0.6), (0.15, road, 0.95), (0.85, road, 0.95), (1, road, 0.6)], x2="1", y2="0"))
+    body = f'<rect width="{w}" height="{h}" fill="url(#g)"/>'
+    if name == "night":  # city lights far below
+        for _ in range(260):
+            x = rng.uniform(0, w)
+            if lane0 - 20 < x < lane1 + 20:
+                continue
+            body += f'<circle cx="{x:.0f}" cy="{rng.uniform(0, h):.0f}" r="{rng.uniform(0.6, 1.8):.1f}" fill="{accent}" opacity="{rng.uniform(0.2, 0.7):.2f}"/>'
+    elif name == "sunset":  # dunes
+        for i in range(0, h, 40):
+            body += f'<rect x="0" y="{i}" width="{w}" height="14" fill="{deep}" opacity="0.12"/>'
+    elif name == "ocean":  # swell lines
+        for i in range(0, h, 24):
+            pts = " ".join(f"{x},{i + 4 * math.sin(x / 18.0 + i):.1f}" for x in range(0, w + 1, 10))
+            body += f'<polyline points="{pts}" fill="none" stroke="{edge}" stroke-width="1.2" opacity="0.25"/>'
+    else:  # the neon grid
+        for x in range(0, w + 1, 41):
+            body += f'<rect x="{x}" y="0" width="1.5" height="{h}" fill="{edge}" opacity="0.45"/>'
+        for y in range(0, h, 40):
+            body += f'<rect x="0" y="{y}" width="{w}" height="1.5" fill="{edge}" opacity="0.45"/>'
+    body += f'<rect x="{lane0}" width="{lane1 - lane0}" height="{h}" fill="url(#r)"/>'
+    body += f'<rect x="{lane0 + 4}" width="2" height="{h}" fill="{edge}" opacity="0.95"/><rect x="{lane1 - 6}" width="2" height="{h}" fill="{edge}" opacity="0.95"/>'
+    for y in range(0, h, 28):
+        body += f'<rect x="409" y="{y}" width="2" height="12" fill="{light}" opacity="0.35"/>'
     return svg(w, h, body, defs)
 
 
@@ -132,8 +161,6 @@ def common():
                            f'<rect x="0" y="62" width="260" height="36" rx="18" fill="url(#l)"/>'
                            f'<g transform="translate(20,0)"><polygon points="{star}" fill="#ffd54a" stroke="#fff3b0" stroke-width="5"/></g>',
                            lin("l", [(0, "#ffd54a", 0), (0.5, "#ffd54a", 0.8), (1, "#ffd54a", 0)], x2="1", y2="0"))
-    out["particle"] = svg(64, 64, '<circle cx="32" cy="32" r="32" fill="url(#p)"/>',
-                          rad("p", [(0, "#ffffff", 1), (0.4, "#ffffff", 0.6), (1, "#ffffff", 0)]))
     out["star_particle"] = svg(64, 64, '<polygon points="32,2 40,24 62,24 44,38 51,60 32,46 13,60 20,38 2,24 24,24" fill="#ffffff"/>')
     out["hand"] = svg(220, 220,
                       '<circle cx="110" cy="60" r="46" fill="#ffffff" opacity="0.25"/>'
