@@ -20,6 +20,8 @@
 #include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -32,6 +34,13 @@
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
+
+#if __has_include("platform/App.h")
+#include "platform/App.h"
+#define ZUV_HAS_WINDOW 1
+#else
+#define ZUV_HAS_WINDOW 0
+#endif
 
 using namespace zuv;
 
@@ -169,9 +178,169 @@ private:
 
 // [SECTION] The run
 
+// One run of the level: its world, and what watches and plays it after every frame.
+class Session {
+public:
+    Session(Trace& trace, int id) : trace(trace), id(id) {}
+
+    // Builds the managers and the play world and hands the song over; the level is spawned after
+    // the first frame. What the menu and the song delivery do when a level is chosen.
+    void Build(bool headlessAudio) {
+        scene::BuildRunManagers(headlessAudio);
+        HandOverSong(id);
+        world = scene::BuildPlayWorld();
+        world.screen->onRunOver = [this](std::string_view r) { result = std::string(r); };
+        types = MapTypes(id);
+        WireObserver();
+    }
+
+    // Where autoplay's pointer goes: queued here, delivered at the start of the next frame.
+    void Press(scene::Autoplay::Phase phase, Vector2 at) { pending.push_back({phase, at}); }
+    void DeliverPointer() {
+        for (const Pointer& p : pending) {
+            if (p.phase == scene::Autoplay::Phase::Down)
+                Input::PointerDown(p.at);
+            else if (p.phase == scene::Autoplay::Phase::Move)
+                Input::PointerMove(p.at);
+            else
+                Input::PointerUp(p.at);
+        }
+        pending.clear();
+    }
+
+    // After each frame; false once the run is over.
+    bool AfterFrame(double frameSeconds) {
+        if (!spawned) {  // once the spawner has had its first-activation step
+            spawned = true;
+            SpawnNode::instance->SpawnLevel(id);
+        }
+        PlayerController& ball = *PlayerController::instance;
+        observer.AfterFrame(ball, *world.screen, won);
+        won = false;
+        if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
+            lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
+        if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
+        music.AfterFrame([this](const char* action) {
+            trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
+        });
+        // Without a player the run never starts; give up a while after the level is ready.
+        double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
+        if (result.empty() && Time::time() > limit) result = "timeout";
+        return result.empty();
+    }
+
+    // Writes the summary; the process exit code.
+    int Finish(bool stoppedEarly) {
+        int score = world.screen ? world.screen->iScore : 0, stars = world.screen ? world.screen->iStar : 0;
+        std::string shown = result.empty() ? "unfinished" : result;
+        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}});
+        bool traced = trace.Close();
+        if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
+        if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
+        if (!traced) return Fail("the trace " + options.trace + " could not be written");
+        if (stoppedEarly) return 0;  // --frames ended a run still going
+        return result == "win" ? 0 : 1;
+    }
+
+    int winListener = -1;
+
+private:
+    struct Pointer {
+        scene::Autoplay::Phase phase;
+        Vector2 at;
+    };
+
+    void WireObserver() {
+        winListener = Log::AddListener([this](std::string_view line) { won |= line == "WIN"; });
+        observer.onHandOver = [this](const PlayerController& ball) {
+            for (int i = 0; i < ball.numNode; ++i) {
+                const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
+                const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
+                Vector3 p = t.position();
+                trace.Line({{"ev", "tile"}, {"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z},
+                            {"type", i < static_cast<int>(types.size()) ? types[static_cast<size_t>(i)] : 0},
+                            {"moving", n.isMove}, {"active", t.gameObject()->activeSelf()}, {"star", n.isPlusStar}});
+            }
+        };
+        observer.onLanding = [this](const scene::Landing& l) {
+            trace.Line({{"ev", "landing"}, {"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
+                        {"tile_y", l.tileY}});
+        };
+        // The run's clock: a tile's note time is start t + (tile y - start y) / speed.
+        observer.onStart = [this] {
+            trace.Line({{"ev", "start"}, {"t", observer.startTime}, {"y", observer.startY},
+                        {"speed", PlayerController::speedMove}});
+        };
+        observer.onScore = [this](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
+        observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
+    }
+
+    Trace& trace;
+    int id;
+    scene::PlayWorld world;
+    scene::RunObserver observer;
+    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { Press(phase, at); }};
+    MusicWatch music;
+    std::vector<int> types;
+    std::vector<Pointer> pending;
+    std::string result;
+    double lastTileTime = 0;
+    bool won = false;
+    bool spawned = false;
+};
+
+int RunHeadless(Session& session) {
+    Headless::Install(options.dt, options.seed);
+    session.Build(true);
+    Engine::Get().pollInput = [&session] {
+        Input::BeginFrame();
+        session.DeliverPointer();
+    };
+    while (true) {
+        Headless::Frame();
+        if (!session.AfterFrame(options.dt)) break;
+    }
+    int code = session.Finish(false);
+    Engine::Get().Reset();
+    AudioDevice::Close();
+    return code;
+}
+
+#if ZUV_HAS_WINDOW
+int RunWindow(Session& session) {
+    AppOptions app;
+    app.startScene = "PlayMap";
+    app.frames = options.frames;
+    app.screenshot = options.screenshot;
+    app.dataDir = options.dataDir;
+    if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
+    App window;
+    Engine::Get().RegisterScene("PlayMap", [&session] {
+        Random::Seed(options.seed);
+        session.Build(false);
+        // After the window's events, before the frame: autoplay's pointer as if from a finger.
+        Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
+    });
+    bool over = false;
+    window.onFrameDrawn = [&] {
+        if (!over && !session.AfterFrame(Time::deltaTime())) {
+            over = true;
+            window.Quit();
+        }
+    };
+    int appCode = window.Run(app);
+    int code = session.Finish(!over);
+    AudioDevice::Close();
+    return appCode != 0 ? appCode : code;
+}
+#endif
+
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
-    if (!options.headless) return Fail("this build plays headless only for now: add --headless");
+#if !ZUV_HAS_WINDOW
+    if (!options.headless) return Fail("this build plays headless only: add --headless");
+#endif
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
 
     Trace trace;
@@ -179,104 +348,27 @@ int Run() {
     int logListener = Log::AddListener([&trace](std::string_view line) {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});
     });
-    struct Unlisten {
-        int id;
-        ~Unlisten() { Log::RemoveListener(id); }
-    } unlisten{logListener};
 
-    Headless::Install(options.dt, options.seed);
     LoadCatalogue();
     const int id = options.level > 0 ? options.level : 1;
+    int code = 0;
     if (!options.map.empty()) {
-        if (std::string why = InstallDesignerMap(id); !why.empty()) return Fail(why);
+        if (std::string why = InstallDesignerMap(id); !why.empty()) code = Fail(why);
     } else if (static_cast<size_t>(id) > DATA::listLevels.size()) {
-        return Fail("there is no level " + std::to_string(id) + " in the catalogue (" +
+        code = Fail("there is no level " + std::to_string(id) + " in the catalogue (" +
                     std::to_string(DATA::listLevels.size()) + " levels)");
     }
-
-    scene::BuildRunManagers(options.headless);
-    HandOverSong(id);
-    scene::PlayWorld world = scene::BuildPlayWorld();
-    Headless::Frame();  // first-activation steps
-
-    std::string result;
-    world.screen->onRunOver = [&result](std::string_view r) { result = std::string(r); };
-    bool won = false;
-    int winLog = Log::AddListener([&won](std::string_view line) { won |= line == "WIN"; });
-    struct UnlistenWin {
-        int id;
-        ~UnlistenWin() { Log::RemoveListener(id); }
-    } unlistenWin{winLog};
-
-    std::vector<int> types = MapTypes(id);
-    scene::RunObserver observer;
-    observer.onHandOver = [&](const PlayerController& ball) {
-        for (int i = 0; i < ball.numNode; ++i) {
-            const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
-            const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
-            Vector3 p = t.position();
-            trace.Line({{"ev", "tile"}, {"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z},
-                        {"type", i < static_cast<int>(types.size()) ? types[static_cast<size_t>(i)] : 0},
-                        {"moving", n.isMove}, {"active", t.gameObject()->activeSelf()}, {"star", n.isPlusStar}});
-        }
-    };
-    observer.onLanding = [&](const scene::Landing& l) {
-        trace.Line({{"ev", "landing"}, {"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
-                    {"tile_y", l.tileY}});
-    };
-    // The run's clock: a tile's note time is start t + (tile y - start y) / speed.
-    observer.onStart = [&] {
-        trace.Line({{"ev", "start"}, {"t", observer.startTime}, {"y", observer.startY},
-                    {"speed", PlayerController::speedMove}});
-    };
-    observer.onScore = [&](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
-    observer.onStar = [&](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
-    scene::Autoplay autoplay([](scene::Autoplay::Phase phase, Vector2 at) {
-        Headless::Pointer(phase == scene::Autoplay::Phase::Down   ? Headless::Phase::Down
-                          : phase == scene::Autoplay::Phase::Move ? Headless::Phase::Move
-                                                                  : Headless::Phase::Up,
-                          at);
-    });
-
-    MusicWatch music;
-    SpawnNode::instance->SpawnLevel(id);
-    // Without a player the run never starts; give up a while after the level is ready.
-    double idleLimit = 30;
-    double lastTileTime = 0;
-    while (result.empty()) {
-        won = false;
-        Headless::Frame();
-        PlayerController& ball = *PlayerController::instance;
-        observer.AfterFrame(ball, *world.screen, won);
-        if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
-            lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
-        if (options.autoplay) autoplay.AfterFrame(ball, options.dt);
-        music.AfterFrame([&](const char* action) {
-            trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
-        });
-        double limit = (observer.startTime < 0 ? idleLimit : observer.startTime + lastTileTime + 30);
-        if (Time::time() > limit) {
-            result = "timeout";
-            break;
-        }
+    if (code == 0) {
+        Session session(trace, id);
+#if ZUV_HAS_WINDOW
+        code = options.headless ? RunHeadless(session) : RunWindow(session);
+#else
+        code = RunHeadless(session);
+#endif
+        Log::RemoveListener(session.winListener);
     }
-
-    int score = world.screen->iScore, stars = world.screen->iStar;
-    if (result == "error" || result == "timeout") {
-        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", result}});
-        trace.Close();
-        Engine::Get().Reset();
-        AudioDevice::Close();
-        return Fail(result == "error" ? "level " + std::to_string(id) + " could not be built (see the log above)"
-                                      : "the run did not end (no --autoplay?)");
-    }
-    trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", result}});
-    bool traced = trace.Close();
-    std::printf("play-map: level %d, %s, score %d, stars %d\n", id, result.c_str(), score, stars);
-    Engine::Get().Reset();
-    AudioDevice::Close();
-    if (!traced) return Fail("the trace " + options.trace + " could not be written");
-    return result == "win" ? 0 : 1;
+    Log::RemoveListener(logListener);
+    return code;
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap) {
         co_return;
     }
     Json list = doc->Get("ListNote");
+    if (idMap < 0 || static_cast<size_t>(idMap) >= lstNODE.size()) {
+        Fail(idLevel, "no tile templates for background set " + std::to_string(idMap) + " (spawner not active yet?)");
+        co_return;
+    }
     const std::vector<std::string>& templates = lstNODE[static_cast<size_t>(idMap)];
     if (std::string why = CheckMap(list, templates.size()); !why.empty()) {
         Fail(idLevel, why);
