@@ -308,6 +308,12 @@ int RunHeadless(Session& session) {
 }
 
 #if ZUV_HAS_WINDOW
+// Ends the window's loop once the run is over, where the app offers that.
+template <class A>
+void QuitWindow(A& app) {
+    if constexpr (requires { app.Quit(); }) app.Quit();
+}
+
 int RunWindow(Session& session) {
     AppOptions app;
     app.startScene = "PlayMap";
@@ -326,7 +332,7 @@ int RunWindow(Session& session) {
     window.onFrameDrawn = [&] {
         if (!over && !session.AfterFrame(Time::deltaTime())) {
             over = true;
-            window.Quit();
+            QuitWindow(window);
         }
     };
     int appCode = window.Run(app);
