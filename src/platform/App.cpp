@@ -1,0 +1,129 @@
+#include "platform/App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/Engine.h"
+#include "platform/Headless.h"
+#include "platform/Input.h"
+#include "platform/Letterbox.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/Window.h"
+
+namespace zuv {
+namespace {
+
+constexpr long long kDefaultHeadlessFrames = 600;
+
+bool StartScene(const AppOptions& options) {
+    if (options.startScene.empty()) {
+        Log::Line("app: no start scene");
+        return false;
+    }
+    Engine::Get().LoadSceneNow(options.startScene);
+    if (Engine::Get().activeSceneName() == options.startScene) return true;
+    Log::Line("app: no scene named " + options.startScene);
+    return false;
+}
+
+// Draws the current scene once into memory at the canvas size and writes it out.
+bool HeadlessScreenshot(const std::string& path) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Letterbox::kCanvasWidth),
+                                                          static_cast<int>(Letterbox::kCanvasHeight), 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* software = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    bool ok = false;
+    if (!software) {
+        Log::Line(std::string("screenshot: no software renderer: ") + SDL_GetError());
+    } else {
+        Renderer renderer(software);
+        renderer.Draw();
+        Status saved = renderer.SaveScreenshot(path);
+        if (!saved) Log::Line(saved.error().message);
+        ok = saved.ok();
+    }
+    if (software) SDL_DestroyRenderer(software);
+    if (surface) SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace
+
+int App::Run(const AppOptions& options) { return options.headless ? RunHeadless(options) : RunWindow(options); }
+
+int App::RunHeadless(const AppOptions& options) {
+    Headless::Install(options.dt);
+    if (!StartScene(options)) return 1;
+    long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
+    Headless::Frames(static_cast<int>(frames));
+    if (!options.screenshot.empty() && !HeadlessScreenshot(options.screenshot)) return 1;
+    return 0;
+}
+
+int App::RunWindow(const AppOptions& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.software = options.software;
+    auto opened = Window::Open(windowOptions);
+    if (!opened) {
+        Log::Line(opened.error().message);
+        return 1;
+    }
+    Window& window = **opened;
+    window.onPauseChanged = [this](bool paused) {
+        Log::Line(paused ? "app: paused" : "app: resumed");
+        if (onPauseChanged) onPauseChanged(paused);
+    };
+    Renderer renderer(window.renderer());
+
+    Engine& engine = Engine::Get();
+    engine.Reset();
+    Input::Clear();
+    engine.pollInput = nullptr;  // the window's pump fills Input before each frame
+    bool shotFailed = false;
+    long long frame = 0;
+    engine.render = [&] {
+        renderer.Draw();
+        if (!options.screenshot.empty() && options.frames > 0 && frame == options.frames) {
+            Status saved = renderer.SaveScreenshot(options.screenshot);
+            if (!saved) Log::Line(saved.error().message);
+            shotFailed = !saved.ok();
+        }
+        window.Present();
+        if (onFrameDrawn) onFrameDrawn();
+    };
+    if (!StartScene(options)) return 1;
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool wasPaused = false;
+    while (options.frames <= 0 || frame < options.frames) {
+        if (!window.PumpEvents(window.paused() ? 100 : 0)) break;
+        if (window.paused()) {
+            wasPaused = true;
+            continue;
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (wasPaused) last = now;  // the time spent away does not count
+        wasPaused = false;
+        double delta = static_cast<double>(now - last) / frequency;
+        last = now;
+        ++frame;
+        engine.Frame(delta);
+        // The frame cap: sleep away what is left of the frame (vsync may already have done it).
+        int rate = engine.settings.targetFrameRate;
+        if (rate > 0) {
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            double left = 1.0 / rate - spent;
+            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        }
+    }
+    engine.render = nullptr;
+    engine.Reset();
+    return shotFailed ? 1 : 0;
+}
+
+}  // namespace zuv
