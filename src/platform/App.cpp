@@ -74,7 +74,6 @@ int App::RunWindow(const AppOptions& options) {
     }
     Window& window = **opened;
     window.onPauseChanged = [this](bool paused) {
-        Log::Line(paused ? "app: paused" : "app: resumed");
         if (onPauseChanged) onPauseChanged(paused);
     };
     Renderer renderer(window.renderer());

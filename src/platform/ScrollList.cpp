@@ -9,7 +9,12 @@ namespace zuv {
 
 float ScrollList::maxScroll() const { return std::max(0.0f, content - viewHeight); }
 
-void ScrollList::SetScroll(float position) { scroll = std::clamp(position, 0.0f, maxScroll()); }
+void ScrollList::SetScroll(float position) {
+    float clamped = std::clamp(position, 0.0f, maxScroll());
+    if (clamped == scroll) return;
+    scroll = clamped;
+    Layout();  // game code reading the rows' positions sees them moved at once
+}
 
 void ScrollList::Layout() {
     auto* rect = GetComponent<RectTransform>();
