@@ -57,8 +57,9 @@ int App::RunHeadless(const AppOptions& options) {
     if (!StartScene(options)) return 1;
     long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
     Headless::Frames(static_cast<int>(frames));
-    if (!options.screenshot.empty() && !HeadlessScreenshot(options.screenshot)) return 1;
-    return 0;
+    bool ok = options.screenshot.empty() || HeadlessScreenshot(options.screenshot);
+    Engine::Get().Reset();
+    return ok ? 0 : 1;
 }
 
 int App::RunWindow(const AppOptions& options) {

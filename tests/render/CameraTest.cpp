@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
@@ -25,6 +26,7 @@ struct CameraTest : testing::Test {
         go->transform().SetEulerAngles({-71, 0, 0});
         camera = go->AddComponent<Camera>();
     }
+    void TearDown() override { Engine::Get().Reset(); }
 };
 
 }  // namespace

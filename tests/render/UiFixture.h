@@ -6,6 +6,7 @@
 
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Headless.h"
 #include "platform/Image.h"
@@ -23,6 +24,7 @@ struct UiFixture : testing::Test {
         canvas = GameObject::Create("Canvas");
         canvas->AddComponent<Canvas>();
     }
+    void TearDown() override { Engine::Get().Reset(); }  // nothing outlives the test
 
     static GameObject* Element(const char* name, GameObject* parent, Vector2 position, Vector2 size) {
         GameObject* go = GameObject::Create(name, parent);
