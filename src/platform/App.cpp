@@ -1,13 +1,13 @@
 #include "platform/App.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "platform/Engine.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
 #include "platform/Letterbox.h"
 #include "platform/Log.h"
+#include "platform/Offscreen.h"
 #include "platform/Renderer.h"
 #include "platform/Window.h"
 
@@ -29,23 +29,16 @@ bool StartScene(const AppOptions& options) {
 
 // Draws the current scene once into memory at the canvas size and writes it out.
 bool HeadlessScreenshot(const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Letterbox::kCanvasWidth),
-                                                          static_cast<int>(Letterbox::kCanvasHeight), 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* software = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    bool ok = false;
-    if (!software) {
-        Log::Line(std::string("screenshot: no software renderer: ") + SDL_GetError());
-    } else {
-        Renderer renderer(software);
-        renderer.Draw();
-        Status saved = renderer.SaveScreenshot(path);
-        if (!saved) Log::Line(saved.error().message);
-        ok = saved.ok();
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
+    if (!offscreen) {
+        Log::Line("screenshot: " + offscreen.error().message);
+        return false;
     }
-    if (software) SDL_DestroyRenderer(software);
-    if (surface) SDL_FreeSurface(surface);
-    return ok;
+    Renderer renderer((*offscreen)->renderer());
+    renderer.Draw();
+    Status saved = renderer.SaveScreenshot(path);
+    if (!saved) Log::Line(saved.error().message);
+    return saved.ok();
 }
 
 }  // namespace

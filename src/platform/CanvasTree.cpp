@@ -96,8 +96,10 @@ void CanvasTree::Build(std::vector<UiNode>& nodes) {
     nodes.clear();
     static std::vector<Canvas*> order;
     order.assign(Canvas::all().begin(), Canvas::all().end());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (a few canvases).
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && order[j - 1]->sortingOrder > order[j]->sortingOrder; --j)
+            std::swap(order[j - 1], order[j]);
     const float w = Letterbox::kCanvasWidth, h = Letterbox::kCanvasHeight;
     for (Canvas* canvas : order) {
         if (!canvas->enabled) continue;

@@ -30,6 +30,7 @@ Key MapKey(SDL_Keycode code) {
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // drawing is queued and runs at present
     // Touches arrive as finger events; the mouse events SDL makes up from them are dropped below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
