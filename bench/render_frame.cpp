@@ -149,7 +149,12 @@ struct Target {
         }
         drawer = std::make_unique<Renderer>(window ? window->renderer() : memory->renderer());
         BuildScene();
-        for (int i = 0; i < 3; ++i) Step(), Present();  // warm the caches: art, glyphs, layouts
+        // Warm the caches: art, glyphs, layouts, and the digits the changing labels will show.
+        for (int i = 0; i < 10; ++i) {
+            Step();
+            drawer->Draw();
+            Present();
+        }
     }
     void Step() {
         // The game's side of the frame: five labels change, the engine ticks.
@@ -179,41 +184,47 @@ Target& Shared() {
     return target;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Manual timing: the game's frame and the present stay outside the measured span without the
+// cost of pausing the benchmark's clock.
 void BuildAndSubmit(benchmark::State& state) {
     Target& t = Shared();
     long long allocs = 0, frames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         t.Step();
-        state.ResumeTiming();
         allocations = 0;
         counting = true;
+        Clock::time_point start = Clock::now();
         t.drawer->Draw();
+        Clock::time_point end = Clock::now();
         counting = false;
         allocs += allocations;
         ++frames;
-        state.PauseTiming();
         t.Present();
-        state.ResumeTiming();
+        state.SetIterationTime(Seconds(start, end));
     }
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["drawCalls"] = t.drawer->stats().drawCalls;
     state.counters["vertices"] = t.drawer->stats().vertices;
+    state.counters["window"] = t.window ? 1 : 0;
 }
 
 void WholeFrame(benchmark::State& state) {
     Target& t = Shared();
     for (auto _ : state) {
-        state.PauseTiming();
         t.Step();
-        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
         t.drawer->Draw();
         t.Present();
+        state.SetIterationTime(Seconds(start, Clock::now()));
     }
 }
 
-BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
+BENCHMARK(WholeFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 }  // namespace
 

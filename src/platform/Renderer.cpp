@@ -14,6 +14,7 @@
 #include "platform/GameObject.h"
 #include "platform/GlyphAtlas.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/Letterbox.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"

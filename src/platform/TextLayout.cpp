@@ -45,6 +45,13 @@ void TextLayout::Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphA
     glyphQuads.clear();
     items.clear();
     lines.clear();
+    // Room for a typical label up front, so that counters growing by a digit do not allocate.
+    if (items.capacity() < 64) {
+        items.reserve(64);
+        glyphQuads.reserve(64);
+        lines.reserve(4);
+        runs.reserve(8);
+    }
     const std::string& text = label.text();
     int pixelSize = std::max(1, static_cast<int>(std::lround(label.fontSize * pixelsPerUnit)));
     float unitsPerPixel = 1.0f / std::max(pixelsPerUnit, 1e-3f);
