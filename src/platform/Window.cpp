@@ -73,7 +73,9 @@ void Window::UpdateScreenSize() {
 void Window::SetPaused(bool value) {
     if (value == isPaused) return;
     isPaused = value;
+    // A finger lifted while away sends no release: start again with nothing pressed.
     pointer.Reset();
+    Input::Clear();
     if (onPauseChanged) onPauseChanged(value);
 }
 
