@@ -8,13 +8,12 @@
 //   WholeFrame:     Draw plus present, i.e. including the software rasteriser and the blit.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -30,24 +29,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
-
-// [SECTION] Allocation counting
-// The replaced global new/delete pair is matched, but GCC cannot see that across the inlined
-// standard library calls.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace zuv;
 
@@ -195,13 +176,11 @@ void BuildAndSubmit(benchmark::State& state) {
     long long allocs = 0, frames = 0;
     for (auto _ : state) {
         t.Step();
-        allocations = 0;
-        counting = true;
+        long long before = bench::allocations.load();
         Clock::time_point start = Clock::now();
         t.drawer->Draw();
         Clock::time_point end = Clock::now();
-        counting = false;
-        allocs += allocations;
+        allocs += bench::allocations.load() - before;
         ++frames;
         t.Present();
         state.SetIterationTime(Seconds(start, end));

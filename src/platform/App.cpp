@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/Engine.h"
+#include "platform/FrameClock.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
 #include "platform/Letterbox.h"
@@ -90,8 +91,7 @@ int App::RunWindow(const AppOptions& options) {
     };
     if (!StartScene(options)) return 1;
 
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    FrameClock clock;
     bool wasPaused = false;
     while (options.frames <= 0 || frame < options.frames) {
         if (!window.PumpEvents(window.paused() ? 100 : 0)) break;
@@ -99,20 +99,11 @@ int App::RunWindow(const AppOptions& options) {
             wasPaused = true;
             continue;
         }
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (wasPaused) last = now;  // the time spent away does not count
+        if (wasPaused) clock = FrameClock();  // the time spent away does not count
         wasPaused = false;
-        double delta = static_cast<double>(now - last) / frequency;
-        last = now;
+        double delta = clock.Tick(engine.settings.targetFrameRate);
         ++frame;
         engine.Frame(delta);
-        // The frame cap: sleep away what is left of the frame (vsync may already have done it).
-        int rate = engine.settings.targetFrameRate;
-        if (rate > 0) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            double left = 1.0 / rate - spent;
-            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-        }
     }
     engine.render = nullptr;
     engine.Reset();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/AssetPath.h"
+#include "platform/Resources.h"
 #include "platform/Log.h"
 
 namespace zuv {
@@ -28,7 +28,7 @@ void ArtCache::Clear() {
 }
 
 bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
-    std::string path = AssetPath::Find("art/" + name + ".svg");
+    std::string path = Resources::FindPath("art/" + name + ".svg");
     SDL_RWops* file = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
         Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");

@@ -5,9 +5,13 @@
 
 namespace zuv {
 
-Transform& Component::transform() const { return owner->transform(); }
+Transform& Component::transform() const {
+    return owner->transform();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled && owner->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled && owner->activeInHierarchy();
+}
 
 void Component::StartRoutine(std::string_view name, Routine routine) {
     Engine& engine = Engine::Get();
@@ -21,23 +25,26 @@ void Component::StartRoutine(std::string_view name, Routine routine) {
     engine.ResumeRoutine(engine.routines.size() - 1);
 }
 
-void Component::StopRoutine(std::string_view name) { Engine::Get().MarkRoutinesDead(this, name, false); }
+void Component::StopRoutine(std::string_view name) {
+    Engine::Get().MarkRoutinesDead(this, name, false);
+}
 
-void Component::StopAllRoutines() { Engine::Get().MarkRoutinesDead(this, {}, true); }
+void Component::StopAllRoutines() {
+    Engine::Get().MarkRoutinesDead(this, {}, true);
+}
 
 void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> call) {
     Engine& engine = Engine::Get();
-    engine.invokes.push_back({this, owner->id(), std::string(name), engine.time() + delaySeconds, std::move(call)});
+    engine.invokes.push_back(
+        {this, owner->id(), std::string(name), engine.time() + delaySeconds, std::move(call)});
 }
 
 void Component::CancelInvoke(std::string_view name) {
-    for (auto& entry : Engine::Get().invokes)
-        if (entry.owner == this && entry.name == name) entry.dead = true;
+    Engine::Get().CancelInvokesOf(this, name, false);
 }
 
 void Component::CancelInvoke() {
-    for (auto& entry : Engine::Get().invokes)
-        if (entry.owner == this) entry.dead = true;
+    Engine::Get().CancelInvokesOf(this, {}, true);
 }
 
 bool Component::IsInvoking(std::string_view name) const {

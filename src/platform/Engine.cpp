@@ -14,16 +14,28 @@ namespace zuv {
 constexpr double kTimeEpsilon = 1e-6;
 
 Engine& Engine::Get() {
-    static Engine engine;
-    return engine;
+    // Never destroyed: nothing runs against a dead engine during static destruction, and objects
+    // still in the scene at exit stay reachable (the leak checker does not report them).
+    static Engine* engine = new Engine();
+    return *engine;
 }
 
-Engine::Engine() { slots.resize(1); }  // slot 0 stays empty so that a default ObjectId is never alive
+Engine::Engine() {
+    slots.resize(1);
+}  // slot 0 stays empty so that a default ObjectId is never alive
 
-double Time::time() { return Engine::Get().time(); }
-float Time::deltaTime() { return Engine::Get().deltaTime(); }
-float Time::fixedDeltaTime() { return Engine::Get().settings.fixedDeltaTime; }
-long long Time::frameCount() { return Engine::Get().frameCount(); }
+double Time::time() {
+    return Engine::Get().time();
+}
+float Time::deltaTime() {
+    return Engine::Get().deltaTime();
+}
+float Time::fixedDeltaTime() {
+    return Engine::Get().settings.fixedDeltaTime;
+}
+long long Time::frameCount() {
+    return Engine::Get().frameCount();
+}
 
 // [SECTION] Object table
 
@@ -52,6 +64,7 @@ void Engine::Unregister(ObjectId id) {
     ++slot.gen;
     freeSlots.push_back(id.slot);
     --liveObjects;
+    ++destructions;
 }
 
 // [SECTION] Lifecycle
@@ -85,7 +98,9 @@ void Engine::Deactivated(GameObject* object) {
     }
 }
 
-void Engine::BeginBuild() { ++buildDepth; }
+void Engine::BeginBuild() {
+    ++buildDepth;
+}
 
 void Engine::EndBuild(GameObject* root) {
     assert(buildDepth > 0 && "Engine::EndBuild without BeginBuild");
@@ -115,6 +130,7 @@ void Engine::RunPendingStarts() {
         auto [id, c] = pendingStarts[i];
         if (!IsAlive(id) || c->started || !c->owner->hierarchyActive) continue;
         c->started = true;
+        HierarchyChanged();  // it joins the tick lists
         c->Start();
     }
     pendingStarts.clear();
@@ -124,6 +140,7 @@ void Engine::RunPendingStarts() {
 
 void Engine::ResumeRoutine(size_t index) {
     routines[index].running = true;
+    routines[index].resumedFrame = frames;
     Routine::Handle h = routines[index].handle;
     h.resume();
     RoutineEntry& entry = routines[index];  // the resume may have grown the list
@@ -151,18 +168,30 @@ void Engine::RunRoutines() {
     size_t count = routines.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineEntry& entry = routines[i];
-        if (entry.dead) continue;
+        if (entry.dead || entry.resumedFrame == frames) continue;
         auto& promise = entry.handle.promise();
-        bool due = promise.waitingTime ? gameTime + kTimeEpsilon >= promise.wakeTime : frames >= promise.wakeFrame;
+        bool due =
+            promise.waitingTime ? gameTime + kTimeEpsilon >= promise.wakeTime : frames >= promise.wakeFrame;
         if (due) ResumeRoutine(i);
     }
     std::erase_if(routines, [](const RoutineEntry& e) { return e.dead; });
 }
 
+void Engine::CancelInvokesOf(Component* owner, std::string_view name, bool allNames) {
+    for (auto& entry : invokes)
+        if (entry.owner == owner && (allNames || entry.name == name)) entry.dead = true;
+}
+
 void Engine::RunInvokes() {
-    size_t count = invokes.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (invokes[i].dead || invokes[i].due > gameTime + kTimeEpsilon) continue;
+    // Calls that fall due in the same frame run in the order of their due times.
+    dueInvokes.clear();
+    for (size_t i = 0; i < invokes.size(); ++i)
+        if (!invokes[i].dead && invokes[i].due <= gameTime + kTimeEpsilon) dueInvokes.push_back(i);
+    std::stable_sort(dueInvokes.begin(), dueInvokes.end(),
+                     [this](size_t a, size_t b) { return invokes[a].due < invokes[b].due; });
+    // Calls may cancel others or add new ones; new ones wait for the next frame.
+    for (size_t i : dueInvokes) {
+        if (invokes[i].dead) continue;
         invokes[i].dead = true;
         if (!IsAlive(invokes[i].ownerId)) continue;
         std::function<void()> call = std::move(invokes[i].call);
@@ -173,36 +202,19 @@ void Engine::RunInvokes() {
 
 // [SECTION] Frame
 
-void Engine::CollectTicking(std::vector<Component*>& out, bool fixed) {
-    out.clear();
-    // Depth-first in hierarchy order without recursion or allocation: walk the parent links.
-    for (Transform* root : rootTransforms) {
-        if (!root->owner->hierarchyActive) continue;
-        Transform* t = root;
-        while (t) {
-            for (auto& c : t->owner->componentList)
-                if ((fixed ? c->hasFixedUpdate : c->hasUpdate) && c->started && c->enabled) out.push_back(c.get());
-            // Next: first active child, else the next active sibling up the chain.
-            Transform* next = nullptr;
-            for (Transform* child : t->children)
-                if (child->owner->hierarchyActive) {
-                    next = child;
-                    break;
-                }
-            while (!next && t != root) {
-                Transform* parent = t->parentTransform;
-                auto& siblings = parent->children;
-                auto it = std::find(siblings.begin(), siblings.end(), t);
-                for (++it; it != siblings.end(); ++it)
-                    if ((*it)->owner->hierarchyActive) {
-                        next = *it;
-                        break;
-                    }
-                if (!next) t = parent;
-            }
-            t = next;
-        }
-    }
+void Engine::CollectTicking(Transform* t, std::vector<Component*>& out, bool fixed) {
+    for (auto& c : t->owner->componentList)
+        if ((fixed ? c->hasFixedUpdate : c->hasUpdate) && c->started) out.push_back(c.get());
+    for (Transform* child : t->children)
+        if (child->owner->hierarchyActive) CollectTicking(child, out, fixed);
+}
+
+void Engine::RefreshTickList(std::vector<Component*>& list, uint64_t& builtAt, bool fixed) {
+    if (builtAt == hierarchyVersion) return;
+    builtAt = hierarchyVersion;
+    list.clear();
+    for (Transform* root : rootTransforms)
+        if (root->owner->hierarchyActive) CollectTicking(root, list, fixed);
 }
 
 void Engine::RunPhysics(double deltaSeconds) {
@@ -212,17 +224,23 @@ void Engine::RunPhysics(double deltaSeconds) {
     while (physicsAccumulator + kTimeEpsilon >= step) {
         physicsAccumulator -= step;
         fixedTime += step;
-        CollectTicking(tickList, true);
-        for (Component* c : tickList)
+        RefreshTickList(fixedUpdateList, fixedUpdateListVersion, true);
+        // A tick may deactivate or disable components further down the list; those are skipped.
+        for (size_t i = 0; i < fixedUpdateList.size(); ++i) {
+            Component* c = fixedUpdateList[i];
             if (c->enabled && c->owner->hierarchyActive) c->FixedUpdate();
+        }
         BoxCollider::DetectTriggers();
     }
     inFixedStep = false;
 }
 
 // The frame order. Every step sees the effects of the steps before it.
-void Engine::Frame(double deltaSeconds) {
-    deltaSeconds = std::clamp(deltaSeconds, 0.0, static_cast<double>(settings.maximumDeltaTime));
+void Engine::Frame(double realSeconds) {
+    // After a stall, frames advance at most maximumDeltaTime each until the backlog is spent.
+    frameBacklog += std::max(0.0, realSeconds);
+    double deltaSeconds = std::min(frameBacklog, static_cast<double>(settings.maximumDeltaTime));
+    frameBacklog = std::min(frameBacklog - deltaSeconds, static_cast<double>(settings.maximumBacklog));
     ++frames;
     gameTime += deltaSeconds;
     frameDelta = static_cast<float>(deltaSeconds);
@@ -234,15 +252,17 @@ void Engine::Frame(double deltaSeconds) {
     // 3. Physics ticks in fixed steps, then trigger contacts of each step.
     RunPhysics(deltaSeconds);
     // 4. Frame ticks in hierarchy order.
-    CollectTicking(tickList, false);
-    for (Component* c : tickList)
+    RefreshTickList(updateList, updateListVersion, false);
+    for (size_t i = 0; i < updateList.size(); ++i) {
+        Component* c = updateList[i];
         if (c->enabled && c->owner->hierarchyActive) c->Update();
+    }
     // 5. Routines whose wait is over.
     RunRoutines();
     // 6. Delayed calls that are due.
     RunInvokes();
     // 7. Tweens, with their completion callbacks.
-    Tweens::Update(frameDelta);
+    Tweens::Update(deltaSeconds);
     if (advanceAudio) advanceAudio(deltaSeconds);
     // 8. Actions queued by other threads.
     MainThread::Drain();
@@ -272,6 +292,7 @@ void Engine::DestroyNow(GameObject* object) {
     object->xform.children.clear();
     for (auto& c : object->componentList) {
         MarkRoutinesDead(c.get(), {}, true);
+        CancelInvokesOf(c.get(), {}, true);
         if (c->awoken) c->OnDestroy();
     }
     Unregister(id);
@@ -296,7 +317,9 @@ void Engine::RegisterScene(std::string name, std::function<void()> build) {
     sceneBuilders[std::move(name)] = std::move(build);
 }
 
-void Engine::LoadScene(std::string name) { pendingScene = std::move(name); }
+void Engine::LoadScene(std::string name) {
+    pendingScene = std::move(name);
+}
 
 void Engine::LoadSceneNow(const std::string& name) {
     auto it = sceneBuilders.find(name);
@@ -320,13 +343,16 @@ void Engine::Reset() {
     pendingScene.clear();
     sceneName.clear();
     Tweens::Clear();
-    MainThread::Drain();
+    MainThread::Clear();  // actions queued for the old scene's objects must not run
     settings = EngineSettings{};
-    gameTime = fixedTime = physicsAccumulator = 0;
+    gameTime = fixedTime = physicsAccumulator = frameBacklog = 0;
     frameDelta = 0;
     frames = 0;
     buildDepth = 0;
     builtRoots.clear();
+    updateList.clear();
+    fixedUpdateList.clear();
+    HierarchyChanged();
 }
 
 }  // namespace zuv

@@ -2,6 +2,7 @@
 // delayed calls. One engine per process; tests call Reset() between cases.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +16,8 @@ namespace zuv {
 struct EngineSettings {
     float fixedDeltaTime = 1.0f / 120.0f;  // physics step
     int targetFrameRate = 60;              // frame cap of the windowed loop
-    float maximumDeltaTime = 0.25f;        // a stalled frame is caught up at most this much at once
+    float maximumDeltaTime = 0.25f;        // a stalled frame is caught up at most this much per frame
+    float maximumBacklog = 1.0f;           // stall time beyond this is dropped (debugger, suspended app)
 };
 
 class Engine {
@@ -25,20 +27,23 @@ public:
     // Destroys every object at once and clears all schedulers and the clock.
     void Reset();
 
-    // One frame tick of `deltaSeconds`, in the order documented in Engine.cpp.
+    // One frame tick of `deltaSeconds` (the real time since the last frame), in the order documented
+    // in Engine.cpp. After a stall the frames advance at most maximumDeltaTime each until the clock
+    // has caught up. Must not be called from inside a frame.
     void Frame(double deltaSeconds);
 
     EngineSettings settings;
 
     // Platform hooks, set by the app or a test harness. Each may be empty.
-    std::function<void()> pollInput;             // step 1: fills Input for this frame
-    std::function<void(double)> advanceAudio;    // after tweens: the headless mixer keeps step
-    std::function<void()> render;                // step 10
+    std::function<void()> pollInput;           // step 1: fills Input for this frame
+    std::function<void(double)> advanceAudio;  // after tweens: the headless mixer keeps step
+    std::function<void()> render;              // step 10
 
     // Scenes: builders registered by name; loading happens at the end of the frame.
     void RegisterScene(std::string name, std::function<void()> build);
     void LoadScene(std::string name);
-    // Runs a scene builder right away (start-up, tests).
+    // Runs a scene builder right away (start-up, tests); never from inside a tick, since it destroys
+    // every object at once.
     void LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return sceneName; }
 
@@ -52,6 +57,8 @@ public:
     float deltaTime() const { return inFixedStep ? settings.fixedDeltaTime : frameDelta; }
     long long frameCount() const { return frames; }
     size_t objectCount() const { return liveObjects; }
+    // Objects destroyed since the program started; caches of object pointers re-check when it moves.
+    uint64_t destroyedCount() const { return destructions; }
 
 private:
     friend class GameObject;
@@ -68,6 +75,7 @@ private:
         Component* owner;
         ObjectId ownerId;
         std::string name;
+        long long resumedFrame = -1;  // a routine resumes at most once per frame
         bool dead = false;
         bool running = false;
     };
@@ -92,7 +100,10 @@ private:
 
     void RunPendingStarts();
     void RunPhysics(double deltaSeconds);
-    void CollectTicking(std::vector<Component*>& out, bool fixed);
+    void CollectTicking(Transform* t, std::vector<Component*>& out, bool fixed);
+    void RefreshTickList(std::vector<Component*>& list, uint64_t& builtAt, bool fixed);
+    void HierarchyChanged() { ++hierarchyVersion; }
+    void CancelInvokesOf(Component* owner, std::string_view name, bool allNames);
     void RunRoutines();
     void RunInvokes();
     void FinishFrame();
@@ -101,13 +112,18 @@ private:
     std::vector<uint32_t> freeSlots;
     std::vector<Transform*> rootTransforms;
     size_t liveObjects = 0;
+    uint64_t destructions = 0;  // never reset, so caches outlive Reset safely
     int buildDepth = 0;
     std::vector<ObjectId> builtRoots;  // trees made in build mode, woken when it ends
 
     std::vector<std::pair<ObjectId, Component*>> pendingStarts;
-    std::vector<Component*> tickList;  // reused every tick; no allocation in steady state
+    // Components with a frame or physics tick in hierarchy order, rebuilt only when objects,
+    // components, activation or the hierarchy changed: a steady frame walks no tree.
+    std::vector<Component*> updateList, fixedUpdateList;
+    uint64_t hierarchyVersion = 1, updateListVersion = 0, fixedUpdateListVersion = 0;
     std::vector<RoutineEntry> routines;
     std::vector<InvokeEntry> invokes;
+    std::vector<size_t> dueInvokes;  // reused by each frame's delayed calls
     std::vector<ObjectId> destroyQueue;
 
     std::map<std::string, std::function<void()>> sceneBuilders;
@@ -117,10 +133,10 @@ private:
     double gameTime = 0;
     double fixedTime = 0;
     double physicsAccumulator = 0;
+    double frameBacklog = 0;  // real time not yet given to frames after a stall
     float frameDelta = 0;
     long long frames = 0;
     bool inFixedStep = false;
 };
-
 
 }  // namespace zuv

@@ -37,6 +37,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == hierarchyActive) return;
     hierarchyActive = now;
     Engine& engine = Engine::Get();
+    engine.HierarchyChanged();
     if (now)
         engine.Activated(this);
     else
@@ -53,20 +54,25 @@ void GameObject::AddComponentPtr(Component* component, bool hasUpdate, bool hasF
     component->hasFixedUpdate = hasFixedUpdate;
     componentList.emplace_back(component);
     Engine& engine = Engine::Get();
+    engine.HierarchyChanged();
     if (hierarchyActive && engine.buildDepth == 0) engine.Awaken(component);
 }
 
 void GameObject::Detach() {
+    Engine::Get().HierarchyChanged();
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.erase(std::remove(list.begin(), list.end(), &xform), list.end());
 }
 
 void GameObject::Attach() {
+    Engine::Get().HierarchyChanged();
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.push_back(&xform);
 }
 
-const std::vector<Transform*>& GameObject::SiblingsAtRoot() const { return Engine::Get().rootTransforms; }
+const std::vector<Transform*>& GameObject::SiblingsAtRoot() const {
+    return Engine::Get().rootTransforms;
+}
 
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* at = this;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/AssetPath.h"
+#include "platform/Resources.h"
 #include "platform/Log.h"
 
 namespace zuv {
@@ -18,7 +18,7 @@ uint32_t FontKey(int size, bool bold) { return static_cast<uint32_t>(size) * 2u 
 
 std::string FontPath(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    std::string path = AssetPath::Find(std::string("fonts/") + file);
+    std::string path = Resources::FindPath(std::string("fonts/") + file);
     return path.empty() ? std::string("/usr/share/fonts/truetype/dejavu/") + file : path;
 }
 

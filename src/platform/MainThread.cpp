@@ -28,4 +28,9 @@ void MainThread::Drain() {
     running.clear();
 }
 
+void MainThread::Clear() {
+    std::lock_guard lock(queueMutex);
+    queued.clear();
+}
+
 }  // namespace zuv

@@ -8,7 +8,8 @@ namespace zuv {
 class MainThread {
 public:
     static void Post(std::function<void()> action);  // any thread
-    static void Drain();                              // main thread, once per frame
+    static void Drain();                             // main thread, once per frame
+    static void Clear();                             // drops what is queued (engine reset)
 };
 
 }  // namespace zuv

@@ -6,7 +6,9 @@
 
 namespace zuv {
 
-static float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+static float SafeDiv(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
 void Transform::SetLocalEulerAngles(Vector3 deg) {
     localEuler = deg;
@@ -26,10 +28,15 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 inParent = parentTransform ? parentTransform->InverseTransformPoint(world) : world;
     Vector3 unrotated = localRot.Inverse() * (inParent - localPos);
+    // One test for the usual case lets the three divisions run side by side.
+    if (scale.x != 0 && scale.y != 0 && scale.z != 0)
+        return {unrotated.x / scale.x, unrotated.y / scale.y, unrotated.z / scale.z};
     return {SafeDiv(unrotated.x, scale.x), SafeDiv(unrotated.y, scale.y), SafeDiv(unrotated.z, scale.z)};
 }
 
-Vector3 Transform::position() const { return parentTransform ? parentTransform->TransformPoint(localPos) : localPos; }
+Vector3 Transform::position() const {
+    return parentTransform ? parentTransform->TransformPoint(localPos) : localPos;
+}
 
 void Transform::SetPosition(Vector3 p) {
     localPos = parentTransform ? parentTransform->InverseTransformPoint(p) : p;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace zuv {
@@ -12,18 +13,25 @@ namespace zuv {
 
 float Evaluate(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2.0f);
         case Ease::InOutCubic: {
             if (t < 0.5f) return 4.0f * t * t * t;
             float u = -2.0f * t + 2.0f;
             return 1.0f - u * u * u * 0.5f;
         }
-        case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-        case Ease::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
-        case Ease::OutCirc: return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
-        case Ease::Curve: return t;
+        case Ease::OutSine:
+            return std::sin(t * kPi * 0.5f);
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
+        case Ease::OutCirc:
+            return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
+        case Ease::Curve:
+            return t;
     }
     return t;
 }
@@ -48,49 +56,71 @@ float AnimationCurve::Evaluate(float t) const {
 
 namespace {
 
-enum class Prop : uint8_t { LocalX, LocalY, LocalZ, WorldX, WorldY, WorldZ, Scale, LocalEuler, Alpha, Size, Text,
-                            Sequence, Interval };
+// Scrambled digits repeat from every engine reset, so headless runs repeat too.
+constexpr uint32_t kDigitSeed = 0x9E3779B9u;
 
-struct TweenData {
-    // Hot: read every frame.
-    uint32_t gen = 1;
-    bool alive = false;
-    bool paused = false;
-    bool isChild = false;
-    bool started = false;
+// A loop is over when its time is reached; the margin absorbs rounding of summed frame deltas.
+constexpr double kEndEpsilon = 1e-6;
+
+enum class Prop : uint8_t {
+    LocalX,
+    LocalY,
+    LocalZ,
+    WorldX,
+    WorldY,
+    WorldZ,
+    Scale,
+    LocalEuler,
+    Alpha,
+    Size,
+    Text,
+    Sequence,
+    Interval
+};
+
+// Read and written every frame; kept small so that ten thousand tweens stream through the cache.
+struct TweenState {
+    double elapsed = 0;  // time into the current loop, negative while delayed
+    float duration = 0;
+    int loops = 1;  // -1: endless
+    int loopsDone = 0;
     Prop prop = Prop::LocalX;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
-    bool completedInLoop = false;  // sequence children: completion ran in this loop
-    int loops = 1;                 // -1: endless
-    int loopsDone = 0;
-    float duration = 0;
-    float delay = 0;
-    float elapsed = 0;  // time into the current loop, negative while delayed
-    ObjectId ownerId;
-    Transform* transform = nullptr;
-    AlphaTarget* alpha = nullptr;
-    SizeTarget* size = nullptr;
-    TextTarget* text = nullptr;
+    bool alive = false;
+    bool paused = false;
+    bool isChild = false;          // a part of a sequence: the sequence drives it
+    bool started = false;          // start values captured
+    bool completedInLoop = false;  // sequence parts: ended (and completed) in this loop
+    void* target = nullptr;        // Transform, AlphaTarget, SizeTarget or TextTarget, by prop
     Vector3 from, to;
-    // Cold.
+};
+
+// Set up once; read by handles, at completion, by kills and by the rarer properties.
+struct TweenSetup {
+    uint32_t gen = 1;  // bumped when the slot is freed, so stale handles miss
+    float delay = 0;
+    ObjectId ownerId;  // the object whose destruction ends the tween
     const void* key = nullptr;
     const AnimationCurve* curve = nullptr;
-    uint64_t serial = 0;
+    uint64_t serial = 0;  // creation order, to find tweens started by a kill's completions
     std::function<void()> onComplete;
     std::string textTo, textBuffer;
     bool richText = true, scramble = true;
-    std::vector<uint32_t> children;  // sequences: child pool indices, in order
-    std::vector<float> childStart;
+    std::vector<uint32_t> children;  // sequences: parts' pool indices, in order
+    std::vector<float> childStart;   // sequences: start time of each part
 };
 
+static_assert(sizeof(TweenState) <= 64, "TweenState: keep the per-frame part of a tween within a cache line");
+
 struct Pool {
-    std::vector<TweenData> items;
+    std::vector<TweenState> state;  // indexed like setup
+    std::vector<TweenSetup> setup;
     std::vector<uint32_t> freeList;
     std::vector<uint32_t> active;  // creation order; compacted after each update
-    std::vector<uint32_t> scratch;
     uint64_t nextSerial = 1;
-    uint32_t rng = 0x9E3779B9u;
+    uint64_t destroyedSeen = 0;
+    uint32_t rng = kDigitSeed;
 };
 
 Pool& P() {
@@ -98,44 +128,78 @@ Pool& P() {
     return pool;
 }
 
-TweenData* Get(uint32_t index, uint32_t gen) {
-    Pool& p = P();
-    if (index >= p.items.size()) return nullptr;
-    TweenData& t = p.items[index];
-    return t.alive && t.gen == gen ? &t : nullptr;
+Transform& TransformOf(const TweenState& t) {
+    return *static_cast<Transform*>(t.target);
+}
+AlphaTarget& AlphaOf(const TweenState& t) {
+    return *static_cast<AlphaTarget*>(t.target);
+}
+SizeTarget& SizeOf(const TweenState& t) {
+    return *static_cast<SizeTarget*>(t.target);
+}
+TextTarget& TextOf(const TweenState& t) {
+    return *static_cast<TextTarget*>(t.target);
 }
 
-uint32_t Allocate(Prop prop, ObjectId owner, const void* key, float duration) {
+void KillQuietly(uint32_t index) {
+    Pool& p = P();
+    p.state[index].alive = false;
+    for (uint32_t c : p.setup[index].children) p.state[c].alive = false;
+}
+
+// A sequence lives while every part's target does.
+bool TargetsAlive(uint32_t index) {
+    const Pool& p = P();
+    if (p.state[index].prop != Prop::Sequence) return IsAlive(p.setup[index].ownerId);
+    for (uint32_t c : p.setup[index].children)
+        if (p.state[c].prop != Prop::Interval && !IsAlive(p.setup[c].ownerId)) return false;
+    return true;
+}
+
+// Targets vanish only when objects are destroyed, so the tweens are checked only after that
+// happened; every other path may then use the target pointers freely.
+void SweepDestroyedTargets() {
+    Pool& p = P();
+    uint64_t destroyed = Engine::Get().destroyedCount();
+    if (destroyed == p.destroyedSeen) return;
+    p.destroyedSeen = destroyed;
+    for (uint32_t index : p.active)
+        if (p.state[index].alive && !p.state[index].isChild && !TargetsAlive(index)) KillQuietly(index);
+}
+
+TweenState* Get(uint32_t index, uint32_t gen) {
+    Pool& p = P();
+    if (index >= p.state.size() || p.setup[index].gen != gen) return nullptr;
+    SweepDestroyedTargets();
+    return p.state[index].alive ? &p.state[index] : nullptr;
+}
+
+uint32_t Allocate(Prop prop, ObjectId owner, const void* key, void* target, float duration) {
     Pool& p = P();
     uint32_t index;
     if (!p.freeList.empty()) {
         index = p.freeList.back();
         p.freeList.pop_back();
     } else {
-        index = static_cast<uint32_t>(p.items.size());
-        p.items.emplace_back();
+        index = static_cast<uint32_t>(p.state.size());
+        p.state.emplace_back();
+        p.setup.emplace_back();
     }
-    TweenData& t = p.items[index];
+    TweenState& t = p.state[index];
+    t = TweenState{};
     t.alive = true;
-    t.paused = t.isChild = t.started = t.completedInLoop = false;
     t.prop = prop;
-    t.ease = Ease::OutQuad;
-    t.loopType = LoopType::Restart;
-    t.loops = 1;
-    t.loopsDone = 0;
     t.duration = std::max(0.0f, duration);
-    t.delay = t.elapsed = 0;
-    t.ownerId = owner;
-    t.transform = nullptr;
-    t.alpha = nullptr;
-    t.size = nullptr;
-    t.text = nullptr;
-    t.key = key;
-    t.curve = nullptr;
-    t.serial = p.nextSerial++;
-    t.onComplete = nullptr;
-    t.children.clear();
-    t.childStart.clear();
+    t.target = target;
+    TweenSetup& s = p.setup[index];
+    s.delay = 0;
+    s.ownerId = owner;
+    s.key = key;
+    s.curve = nullptr;
+    s.serial = p.nextSerial++;
+    s.onComplete = nullptr;
+    s.children.clear();
+    s.childStart.clear();
     p.active.push_back(index);
     return index;
 }
@@ -155,42 +219,60 @@ float WrapDelta(float d) {
     return d;
 }
 
-void CaptureFrom(TweenData& t) {
+void CaptureFrom(TweenState& t) {
     switch (t.prop) {
-        case Prop::LocalX: t.from.x = t.transform->localPosition().x; break;
-        case Prop::LocalY: t.from.x = t.transform->localPosition().y; break;
-        case Prop::LocalZ: t.from.x = t.transform->localPosition().z; break;
-        case Prop::WorldX: t.from.x = t.transform->position().x; break;
-        case Prop::WorldY: t.from.x = t.transform->position().y; break;
-        case Prop::WorldZ: t.from.x = t.transform->position().z; break;
-        case Prop::Scale: t.from = t.transform->localScale(); break;
+        case Prop::LocalX:
+            t.from.x = TransformOf(t).localPosition().x;
+            break;
+        case Prop::LocalY:
+            t.from.x = TransformOf(t).localPosition().y;
+            break;
+        case Prop::LocalZ:
+            t.from.x = TransformOf(t).localPosition().z;
+            break;
+        case Prop::WorldX:
+            t.from.x = TransformOf(t).position().x;
+            break;
+        case Prop::WorldY:
+            t.from.x = TransformOf(t).position().y;
+            break;
+        case Prop::WorldZ:
+            t.from.x = TransformOf(t).position().z;
+            break;
+        case Prop::Scale:
+            t.from = TransformOf(t).localScale();
+            break;
         case Prop::LocalEuler: {
-            t.from = t.transform->localEulerAngles();
+            // Fast mode: each axis turns the short way round.
+            t.from = TransformOf(t).localEulerAngles();
             Vector3 goal = t.to;
             t.to = {t.from.x + WrapDelta(goal.x - t.from.x), t.from.y + WrapDelta(goal.y - t.from.y),
                     t.from.z + WrapDelta(goal.z - t.from.z)};
             break;
         }
-        case Prop::Alpha: t.from.x = t.alpha->GetAlpha(); break;
+        case Prop::Alpha:
+            t.from.x = AlphaOf(t).GetAlpha();
+            break;
         case Prop::Size: {
-            Vector2 s = t.size->GetSize();
-            t.from = {s.x, s.y, 0};
+            Vector2 size = SizeOf(t).GetSize();
+            t.from = {size.x, size.y, 0};
             break;
         }
-        default: break;
+        default:
+            break;
     }
     t.started = true;
 }
 
-void ApplyText(TweenData& t, float e) {
-    const std::string& goal = t.textTo;
+void ApplyText(const TweenState& t, TweenSetup& s, float e) {
+    const std::string& goal = s.textTo;
     if (e >= 1.0f) {
-        t.text->SetText(goal);
+        TextOf(t).SetText(goal);
         return;
     }
     size_t visible = 0;
     for (size_t i = 0; i < goal.size(); ++i) {
-        if (t.richText && goal[i] == '<') {
+        if (s.richText && goal[i] == '<') {
             size_t close = goal.find('>', i);
             if (close != std::string::npos) {
                 i = close;
@@ -200,52 +282,82 @@ void ApplyText(TweenData& t, float e) {
         ++visible;
     }
     size_t revealed = static_cast<size_t>(std::floor(std::max(0.0f, e) * static_cast<float>(visible)));
-    t.textBuffer.clear();
+    s.textBuffer.clear();
     size_t seen = 0;
     for (size_t i = 0; i < goal.size(); ++i) {
-        if (t.richText && goal[i] == '<') {
+        if (s.richText && goal[i] == '<') {
             size_t close = goal.find('>', i);
             if (close != std::string::npos) {
-                t.textBuffer.append(goal, i, close - i + 1);
+                s.textBuffer.append(goal, i, close - i + 1);
                 i = close;
                 continue;
             }
         }
-        t.textBuffer.push_back(seen < revealed || !t.scramble ? goal[i] : RandomDigit());
+        // Without scrambling, unrevealed characters are left out; mark-up still goes through.
+        if (seen < revealed)
+            s.textBuffer.push_back(goal[i]);
+        else if (s.scramble)
+            s.textBuffer.push_back(RandomDigit());
         ++seen;
-        if (!t.scramble && seen > revealed) break;
     }
-    t.text->SetText(t.textBuffer);
+    TextOf(t).SetText(s.textBuffer);
 }
 
 // Writes the property at progress u (0..1 of one loop).
-void Apply(TweenData& t, float u) {
-    if (!IsAlive(t.ownerId)) return;
-    float e = t.ease == Ease::Curve && t.curve ? t.curve->Evaluate(u) : Evaluate(t.ease, u);
-    if (u >= 1.0f && t.ease != Ease::Curve) e = 1.0f;
+void Apply(uint32_t index, float u) {
+    TweenState& t = P().state[index];
+    u = Mathf::Clamp01(u);
+    float e;
+    if (t.ease == Ease::Curve) {
+        const AnimationCurve* curve = P().setup[index].curve;
+        e = curve ? curve->Evaluate(u) : u;
+    } else {
+        e = u >= 1.0f ? 1.0f : Evaluate(t.ease, u);
+    }
     float v = Mathf::Lerp(t.from.x, t.to.x, e);
     switch (t.prop) {
-        case Prop::LocalX: t.transform->SetLocalX(v); break;
-        case Prop::LocalY: t.transform->SetLocalY(v); break;
-        case Prop::LocalZ: t.transform->SetLocalZ(v); break;
-        case Prop::WorldX: t.transform->SetX(v); break;
-        case Prop::WorldY: t.transform->SetY(v); break;
-        case Prop::WorldZ: t.transform->SetZ(v); break;
-        case Prop::Scale: t.transform->SetLocalScale(Vector3::Lerp(t.from, t.to, e)); break;
-        case Prop::LocalEuler: t.transform->SetLocalEulerAngles(Vector3::Lerp(t.from, t.to, e)); break;
-        case Prop::Alpha: t.alpha->SetAlpha(v); break;
+        case Prop::LocalX:
+            TransformOf(t).SetLocalX(v);
+            break;
+        case Prop::LocalY:
+            TransformOf(t).SetLocalY(v);
+            break;
+        case Prop::LocalZ:
+            TransformOf(t).SetLocalZ(v);
+            break;
+        case Prop::WorldX:
+            TransformOf(t).SetX(v);
+            break;
+        case Prop::WorldY:
+            TransformOf(t).SetY(v);
+            break;
+        case Prop::WorldZ:
+            TransformOf(t).SetZ(v);
+            break;
+        case Prop::Scale:
+            TransformOf(t).SetLocalScale(Vector3::Lerp(t.from, t.to, e));
+            break;
+        case Prop::LocalEuler:
+            TransformOf(t).SetLocalEulerAngles(Vector3::Lerp(t.from, t.to, e));
+            break;
+        case Prop::Alpha:
+            AlphaOf(t).SetAlpha(v);
+            break;
         case Prop::Size: {
-            Vector3 s = Vector3::Lerp(t.from, t.to, e);
-            t.size->SetSize({s.x, s.y});
+            Vector3 size = Vector3::Lerp(t.from, t.to, e);
+            SizeOf(t).SetSize({size.x, size.y});
             break;
         }
-        case Prop::Text: ApplyText(t, e); break;
-        default: break;
+        case Prop::Text:
+            ApplyText(t, P().setup[index], e);
+            break;
+        default:
+            break;
     }
 }
 
 // Incremental loops go on from where the previous loop ended.
-void NextLoop(TweenData& t) {
+void NextLoop(TweenState& t) {
     if (t.loopType == LoopType::Incremental && t.prop != Prop::Sequence && t.prop != Prop::Text) {
         Vector3 delta = t.to - t.from;
         t.from = t.to;
@@ -254,119 +366,119 @@ void NextLoop(TweenData& t) {
 }
 
 void RunCompletion(uint32_t index) {
-    std::function<void()> callback = std::move(P().items[index].onComplete);
-    P().items[index].onComplete = nullptr;
+    std::function<void()> callback = std::move(P().setup[index].onComplete);
+    P().setup[index].onComplete = nullptr;
     if (callback) callback();
 }
 
-void KillQuietly(uint32_t index) {
-    TweenData& t = P().items[index];
-    t.alive = false;
-    for (uint32_t c : t.children) P().items[c].alive = false;
-}
-
-float SequenceLength(const TweenData& s) {
+float SequenceLength(uint32_t index) {
+    const Pool& p = P();
+    const TweenSetup& s = p.setup[index];
     float total = 0;
     for (size_t i = 0; i < s.children.size(); ++i)
-        total = std::max(total, s.childStart[i] + P().items[s.children[i]].duration);
+        total = std::max(total, s.childStart[i] + p.state[s.children[i]].duration);
     return total;
 }
 
-// Puts the sequence's children at sequence time `at`; completions of children that end run here.
-void PlaceChildren(uint32_t seqIndex, float at) {
-    for (size_t i = 0; i < P().items[seqIndex].children.size(); ++i) {
-        TweenData& s = P().items[seqIndex];
-        uint32_t ci = s.children[i];
-        float local = at - s.childStart[i];
-        TweenData& c = P().items[ci];
-        if (local < 0 || c.prop == Prop::Interval || !IsAlive(c.ownerId)) continue;
+// Puts the sequence's parts at sequence time `at`; completions of parts that end run here.
+// Parts that have ended in this loop are left alone, so a later part may take over a property.
+void PlaceChildren(uint32_t seqIndex, double at) {
+    // Completions may start tweens and so move the pool: index again after each call.
+    for (size_t i = 0; i < P().setup[seqIndex].children.size(); ++i) {
+        uint32_t ci = P().setup[seqIndex].children[i];
+        double local = at - P().setup[seqIndex].childStart[i];
+        TweenState& c = P().state[ci];
+        if (local < 0 || c.completedInLoop || c.prop == Prop::Interval) continue;
         if (!c.started) CaptureFrom(c);
-        float u = c.duration > 0 ? std::min(1.0f, local / c.duration) : 1.0f;
-        Apply(c, u);
-        if (u >= 1.0f && !c.completedInLoop) {
-            c.completedInLoop = true;
-            if (c.onComplete) {
-                std::function<void()> callback = c.onComplete;  // children keep theirs for the next loop
+        float u = local + kEndEpsilon >= c.duration ? 1.0f : static_cast<float>(local / c.duration);
+        Apply(ci, u);
+        if (u >= 1.0f) {
+            P().state[ci].completedInLoop = true;
+            if (P().setup[ci].onComplete) {
+                std::function<void()> callback =
+                    P().setup[ci].onComplete;  // parts keep theirs for the next loop
                 callback();
             }
         }
     }
 }
 
-// Advances one top-level tween; returns true if it completed (its completion still to run).
-bool Step(uint32_t index, float dt) {
-    TweenData& t = P().items[index];
-    t.elapsed += dt;
-    if (t.elapsed < 0) return false;
-    bool isSequence = t.prop == Prop::Sequence;
-    float length = isSequence ? SequenceLength(t) : t.duration;
-    if (!isSequence && !t.started) CaptureFrom(t);
+// Advances a sequence; returns true if it completed (its completion still to run).
+bool StepSequence(uint32_t index, double dt) {
+    P().state[index].elapsed += dt;
+    if (P().state[index].elapsed < 0) return false;
+    double length = SequenceLength(index);
     // Leftover time of a finished loop goes to the next one, so loops do not drift.
     for (;;) {
-        TweenData& cur = P().items[index];
+        TweenState& cur = P().state[index];
         if (!cur.alive) return false;
-        if (cur.elapsed < length) {
-            if (isSequence)
-                PlaceChildren(index, cur.elapsed);
-            else
-                Apply(cur, length > 0 ? cur.elapsed / length : 1.0f);
+        if (cur.elapsed + kEndEpsilon < length) {
+            PlaceChildren(index, cur.elapsed);
             return false;
         }
-        if (isSequence)
-            PlaceChildren(index, length);
-        else
-            Apply(cur, 1.0f);
-        TweenData& after = P().items[index];
+        PlaceChildren(index, length);
+        TweenState& after = P().state[index];
         if (!after.alive) return false;
         ++after.loopsDone;
         if (after.loops >= 0 && after.loopsDone >= after.loops) return true;
-        after.elapsed -= length;
-        NextLoop(after);
-        if (isSequence)
-            for (uint32_t c : after.children) P().items[c].completedInLoop = false;
+        after.elapsed = std::max(0.0, after.elapsed - length);
+        for (uint32_t c : P().setup[index].children) P().state[c].completedInLoop = false;
         if (length <= 0) return false;  // a zero-length endless loop advances once per frame
     }
 }
 
+// Advances a single-property tween; returns true if it completed (its completion still to run).
+bool Step(uint32_t index, double dt) {
+    TweenState& t = P().state[index];
+    t.elapsed += dt;
+    if (t.elapsed < 0) return false;  // still delayed
+    if (!t.started) CaptureFrom(t);
+    const double length = t.duration;
+    while (t.elapsed + kEndEpsilon >= length) {
+        Apply(index, 1.0f);
+        ++t.loopsDone;
+        if (t.loops >= 0 && t.loopsDone >= t.loops) return true;
+        // Leftover time of a finished loop goes to the next one, so loops do not drift.
+        t.elapsed = std::max(0.0, t.elapsed - length);
+        NextLoop(t);
+        if (length <= 0) return false;  // a zero-length endless loop advances once per frame
+    }
+    Apply(index, static_cast<float>(t.elapsed / length));
+    return false;
+}
+
 // Sends a finite tween to its end values as Complete would, without its completion.
 void SendToEnd(uint32_t index) {
-    TweenData& t = P().items[index];
+    TweenState& t = P().state[index];
     if (t.prop == Prop::Sequence) {
-        PlaceChildren(index, SequenceLength(t));
+        PlaceChildren(index, SequenceLength(index));
         return;
     }
     if (!t.started) CaptureFrom(t);
     int remaining = std::max(0, t.loops - t.loopsDone - 1);
-    for (int i = 0; i < remaining; ++i) NextLoop(P().items[index]);
-    Apply(P().items[index], 1.0f);
+    for (int i = 0; i < remaining; ++i) NextLoop(t);
+    Apply(index, 1.0f);
 }
 
-bool Matches(const TweenData& t, const void* key) {
-    if (t.key == key) return true;
-    if (t.prop == Prop::Sequence)
-        for (uint32_t c : t.children)
-            if (P().items[c].key == key) return true;
-    return false;
+bool Matches(uint32_t index, const void* key) {
+    const Pool& p = P();
+    return p.state[index].alive && !p.state[index].isChild && p.setup[index].key == key;
+}
+
+// A tween of no duration takes effect at once; its completion runs on the next update.
+TweenRef Started(uint32_t index) {
+    TweenState& t = P().state[index];
+    if (t.duration <= 0) {
+        CaptureFrom(t);
+        Apply(index, 1.0f);
+    }
+    return TweenRef(index, P().setup[index].gen);
 }
 
 TweenRef Make(Prop prop, Transform& tr, Vector3 to, float duration) {
-    uint32_t index = Allocate(prop, tr.gameObject()->id(), &tr, duration);
-    TweenData& t = P().items[index];
-    t.transform = &tr;
-    t.to = to;
-    if (duration <= 0) {
-        // A tween of no duration takes effect at once; its completion runs on the next update.
-        CaptureFrom(t);
-        Apply(t, 1.0f);
-    }
-    return TweenRef(index, t.gen);
-}
-
-void ApplyAtOnceIfInstant(uint32_t index) {
-    TweenData& t = P().items[index];
-    if (t.duration > 0) return;
-    CaptureFrom(t);
-    Apply(t, 1.0f);
+    uint32_t index = Allocate(prop, tr.gameObject()->id(), &tr, &tr, duration);
+    P().state[index].to = to;
+    return Started(index);
 }
 
 }  // namespace
@@ -374,28 +486,28 @@ void ApplyAtOnceIfInstant(uint32_t index) {
 // [SECTION] Handles
 
 TweenRef& TweenRef::SetEase(Ease ease) {
-    if (TweenData* t = Get(index, gen)) t->ease = ease;
+    if (TweenState* t = Get(index, gen)) t->ease = ease;
     return *this;
 }
 
 TweenRef& TweenRef::SetEase(const AnimationCurve& curve) {
-    if (TweenData* t = Get(index, gen)) {
+    if (TweenState* t = Get(index, gen)) {
         t->ease = Ease::Curve;
-        t->curve = &curve;
+        P().setup[index].curve = &curve;
     }
     return *this;
 }
 
 TweenRef& TweenRef::SetDelay(float seconds) {
-    if (TweenData* t = Get(index, gen)) {
-        t->delay = std::max(0.0f, seconds);
-        t->elapsed = -t->delay;
+    if (TweenState* t = Get(index, gen)) {
+        P().setup[index].delay = std::max(0.0f, seconds);
+        t->elapsed = -P().setup[index].delay;
     }
     return *this;
 }
 
 TweenRef& TweenRef::SetLoops(int loops, LoopType type) {
-    if (TweenData* t = Get(index, gen)) {
+    if (TweenState* t = Get(index, gen)) {
         t->loops = loops < 0 ? -1 : std::max(1, loops);
         t->loopType = type;
     }
@@ -403,176 +515,172 @@ TweenRef& TweenRef::SetLoops(int loops, LoopType type) {
 }
 
 TweenRef& TweenRef::OnComplete(std::function<void()> callback) {
-    if (TweenData* t = Get(index, gen)) t->onComplete = std::move(callback);
+    if (Get(index, gen)) P().setup[index].onComplete = std::move(callback);
     return *this;
 }
 
 TweenRef& TweenRef::SetTarget(const void* target) {
-    if (TweenData* t = Get(index, gen)) t->key = target;
+    if (Get(index, gen)) P().setup[index].key = target;
     return *this;
 }
 
-bool TweenRef::IsActive() const { return Get(index, gen) != nullptr; }
+bool TweenRef::IsActive() const {
+    return Get(index, gen) != nullptr;
+}
 
 void TweenRef::Kill(bool complete) {
-    TweenData* t = Get(index, gen);
-    if (!t) return;
-    if (complete && t->loops >= 0) {
-        SendToEnd(index);
-        KillQuietly(index);
-        RunCompletion(index);
-    } else {
-        KillQuietly(index);
-    }
+    TweenState* t = Get(index, gen);
+    if (!t || t->isChild) return;
+    bool finish = complete && t->loops >= 0;
+    if (finish) SendToEnd(index);
+    KillQuietly(index);
+    if (finish) RunCompletion(index);
 }
 
 void TweenRef::Pause() {
-    if (TweenData* t = Get(index, gen)) t->paused = true;
+    if (TweenState* t = Get(index, gen); t && !t->isChild) t->paused = true;
 }
 
 void TweenRef::Play() {
-    if (TweenData* t = Get(index, gen)) t->paused = false;
+    if (TweenState* t = Get(index, gen); t && !t->isChild) t->paused = false;
 }
 
 TweenRef& TweenRef::Append(TweenRef tween) {
-    TweenData* s = Get(index, gen);
-    TweenData* c = Get(tween.index, tween.gen);
-    assert(s && s->prop == Prop::Sequence && "TweenRef::Append: only sequences take children");
-    if (!s || !c || s->prop != Prop::Sequence || c->isChild) return *this;
-    float at = SequenceLength(*s) + c->delay;
+    TweenState* s = Get(index, gen);
+    TweenState* c = Get(tween.index, tween.gen);
+    assert(s && s->prop == Prop::Sequence && "TweenRef::Append: only sequences take parts");
+    if (!s || !c || s->prop != Prop::Sequence || c->isChild || tween.index == index) return *this;
+    // A part's delay places it later in the sequence.
+    float at = SequenceLength(index) + P().setup[tween.index].delay;
     c->isChild = true;
-    s->children.push_back(tween.index);
-    s->childStart.push_back(at);
-    if (!s->key) s->key = c->key;
+    c->elapsed = 0;
+    P().setup[index].children.push_back(tween.index);
+    P().setup[index].childStart.push_back(at);
     return *this;
 }
 
 TweenRef& TweenRef::AppendInterval(float seconds) {
-    TweenData* s = Get(index, gen);
+    TweenState* s = Get(index, gen);
     if (!s || s->prop != Prop::Sequence) return *this;
-    float at = SequenceLength(*s);
-    uint32_t ci = Allocate(Prop::Interval, {}, nullptr, seconds);
-    TweenData& c = P().items[ci];
-    c.isChild = true;
-    c.started = true;
-    TweenData& seq = P().items[index];  // Allocate may have moved the pool
-    seq.children.push_back(ci);
-    seq.childStart.push_back(at);
+    float at = SequenceLength(index);
+    uint32_t ci = Allocate(Prop::Interval, {}, nullptr, nullptr, seconds);  // may move the pool
+    P().state[ci].isChild = true;
+    P().state[ci].started = true;
+    P().setup[index].children.push_back(ci);
+    P().setup[index].childStart.push_back(at);
     return *this;
 }
 
 // [SECTION] Factories
 
-TweenRef Tween::MoveX(Transform& t, float to, float d) { return Make(Prop::WorldX, t, {to, 0, 0}, d); }
-TweenRef Tween::MoveY(Transform& t, float to, float d) { return Make(Prop::WorldY, t, {to, 0, 0}, d); }
-TweenRef Tween::MoveZ(Transform& t, float to, float d) { return Make(Prop::WorldZ, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveX(Transform& t, float to, float d) { return Make(Prop::LocalX, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveY(Transform& t, float to, float d) { return Make(Prop::LocalY, t, {to, 0, 0}, d); }
-TweenRef Tween::LocalMoveZ(Transform& t, float to, float d) { return Make(Prop::LocalZ, t, {to, 0, 0}, d); }
-TweenRef Tween::Scale(Transform& t, Vector3 to, float d) { return Make(Prop::Scale, t, to, d); }
-TweenRef Tween::LocalRotate(Transform& t, Vector3 to, float d, RotateMode) { return Make(Prop::LocalEuler, t, to, d); }
-
-TweenRef Tween::FadeImpl(Component& owner, AlphaTarget& target, float to, float duration) {
-    uint32_t index = Allocate(Prop::Alpha, owner.gameObject()->id(), &owner, duration);
-    TweenData& t = P().items[index];
-    t.alpha = &target;
-    t.to = {to, 0, 0};
-    ApplyAtOnceIfInstant(index);
-    return TweenRef(index, t.gen);
+TweenRef Tween::MoveX(Transform& t, float to, float d) {
+    return Make(Prop::WorldX, t, {to, 0, 0}, d);
+}
+TweenRef Tween::MoveY(Transform& t, float to, float d) {
+    return Make(Prop::WorldY, t, {to, 0, 0}, d);
+}
+TweenRef Tween::MoveZ(Transform& t, float to, float d) {
+    return Make(Prop::WorldZ, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveX(Transform& t, float to, float d) {
+    return Make(Prop::LocalX, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveY(Transform& t, float to, float d) {
+    return Make(Prop::LocalY, t, {to, 0, 0}, d);
+}
+TweenRef Tween::LocalMoveZ(Transform& t, float to, float d) {
+    return Make(Prop::LocalZ, t, {to, 0, 0}, d);
+}
+TweenRef Tween::Scale(Transform& t, Vector3 to, float d) {
+    return Make(Prop::Scale, t, to, d);
+}
+TweenRef Tween::LocalRotate(Transform& t, Vector3 to, float d, RotateMode) {
+    return Make(Prop::LocalEuler, t, to, d);
 }
 
-TweenRef Tween::SizeImpl(Component& owner, SizeTarget& target, Vector2 to, float duration) {
-    uint32_t index = Allocate(Prop::Size, owner.gameObject()->id(), &owner, duration);
-    TweenData& t = P().items[index];
-    t.size = &target;
-    t.to = {to.x, to.y, 0};
-    ApplyAtOnceIfInstant(index);
-    return TweenRef(index, t.gen);
+TweenRef Tween::FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to, float duration) {
+    uint32_t index = Allocate(Prop::Alpha, owner.gameObject()->id(), key, &target, duration);
+    P().state[index].to = {to, 0, 0};
+    return Started(index);
 }
 
-TweenRef Tween::TextImpl(Component& owner, TextTarget& target, std::string_view to, float duration, bool richText,
-                         bool scramble) {
-    uint32_t index = Allocate(Prop::Text, owner.gameObject()->id(), &owner, duration);
-    TweenData& t = P().items[index];
-    t.text = &target;
-    t.textTo.assign(to);
-    t.richText = richText;
-    t.scramble = scramble;
-    ApplyAtOnceIfInstant(index);
-    return TweenRef(index, t.gen);
+TweenRef Tween::SizeImpl(Component& owner, SizeTarget& target, const void* key, Vector2 to, float duration) {
+    uint32_t index = Allocate(Prop::Size, owner.gameObject()->id(), key, &target, duration);
+    P().state[index].to = {to.x, to.y, 0};
+    return Started(index);
+}
+
+TweenRef Tween::TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to,
+                         float duration, bool richText, bool scramble) {
+    uint32_t index = Allocate(Prop::Text, owner.gameObject()->id(), key, &target, duration);
+    TweenSetup& s = P().setup[index];
+    s.textTo.assign(to);
+    s.richText = richText;
+    s.scramble = scramble;
+    return Started(index);
 }
 
 TweenRef Tween::NewSequence() {
-    uint32_t index = Allocate(Prop::Sequence, {}, nullptr, 0);
-    TweenData& t = P().items[index];
-    t.started = true;
-    return TweenRef(index, t.gen);
+    uint32_t index = Allocate(Prop::Sequence, {}, nullptr, nullptr, 0);
+    P().state[index].started = true;
+    return TweenRef(index, P().setup[index].gen);
 }
 
 // [SECTION] By target
 
 int Tween::Kill(const void* target, bool complete) {
+    SweepDestroyedTargets();
     Pool& p = P();
     uint64_t firstSerial = p.nextSerial;
     std::vector<uint32_t> matched;  // kills are rare; a local list keeps this re-entrant
-    for (uint32_t i : p.active) {
-        const TweenData& t = p.items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) matched.push_back(i);
-    }
+    for (uint32_t i : p.active)
+        if (Matches(i, target)) matched.push_back(i);
     for (uint32_t i : matched) {
-        TweenData& t = p.items[i];
-        if (!t.alive) continue;
-        bool finite = t.loops >= 0;
-        if (complete && finite) SendToEnd(i);
+        if (!p.state[i].alive) continue;  // a completion before it killed it
+        bool finish = complete && p.state[i].loops >= 0;
+        if (finish) SendToEnd(i);
         KillQuietly(i);
-        if (complete && finite) RunCompletion(i);
+        if (finish) RunCompletion(i);
     }
     // Completions that started new tweens on this target: those go too.
     if (complete)
-        for (uint32_t i : p.active) {
-            TweenData& t = p.items[i];
-            if (t.alive && !t.isChild && t.serial >= firstSerial && Matches(t, target)) KillQuietly(i);
-        }
+        for (uint32_t i : p.active)
+            if (p.setup[i].serial >= firstSerial && Matches(i, target)) KillQuietly(i);
     return static_cast<int>(matched.size());
 }
 
 void Tween::Pause(const void* target) {
-    for (uint32_t i : P().active) {
-        TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) t.paused = true;
-    }
+    SweepDestroyedTargets();
+    for (uint32_t i : P().active)
+        if (Matches(i, target)) P().state[i].paused = true;
 }
 
 void Tween::Play(const void* target) {
-    for (uint32_t i : P().active) {
-        TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) t.paused = false;
-    }
+    SweepDestroyedTargets();
+    for (uint32_t i : P().active)
+        if (Matches(i, target)) P().state[i].paused = false;
 }
 
 bool Tween::IsTweening(const void* target) {
-    for (uint32_t i : P().active) {
-        const TweenData& t = P().items[i];
-        if (t.alive && !t.isChild && Matches(t, target)) return true;
-    }
+    SweepDestroyedTargets();
+    for (uint32_t i : P().active)
+        if (Matches(i, target)) return true;
     return false;
 }
 
 // [SECTION] Update
 
-void Tweens::Update(float dt) {
+void Tweens::Update(double dt) {
+    SweepDestroyedTargets();
     Pool& p = P();
     // Tweens made by callbacks during this update start on the next one.
-    size_t count = p.active.size();
+    const size_t count = p.active.size();
     for (size_t k = 0; k < count; ++k) {
         uint32_t index = p.active[k];
-        TweenData& t = p.items[index];
+        const TweenState& t = p.state[index];
         if (!t.alive || t.isChild || t.paused) continue;
-        if (t.prop != Prop::Sequence && !IsAlive(t.ownerId)) {
-            KillQuietly(index);  // the target was destroyed
-            continue;
-        }
-        if (Step(index, dt) && p.items[index].alive) {
+        bool completed = t.prop == Prop::Sequence ? StepSequence(index, dt) : Step(index, dt);
+        if (completed && p.state[index].alive) {
             KillQuietly(index);
             RunCompletion(index);
         }
@@ -581,12 +689,11 @@ void Tweens::Update(float dt) {
     size_t out = 0;
     for (size_t k = 0; k < p.active.size(); ++k) {
         uint32_t index = p.active[k];
-        TweenData& t = p.items[index];
-        if (t.alive) {
+        if (p.state[index].alive) {
             p.active[out++] = index;
         } else {
-            ++t.gen;
-            t.onComplete = nullptr;
+            ++p.setup[index].gen;
+            p.setup[index].onComplete = nullptr;
             p.freeList.push_back(index);
         }
     }
@@ -595,25 +702,28 @@ void Tweens::Update(float dt) {
 
 void Tweens::Clear() {
     Pool& p = P();
+    p.rng = kDigitSeed;
     for (uint32_t index : p.active) {
-        p.items[index].alive = false;
-        ++p.items[index].gen;
-        p.items[index].onComplete = nullptr;
+        p.state[index].alive = false;
+        ++p.setup[index].gen;
+        p.setup[index].onComplete = nullptr;
         p.freeList.push_back(index);
     }
     p.active.clear();
 }
 
 int Tweens::ActiveCount() {
+    SweepDestroyedTargets();
     int n = 0;
     for (uint32_t index : P().active)
-        if (P().items[index].alive && !P().items[index].isChild) ++n;
+        if (P().state[index].alive && !P().state[index].isChild) ++n;
     return n;
 }
 
 void Tweens::Reserve(size_t count) {
     Pool& p = P();
-    p.items.reserve(count);
+    p.state.reserve(count);
+    p.setup.reserve(count);
     p.active.reserve(count);
     p.freeList.reserve(count);
 }

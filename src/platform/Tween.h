@@ -75,7 +75,8 @@ public:
     void Pause();
     void Play();
 
-    // Sequences only.
+    // Sequences only. A tween appended to a sequence belongs to it: its own handle no longer kills,
+    // pauses or plays it, and killing its target by key leaves it alone.
     TweenRef& Append(TweenRef tween);
     TweenRef& AppendInterval(float seconds);
 
@@ -98,46 +99,56 @@ public:
     static TweenRef LocalMoveZ(Transform& t, float to, float duration);
     static TweenRef Scale(Transform& t, Vector3 to, float duration);
     static TweenRef Scale(Transform& t, float to, float duration) { return Scale(t, {to, to, to}, duration); }
-    static TweenRef LocalRotate(Transform& t, Vector3 toEuler, float duration, RotateMode mode = RotateMode::Fast);
+    static TweenRef LocalRotate(Transform& t, Vector3 toEuler, float duration,
+                                RotateMode mode = RotateMode::Fast);
 
     // Alpha, size and number text of engine widgets (T derives from Component and the target type).
+    // The key for Kill/Pause/Play is &target.
     template <class T>
     static TweenRef Fade(T& target, float to, float duration) {
-        return FadeImpl(static_cast<Component&>(target), static_cast<AlphaTarget&>(target), to, duration);
+        return FadeImpl(static_cast<Component&>(target), static_cast<AlphaTarget&>(target), &target, to,
+                        duration);
     }
     template <class T>
     static TweenRef Size(T& target, Vector2 to, float duration) {
-        return SizeImpl(static_cast<Component&>(target), static_cast<SizeTarget&>(target), to, duration);
+        return SizeImpl(static_cast<Component&>(target), static_cast<SizeTarget&>(target), &target, to,
+                        duration);
     }
     // The text goes to `to` over the duration, revealed left to right; every character not yet
-    // revealed shows a random digit. With richText, <...> mark-up is copied whole, never scrambled.
+    // revealed shows a random digit (without scramble it is left out). With richText, <...>
+    // mark-up is copied whole, never scrambled. The last update sets exactly `to`.
     template <class T>
-    static TweenRef Text(T& target, std::string_view to, float duration, bool richText = true, bool scramble = true) {
-        return TextImpl(static_cast<Component&>(target), static_cast<TextTarget&>(target), to, duration, richText,
-                        scramble);
+    static TweenRef Text(T& target, std::string_view to, float duration, bool richText = true,
+                         bool scramble = true) {
+        return TextImpl(static_cast<Component&>(target), static_cast<TextTarget&>(target), &target, to,
+                        duration, richText, scramble);
     }
 
     static TweenRef NewSequence();
 
-    // By target (a Transform, a widget or a source). Kill with complete sends every finite tween to
-    // its end values and runs its completion; tweens those completions start on the same target
-    // are removed by the same kill. Endless tweens just stop.
+    // By target (a Transform, a widget or a source): stand-alone tweens and sequences whose key is
+    // that target; the tweens inside a sequence belong to the sequence. Kill with complete sends
+    // every finite tween to its end values and runs its completion; tweens those completions start
+    // on the same target are removed by the same kill. Endless tweens just stop.
     static int Kill(const void* target, bool complete = false);
     static void Pause(const void* target);
     static void Play(const void* target);
     static bool IsTweening(const void* target);
 
 private:
-    static TweenRef FadeImpl(Component& owner, AlphaTarget& target, float to, float duration);
-    static TweenRef SizeImpl(Component& owner, SizeTarget& target, Vector2 to, float duration);
-    static TweenRef TextImpl(Component& owner, TextTarget& target, std::string_view to, float duration, bool richText,
-                             bool scramble);
+    // The key is the widget as the caller names it, whatever the order of its base classes.
+    static TweenRef FadeImpl(Component& owner, AlphaTarget& target, const void* key, float to,
+                             float duration);
+    static TweenRef SizeImpl(Component& owner, SizeTarget& target, const void* key, Vector2 to,
+                             float duration);
+    static TweenRef TextImpl(Component& owner, TextTarget& target, const void* key, std::string_view to,
+                             float duration, bool richText, bool scramble);
 };
 
 // The engine's side: advanced once per frame by the frame loop.
 class Tweens {
 public:
-    static void Update(float deltaSeconds);
+    static void Update(double deltaSeconds);
     static void Clear();
     static int ActiveCount();
     static void Reserve(size_t count);

@@ -1,0 +1,14 @@
+# Extra links of the test binaries.
+if(TARGET test_platform)
+  # The loopback content server of the HTTP tests, and OpenSSL for its self-signed certificate.
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(test_platform PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+endif()
+
+# The song synthesizer is deterministic: writing song_1 again gives the very bytes the build made.
+add_test(NAME songsynth.Deterministic
+  COMMAND ${CMAKE_COMMAND} -DSONGSYNTH=$<TARGET_FILE:songsynth>
+          -DDESCRIPTION=${CMAKE_SOURCE_DIR}/content/songs/song_1.json
+          -DBUILT=${CMAKE_BINARY_DIR}/content/songs/song_1
+          -DSCRATCH=${CMAKE_BINARY_DIR}/songsynth-deterministic
+          -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)

@@ -1,0 +1,76 @@
+// HTTP GET on a background thread, polled once per frame: how songs come from the content server.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuv {
+
+class Http {
+public:
+    // Once, early in main, before any other thread starts; requests also call it if main did not.
+    static void GlobalInit();
+};
+
+// Set by the platform, never by game code; tests shrink them to provoke the faults quickly.
+struct HttpLimits {
+    long connectTimeoutMs = 15000;
+    long lowSpeedBytesPerSecond = 100;  // slower than this ...
+    long lowSpeedSeconds = 20;          // ... for this long ends the transfer as stalled
+    size_t maxBodyBytes = 64u * 1024 * 1024;
+    long maxRedirects = 5;
+};
+
+class HttpRequest {
+public:
+    // Starts the transfer at once; the caller polls it from the main thread.
+    static std::unique_ptr<HttpRequest> Get(std::string url);
+    static void SetLimits(HttpLimits limits);
+    static HttpLimits Limits();
+
+    // Cancels a running transfer and waits for its thread, which stops within milliseconds.
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    float Progress() const;  // 0..1 of the body; 0 while its size is unknown; 1 once done without error
+    bool IsDone() const;
+    bool IsNetworkError() const;  // no usable response: refused, timed out, cut off, too large, bad redirect
+    bool IsHttpError() const;     // the server answered with a status of 400 or more
+    long Status() const;          // the final HTTP status, 0 if none arrived
+    const std::vector<uint8_t>& Body() const;  // the whole body when done without error, else empty
+    std::string ErrorText() const;
+    const std::string& Url() const { return url; }
+
+private:
+    explicit HttpRequest(std::string url);
+    void Run(HttpLimits limits);
+    static size_t OnBody(char* data, size_t size, size_t count, void* self);
+
+    std::string url;
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::atomic<float> progress{0.0f};
+
+    // Written by the worker only; read by the main thread after done is seen true.
+    std::vector<uint8_t> body;
+    long status = 0;
+    bool networkError = false;
+    bool httpError = false;
+    std::string errorText;
+    // Worker-only bookkeeping for the body callback.
+    long long expectedBytes = -1;
+    size_t maxBodyBytes = 0;
+    bool tooLarge = false;
+    // curl handles, made and freed on the main thread; the multi handle lets a cancel wake the worker.
+    void* easy = nullptr;
+    void* multi = nullptr;
+};
+
+}  // namespace zuv

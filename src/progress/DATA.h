@@ -1,0 +1,88 @@
+// The player's progress: every value lives in the key-value store and is read and written there
+// on each call. Also owns the four on-screen star and diamond counters and the level catalogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Text.h"
+#include "progress/InfoDataLevel.h"
+
+class DATA : public zuv::Component {
+public:
+    static DATA* instance;
+    std::string AssetData;                         // the catalogue's JSON text, set in the scene
+    static std::string strData;                    // AssetData, copied in the creation step
+    static std::vector<InfoDataLevel> listLevels;  // the parsed catalogue; index id - 1
+    zuv::ObjectRef<zuv::Text> txtStarMenu;         // menu: total of best stars
+    zuv::ObjectRef<zuv::Text> txtDiamondMenu;      // menu: diamond balance
+    zuv::ObjectRef<zuv::Text> txtDiamondWin;       // win panel: diamond balance
+    zuv::ObjectRef<zuv::Text> txtDiamondEnd;       // results panel: diamond balance
+
+    // Store keys; the per-level and per-skin ones are followed by the id in decimal.
+    std::string KEY_OPENGAME = "KEY_OPENGAME";              // data version
+    std::string KEY_LEVEL = "KEY_LEVEL";                    // + level id: 1 = unlocked
+    std::string KEY_LEVEL_SELECTED = "KEY_LEVEL_SELECTED";  // level chosen last
+    std::string KEY_LEVEL_STAR = "KEY_LEVEL_STAR";          // + level id: best stars 0-3
+    std::string KEY_STAR = "KEY_STAR";                      // sum of all best stars
+    std::string KEY_DIAMOND = "KEY_DIAMOND";                // diamond balance
+    std::string KEY_ITEM = "KEY_ITEM";                      // + skin id: 1 = unlocked
+    std::string KEY_ITEM_SELECTED = "KEY_ITEM_SELECTED";    // skin in use
+    std::string KEY_TARGETSHOWRATE = "KEY_TARGETSHOWRATE";  // returns home until the rate prompt
+    std::string KEY_COUNTSHOWRATE = "KEY_COUNTSHOWRATE";    // returns home counted so far
+    std::string KEY_VERRATE = "KEY_VERRATE";                // rate-prompt scheme last applied
+    int32_t VERSION = 1001;  // data version; any other stored version wipes the progress
+    int32_t verRate = 1;     // rate-prompt scheme; a change resets the prompt's target
+    int32_t countRate = 0;   // copy of KEY_COUNTSHOWRATE
+
+    ~DATA() override;
+    void Awake() override;
+    void Start() override;
+
+    int32_t Get_Level(std::string_view id);  // id already in decimal
+    void Set_Level(int id);
+    int32_t Get_Level_Selected();
+    void Set_Level_Selected(int id);
+    int32_t Get_Level_Star(int id);
+    int32_t Get_Item(int id);
+    void Set_Item(int id);
+    int32_t Get_Item_Selected();
+    void Set_Item_Selected(int id);
+
+    bool CheckAutoShowRate();  // counts one return home; true when the rate prompt is due
+    void SetDataEndGame(int idLevel, int iDiamondPlus, int iStar);
+
+    void GetDiamondMenu();
+    void GetDiamondWin();
+    void GetDiamondEnd();
+    void UpDiamondMenu(int iPlus);
+    void UpDiamondWin(int iPlus);
+    void UpDiamondEnd(int iPlus);
+    bool isCheckDiamondLevel(int price);  // pays the price if the balance allows
+
+    int32_t Get_TargetShowRate();
+    int32_t Get_CountShowRate();
+    void Set_TargetShowRate(int iData);
+    void Get_CountShowRate(int iData);  // writes the counter, despite the name
+
+    // Developer reset: every level open with three stars, 3000 diamonds. The name is in brackets
+    // so that test files, where TEST is GoogleTest's macro, can include this header; they call it
+    // as (data->TEST)().
+    void(TEST)();
+
+    // Appends one record per catalogue entry of strData to listLevels.
+    static void getJsonDataLevel();
+
+private:
+    int32_t GetData(std::string_view key);
+    bool SetData(std::string_view key, int32_t i);
+    static std::string Key(std::string_view prefix, int id);
+    void ResetProgress();
+    void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);
+    static void ShowNumber(zuv::ObjectRef<zuv::Text>& label, int32_t value);
+    static void CountTo(zuv::ObjectRef<zuv::Text>& label, int32_t value);
+};

@@ -1,0 +1,99 @@
+// A progress store built as the game's scene builds it: DATA on its own object, the four counters
+// on label objects, a store file in a scratch folder that outlives restarts of the app.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Headless.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "progress/DATA.h"
+
+namespace progress_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zuvprogress-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string path;
+};
+
+// Hears the log while it lives and keeps stderr quiet.
+class LogLines {
+public:
+    LogLines() {
+        zuv::Log::SetEcho(false);
+        id = zuv::Log::AddListener([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~LogLines() {
+        zuv::Log::RemoveListener(id);
+        zuv::Log::SetEcho(true);
+    }
+    std::vector<std::string> lines;
+
+private:
+    int id = 0;
+};
+
+class ProgressScene {
+public:
+    ProgressScene() { Restart(); }
+    ~ProgressScene() {
+        zuv::Headless::Install();
+        DATA::listLevels.clear();
+    }
+
+    // What a new start of the app does: a new engine, the store opened again, DATA built and woken.
+    void Restart(const std::string& catalogue = R"({"Level": []})") {
+        zuv::Headless::Install();
+        zuv::KeyValueStore::OpenAt(dir.path + "/progress.db");
+        zuv::GameObject* root = zuv::GameObject::Create("DATA");
+        root->SetActive(false);
+        data = root->AddComponent<DATA>();
+        data->AssetData = catalogue;
+        starMenu = Label("txtStarMenu");
+        diamondMenu = Label("txtDiamondMenu");
+        diamondWin = Label("txtDiamondWin");
+        diamondEnd = Label("txtDiamondEnd");
+        data->txtStarMenu = starMenu;
+        data->txtDiamondMenu = diamondMenu;
+        data->txtDiamondWin = diamondWin;
+        data->txtDiamondEnd = diamondEnd;
+        root->SetActive(true);
+        zuv::Headless::Frame();
+    }
+
+    static zuv::KeyValueStore& Store() { return zuv::KeyValueStore::Instance(); }
+    int32_t Balance() const { return Store().GetInt("KEY_DIAMOND"); }
+
+    ScratchDir dir;
+    DATA* data = nullptr;
+    zuv::Text* starMenu = nullptr;
+    zuv::Text* diamondMenu = nullptr;
+    zuv::Text* diamondWin = nullptr;
+    zuv::Text* diamondEnd = nullptr;
+
+private:
+    static zuv::Text* Label(const char* name) {
+        zuv::Text* text = zuv::GameObject::Create(name)->AddComponent<zuv::Text>();
+        text->SetText("-");
+        return text;
+    }
+};
+
+}  // namespace progress_test
