@@ -1,7 +1,5 @@
 #include "platform/App.h"
 
-#include <SDL.h>
-
 #include "platform/Engine.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
