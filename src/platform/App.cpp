@@ -1,6 +1,8 @@
 #include "platform/App.h"
 
+#include "platform/AudioDevice.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
@@ -42,15 +44,25 @@ bool HeadlessScreenshot(const std::string& path) {
 
 }  // namespace
 
-int App::Run(const AppOptions& options) { return options.headless ? RunHeadless(options) : RunWindow(options); }
+int App::Run(const AppOptions& options) {
+    if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    // Headless, the device mixes in step with game time; in a window it plays on the sound card
+    // (or, without one, runs silent and says so once).
+    AudioDevice::Open(options.headless);
+    int code = options.headless ? RunHeadless(options) : RunWindow(options);
+    AudioDevice::Close();
+    return code;
+}
 
 int App::RunHeadless(const AppOptions& options) {
     Headless::Install(options.dt);
+    Engine::Get().advanceAudio = AudioDevice::Advance;
     if (!StartScene(options)) return 1;
     long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
     Headless::Frames(static_cast<int>(frames));
     bool ok = options.screenshot.empty() || HeadlessScreenshot(options.screenshot);
     Engine::Get().Reset();
+    Engine::Get().advanceAudio = nullptr;
     return ok ? 0 : 1;
 }
 
@@ -67,6 +79,7 @@ int App::RunWindow(const AppOptions& options) {
     }
     Window& window = **opened;
     window.onPauseChanged = [this](bool paused) {
+        AudioDevice::SetPaused(paused);  // a phone call must not end the run: everything waits
         if (onPauseChanged) onPauseChanged(paused);
     };
     Renderer renderer(window.renderer());

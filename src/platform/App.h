@@ -3,7 +3,8 @@
 //   window:   events -> frame (real delta, capped at the engine's targetFrameRate) -> draw -> present
 //   headless: injected input -> frame (fixed delta); nothing is drawn unless a screenshot is asked
 //             for, which draws that one frame with the software rasteriser into memory.
-// While the window is minimised or in the background no frames run: game time stands still.
+// While the window is minimised or in the background no frames run and the audio device is
+// paused: game time and sound stand still and go on where they stopped.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     // Returns the process exit code: 0, or 1 with a logged reason.
     int Run(const AppOptions& options);
 
-    std::function<void(bool paused)> onPauseChanged;  // the window was minimised or restored
+    std::function<void(bool paused)> onPauseChanged;  // after the audio device paused or resumed
     std::function<void()> onFrameDrawn;               // after each drawn frame (benchmarks, tools)
 
 private:

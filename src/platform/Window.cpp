@@ -51,6 +51,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     SDL_GetRendererInfo(w->sdlRenderer, &info);
     w->hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     w->UpdateScreenSize();
+    Window* self = w.get();
+    w->lifecycle.onChanged = [self](bool paused) { self->PauseChanged(paused); };
     return w;
 }
 
@@ -70,9 +72,7 @@ void Window::UpdateScreenSize() {
     Screen::SetSize(pw, ph);
 }
 
-void Window::SetPaused(bool value) {
-    if (value == isPaused) return;
-    isPaused = value;
+void Window::PauseChanged(bool value) {
     // A finger lifted while away sends no release: start again with nothing pressed.
     pointer.Reset();
     Input::Clear();
@@ -109,25 +109,18 @@ bool Window::Handle(const void* raw) {
     };
     switch (e.type) {
         case SDL_QUIT: return false;
-        case SDL_APP_WILLENTERBACKGROUND: case SDL_APP_DIDENTERBACKGROUND:
-            background = true;
-            SetPaused(true);
-            break;
-        case SDL_APP_WILLENTERFOREGROUND: case SDL_APP_DIDENTERFOREGROUND:
-            background = false;
-            SetPaused(minimised || hidden);
-            break;
+        case SDL_APP_WILLENTERBACKGROUND: case SDL_APP_DIDENTERBACKGROUND: lifecycle.SetBackground(true); break;
+        case SDL_APP_WILLENTERFOREGROUND: case SDL_APP_DIDENTERFOREGROUND: lifecycle.SetBackground(false); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
-                case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
-                case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: hidden = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED: lifecycle.SetMinimised(true); break;
+                case SDL_WINDOWEVENT_HIDDEN: lifecycle.SetHidden(true); break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: lifecycle.SetMinimised(false); break;
+                case SDL_WINDOWEVENT_SHOWN: lifecycle.SetHidden(false); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
                 case SDL_WINDOWEVENT_LEAVE: break;
                 default: break;
             }
-            SetPaused(minimised || hidden || background);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT)

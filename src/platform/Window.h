@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/AppLifecycle.h"
 #include "platform/PointerInput.h"
 #include "platform/Result.h"
 
@@ -38,7 +39,7 @@ public:
     void Present();
     void ToggleFullscreen();
 
-    bool paused() const { return isPaused; }
+    bool paused() const { return lifecycle.paused(); }
     bool vsync() const { return hasVsync; }
     SDL_Renderer* renderer() const { return sdlRenderer; }
 
@@ -47,14 +48,13 @@ public:
 private:
     Window() = default;
     void UpdateScreenSize();
-    void SetPaused(bool paused);
+    void PauseChanged(bool paused);
     bool Handle(const void* event);  // an SDL_Event; false on quit
 
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     PointerInput pointer;
-    bool isPaused = false;
-    bool minimised = false, hidden = false, background = false;
+    AppLifecycle lifecycle;
     bool hasVsync = false;
     float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
     int pixelHeight = 0;
