@@ -13,6 +13,7 @@
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
+#include "platform/App.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSource.h"
@@ -35,12 +36,6 @@
 #include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
 
-#if __has_include("platform/App.h")
-#include "platform/App.h"
-#define ZUV_HAS_WINDOW 1
-#else
-#define ZUV_HAS_WINDOW 0
-#endif
 
 using namespace zuv;
 
@@ -307,13 +302,6 @@ int RunHeadless(Session& session) {
     return code;
 }
 
-#if ZUV_HAS_WINDOW
-// Ends the window's loop once the run is over, where the app offers that.
-template <class A>
-void QuitWindow(A& app) {
-    if constexpr (requires { app.Quit(); }) app.Quit();
-}
-
 int RunWindow(Session& session) {
     AppOptions app;
     app.startScene = "PlayMap";
@@ -332,7 +320,7 @@ int RunWindow(Session& session) {
     window.onFrameDrawn = [&] {
         if (!over && !session.AfterFrame(Time::deltaTime())) {
             over = true;
-            QuitWindow(window);
+            window.Quit();
         }
     };
     int appCode = window.Run(app);
@@ -340,13 +328,9 @@ int RunWindow(Session& session) {
     AudioDevice::Close();
     return appCode != 0 ? appCode : code;
 }
-#endif
 
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
-#if !ZUV_HAS_WINDOW
-    if (!options.headless) return Fail("this build plays headless only: add --headless");
-#endif
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
 
     Trace trace;
@@ -366,11 +350,7 @@ int Run() {
     }
     if (code == 0) {
         Session session(trace, id);
-#if ZUV_HAS_WINDOW
         code = options.headless ? RunHeadless(session) : RunWindow(session);
-#else
-        code = RunHeadless(session);
-#endif
         Log::RemoveListener(session.winListener);
     }
     Log::RemoveListener(logListener);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/Letterbox.h"
 
 namespace zuv {
 namespace {
@@ -20,26 +20,28 @@ void Camera::OnEnable() { cameras.push_back(this); }
 
 void Camera::OnDisable() { std::erase(cameras, this); }
 
+Rect Camera::pixelRect() const { return Letterbox::Current().viewport(); }
+
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
-    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Rect view = pixelRect();
     float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
-    float aspect = h > 0 ? w / h : 1.0f;
-    float nx = w > 0 ? 2.0f * screen.x / w - 1.0f : 0.0f;
-    float ny = h > 0 ? 2.0f * screen.y / h - 1.0f : 0.0f;
+    float aspect = view.height > 0 ? view.width / view.height : 1.0f;
+    float nx = view.width > 0 ? 2.0f * (screen.x - view.x) / view.width - 1.0f : 0.0f;
+    float ny = view.height > 0 ? 2.0f * (screen.y - view.y) / view.height - 1.0f : 0.0f;
     Vector3 local{nx * screen.z * tanHalf * aspect, ny * screen.z * tanHalf, screen.z};
     return transform().position() + transform().rotation() * local;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Rect view = pixelRect();
     float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
-    float aspect = h > 0 ? w / h : 1.0f;
+    float aspect = view.height > 0 ? view.width / view.height : 1.0f;
     Vector3 local = transform().rotation().Inverse() * (world - transform().position());
     float depth = local.z;
     if (std::fabs(depth) < 1e-6f) depth = 1e-6f;
     float nx = local.x / (depth * tanHalf * aspect);
     float ny = local.y / (depth * tanHalf);
-    return {(nx + 1.0f) * 0.5f * w, (ny + 1.0f) * 0.5f * h, local.z};
+    return {view.x + (nx + 1.0f) * 0.5f * view.width, view.y + (ny + 1.0f) * 0.5f * view.height, local.z};
 }
 
 }  // namespace zuv

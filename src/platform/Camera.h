@@ -1,9 +1,12 @@
 // A perspective camera looking along its object's forward axis (+z of the object); the object's
-// up axis (+y) is up on the screen and its +x is to the right. The screen is Screen::width/height.
+// up axis (+y) is up on the screen and its +x is to the right. It draws into the letterboxed
+// canvas area of the screen (pixelRect), so the world and the interface share one picture.
 #pragma once
 
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Rect.h"
 
 namespace zuv {
 
@@ -12,6 +15,7 @@ public:
     float fieldOfView = 60;     // vertical, degrees
     float nearClip = 1;
     float farClip = 20000;
+    Color backgroundColor = Color::RGB(0x141826);  // fills the canvas area before the world is drawn
 
     static Camera* main();      // the first active camera
 
@@ -19,6 +23,8 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // World to screen pixels; z of the result is the depth in front of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The screen area the camera draws into, in pixels (the canvas's letterboxed area).
+    Rect pixelRect() const;
 
     void OnEnable() override;
     void OnDisable() override;

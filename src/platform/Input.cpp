@@ -8,6 +8,7 @@ namespace {
 struct InputState {
     bool down = false, held = false, up = false;
     Vector2 position;
+    float scroll = 0;
     std::array<bool, static_cast<size_t>(Key::Count)> keysDown{};
     std::array<bool, static_cast<size_t>(Key::Count)> keysHeld{};
     int screenWidth = 1080, screenHeight = 1920;
@@ -28,9 +29,11 @@ bool Input::GetMouseButtonUp(int) { return S().up; }
 Vector2 Input::mousePosition() { return S().position; }
 bool Input::GetKeyDown(Key key) { return S().keysDown[Index(key)]; }
 bool Input::GetKey(Key key) { return S().keysHeld[Index(key)]; }
+float Input::mouseScrollDelta() { return S().scroll; }
 
 void Input::BeginFrame() {
     S().down = S().up = false;
+    S().scroll = 0;
     S().keysDown.fill(false);
 }
 
@@ -46,6 +49,8 @@ void Input::PointerUp(Vector2 screen) {
     S().held = false;
     S().position = screen;
 }
+
+void Input::Scroll(float notches) { S().scroll += notches; }
 
 void Input::KeyDown(Key key) {
     S().keysDown[Index(key)] = true;

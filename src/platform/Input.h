@@ -23,12 +23,14 @@ public:
     static Vector2 mousePosition();
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);
+    static float mouseScrollDelta();  // wheel notches this frame; positive away from the user
 
     // Backend side (the window's event pump or the headless injector), in step 1 of the frame.
     static void BeginFrame();
     static void PointerDown(Vector2 screen);
     static void PointerMove(Vector2 screen);
     static void PointerUp(Vector2 screen);
+    static void Scroll(float notches);
     static void KeyDown(Key key);
     static void KeyUp(Key key);
     static void Clear();

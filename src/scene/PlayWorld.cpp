@@ -5,12 +5,7 @@
 #include "gameplay/GAMEPLAY.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
-#if __has_include("platform/Canvas.h")  // the renderer's interface root
 #include "platform/Canvas.h"
-#define ZUV_HAS_RENDERER 1
-#else
-#define ZUV_HAS_RENDERER 0
-#endif
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/MeshRenderer.h"
@@ -73,9 +68,7 @@ ParticleSystem* AddParticles(GameObject* o, uint32_t rgb, int count, float speed
     p->speed = speed;
     p->startSize = size;
     p->lifetime = life;
-#if ZUV_HAS_RENDERER
     p->sortingOrder = 12;  // bursts over tiles and ball
-#endif
     return p;
 }
 
@@ -177,9 +170,7 @@ void BuildBall(PlayWorld& w, Camera* cam) {
     sphere->transform().SetLocalPosition({0, 0, -50});  // resting on the lane
     auto* mesh = sphere->AddComponent<MeshRenderer>();
     mesh->radius = 50;
-#if ZUV_HAS_RENDERER
     mesh->sortingOrder = 10;  // over the tile it lands on
-#endif
     mesh->material = Skins()[0];
 
     GameObject* parWin = GameObject::Create("ParWin", w.root);
@@ -264,9 +255,7 @@ Text* AddText(GameObject* o, std::string_view text, int fontSize, Color color) {
 void BuildScreen(PlayWorld& w) {
     GameObject* o = GameObject::Create("GAMEPLAY", w.root);
     AddRect(o, {0.5f, 0.5f}, {1080, 1920}, {0, 0, 0});
-#if ZUV_HAS_RENDERER
     o->AddComponent<Canvas>();  // the screen is drawn over the world
-#endif
     auto* g = o->AddComponent<GAMEPLAY>();
 
     GameObject* score = Child(o, "Score");

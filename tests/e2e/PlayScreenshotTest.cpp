@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#if __has_include("platform/PixelBuffer.h")  // with the renderer
 #include "platform/PixelBuffer.h"
 
 using namespace zuv;
@@ -69,4 +68,3 @@ TEST(PlayScreenshot, ARunInProgressInAWindow) {
 }
 
 }  // namespace
-#endif

@@ -1,0 +1,43 @@
+// The run loop of the binary: opens the window (or runs headless on a fixed clock), loads the start
+// scene and drives Engine frames until the player quits or the frame count is reached.
+//   window:   events -> frame (real delta, capped at the engine's targetFrameRate) -> draw -> present
+//   headless: injected input -> frame (fixed delta); nothing is drawn unless a screenshot is asked
+//             for, which draws that one frame with the software rasteriser into memory.
+// While the window is minimised or in the background no frames run and the audio device is
+// paused: game time and sound stand still and go on where they stopped.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zuv {
+
+struct AppOptions {
+    std::string startScene;        // a scene registered with Engine::RegisterScene (the caller checks the name)
+    bool headless = false;
+    double dt = 1.0 / 60.0;        // headless frame length
+    long long frames = 0;          // quit after this many frames; 0: run until closed (headless: 600)
+    std::string screenshot;        // PNG of the last frame (frame `frames`)
+    bool fullscreen = false;
+    std::string dataDir;           // the persistent data folder; empty: the platform's default
+    bool software = false;         // force the software rasteriser
+    int width = 540, height = 960; // window points
+};
+
+class App {
+public:
+    // Returns the process exit code: 0, or 1 with a logged reason.
+    int Run(const AppOptions& options);
+    // Ends the window's loop after the frame that is running (a tool whose run is over).
+    void Quit() { quitRequested = true; }
+
+    std::function<void(bool paused)> onPauseChanged;  // after the audio device paused or resumed
+    std::function<void()> onFrameDrawn;               // after each drawn frame (benchmarks, tools)
+
+private:
+    bool quitRequested = false;
+    int RunHeadless(const AppOptions& options);
+    int RunWindow(const AppOptions& options);
+};
+
+}  // namespace zuv

@@ -1,0 +1,281 @@
+// Draws small scenes with the software rasteriser into memory and reads the pixels back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/ArtCache.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/GlyphAtlas.h"
+#include "platform/Headless.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Offscreen.h"
+#include "platform/PixelBuffer.h"
+#include "platform/RectTransform.h"
+#include "platform/Renderer.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "platform/TextLayout.h"
+
+using namespace zuv;
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;  // a quarter of the canvas: scale 0.25
+
+struct RendererTest : testing::Test {
+    std::unique_ptr<Offscreen> target;
+    std::unique_ptr<Renderer> renderer;
+    Camera* camera = nullptr;
+    std::string shotPath;
+
+    void SetUp() override {
+        Headless::Install();
+        Screen::SetSize(kWidth, kHeight);
+        auto made = Offscreen::Create(kWidth, kHeight);
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        target = std::move(*made);
+        renderer = std::make_unique<Renderer>(target->renderer());
+        GameObject* go = GameObject::Create("Camera");
+        go->transform().SetPosition({0, -700, -300});
+        go->transform().SetEulerAngles({-71, 0, 0});
+        camera = go->AddComponent<Camera>();
+        camera->backgroundColor = Color::RGB(0x000000);
+        shotPath = (std::filesystem::temp_directory_path() /
+                    ("zuv_render_" + std::to_string(getpid()) + "_" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                       .string();
+    }
+    void TearDown() override {
+        renderer.reset();
+        Engine::Get().Reset();
+        std::filesystem::remove(shotPath);
+    }
+
+    PixelBuffer Shot() {
+        renderer->Draw();
+        EXPECT_TRUE(renderer->SaveScreenshot(shotPath).ok());
+        target->Present();
+        auto loaded = PixelBuffer::LoadPng(shotPath);
+        EXPECT_TRUE(loaded.ok());
+        return loaded.ok() ? *loaded : PixelBuffer{};
+    }
+    // Pixel (from the top left) where a world point appears.
+    std::pair<int, int> PixelOf(Vector3 world) const {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        return {static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y)};
+    }
+    uint32_t At(const PixelBuffer& shot, Vector3 world) const {
+        auto [x, y] = PixelOf(world);
+        return shot.At(x, y) & 0xFFFFFF;
+    }
+    static SpriteRenderer* Sprite(const char* art, Vector3 at, Vector2 size, uint32_t rgb, int order = 0) {
+        GameObject* go = GameObject::Create("Sprite");
+        go->transform().SetPosition(at);
+        auto* s = go->AddComponent<SpriteRenderer>();
+        s->sprite = art;
+        s->size = size;
+        s->color = Color::RGB(rgb);
+        s->sortingOrder = order;
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(RendererTest, SpritesDrawInTheirPoseAndInactiveOnesDrawNothing) {
+    SpriteRenderer* tile = Sprite("white", {0, 500, 0}, {300, 200}, 0xFF0000);
+    PixelBuffer shot = Shot();
+    EXPECT_EQ(At(shot, {0, 500, 0}), 0xFF0000u);
+    EXPECT_EQ(At(shot, {0, 700, 0}), 0x000000u);  // beyond the tile's far edge
+    // Scale stretches it along its own axes.
+    tile->transform().SetLocalScale({1, 3, 1});
+    EXPECT_EQ(At(Shot(), {0, 700, 0}), 0xFF0000u);
+
+    tile->gameObject()->SetActive(false);
+    EXPECT_EQ(At(Shot(), {0, 500, 0}), 0x000000u);
+    tile->gameObject()->SetActive(true);
+    tile->enabled = false;
+    EXPECT_EQ(At(Shot(), {0, 500, 0}), 0x000000u);
+}
+
+TEST_F(RendererTest, SortingOrderFirstThenBackToFront) {
+    // Same order: the nearer sprite covers the farther one.
+    Sprite("white", {0, 500, 0}, {400, 400}, 0x0000FF);
+    SpriteRenderer* nearer = Sprite("white", {0, 450, -50}, {100, 100}, 0x00FF00);
+    EXPECT_EQ(At(Shot(), {0, 450, -50}), 0x00FF00u);
+    // A lower order draws first whatever its depth: the road under the tiles.
+    nearer->sortingOrder = -1;
+    EXPECT_EQ(At(Shot(), {0, 450, -50}), 0x0000FFu);
+}
+
+TEST_F(RendererTest, LongRoadSeenAtASlantIsCutIntoStripsAndClipped) {
+    // A road that starts behind the camera and runs far ahead: clipped at the near plane, no
+    // coordinates beyond the guard band, and the far part still drawn.
+    Sprite("white", {0, 4000, 0}, {700, 9000}, 0x808080);
+    PixelBuffer shot = Shot();
+    EXPECT_EQ(At(shot, {0, 300, 0}), 0x808080u);
+    EXPECT_EQ(At(shot, {0, 8000, 0}), 0x808080u);
+    EXPECT_GT(renderer->stats().vertices, 40);  // many strips, not one quad
+}
+
+TEST_F(RendererTest, BallTakesItsMaterialsColoursAndSwapsThem) {
+    GameObject* go = GameObject::Create("Ball");
+    go->transform().SetPosition({0, 300, -100});
+    auto* ball = go->AddComponent<MeshRenderer>();
+    ball->radius = 80;
+    ball->material = {"red", Color::RGB(0xFF0000), Color::RGB(0xFF0000), 0, 0};
+    uint32_t p = At(Shot(), {0, 300, -100});
+    EXPECT_GT(PixelBuffer::Red(p), 150);
+    EXPECT_LT(PixelBuffer::Blue(p), 40);
+    ball->material = {"blue", Color::RGB(0x0000FF), Color::RGB(0x0000FF), 0, 0};
+    p = At(Shot(), {0, 300, -100});
+    EXPECT_GT(PixelBuffer::Blue(p), 150);
+    EXPECT_LT(PixelBuffer::Red(p), 40);
+    // Shading: the lit upper left is brighter than the lower right.
+    auto [cx, cy] = PixelOf({0, 300, -100});
+    PixelBuffer shot = Shot();
+    EXPECT_GT(PixelBuffer::Blue(shot.At(cx - 8, cy - 8)), PixelBuffer::Blue(shot.At(cx + 8, cy + 8)));
+}
+
+TEST_F(RendererTest, MissingArtDrawsATintedRectangleAndLogsOnce) {
+    int lines = 0;
+    int listener = Log::AddListener([&lines](std::string_view line) {
+        if (line.find("no-such-picture") != std::string_view::npos) ++lines;
+    });
+    Log::SetEcho(false);
+    Sprite("no-such-picture", {0, 500, 0}, {300, 200}, 0x00FF00);
+    EXPECT_EQ(At(Shot(), {0, 500, 0}), 0x00FF00u);
+    Shot();
+    EXPECT_EQ(lines, 1);
+    Log::SetEcho(true);
+    Log::RemoveListener(listener);
+}
+
+TEST_F(RendererTest, ArtIsRasterisedOnceAtTheSizeItIsDrawn) {
+    ArtCache& art = renderer->art();
+    int before = art.rasterisations();
+    art.Get("particle", 64, 64);
+    int first = art.rasterisations();
+    EXPECT_GT(first, before);
+    art.Get("particle", 64, 64);
+    art.Get("particle", 20, 20);  // smaller: the texture at hand will do
+    EXPECT_EQ(art.rasterisations(), first);
+    art.Get("particle", 300, 300);  // much larger: once more, sharper
+    EXPECT_EQ(art.rasterisations(), first + 1);
+    art.Get("particle", 290, 290);
+    EXPECT_EQ(art.rasterisations(), first + 1);
+}
+
+TEST_F(RendererTest, InterfaceDrawsInHierarchyOrderOverTheWorld) {
+    Sprite("white", {0, 300, 0}, {2000, 2000}, 0x0000FF);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto image = [&](const char* name, Vector2 at, uint32_t rgb) {
+        GameObject* go = GameObject::Create(name, canvas);
+        go->AddComponent<RectTransform>()->size = {400, 400};
+        go->transform().SetLocalPosition({at.x, at.y, 0});
+        go->AddComponent<Image>()->color = Color::RGB(rgb);
+        return go;
+    };
+    image("Back", {0, 0}, 0xFF0000);
+    GameObject* front = image("Front", {200, 0}, 0x00FF00);
+    // Canvas (540, 960) is the screen centre; 0.25 pixels per unit.
+    PixelBuffer shot = Shot();
+    EXPECT_EQ(shot.At(135 - 30, 240) & 0xFFFFFF, 0xFF0000u);  // only the back image
+    EXPECT_EQ(shot.At(135 + 30, 240) & 0xFFFFFF, 0x00FF00u);  // both: the later one is on top
+    EXPECT_EQ(shot.At(135, 460) & 0xFFFFFF, 0x0000FFu);       // the world around them
+    front->SetActive(false);
+    EXPECT_EQ(Shot().At(135 + 30, 240) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(RendererTest, LabelsDrawTheirMarkupColours) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* go = GameObject::Create("Label", canvas);
+    go->AddComponent<RectTransform>()->size = {1000, 300};
+    auto* label = go->AddComponent<Text>();
+    label->fontSize = 200;
+    label->color = Color::RGB(0xFFFFFF);
+    label->SetText("<color=#FF0000>RR</color>WW");
+    PixelBuffer shot = Shot();
+    int red = 0, white = 0;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t p = shot.At(x, y) & 0xFFFFFF;
+            red += p == 0xFF0000;
+            white += p == 0xFFFFFF;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(white, 50);
+}
+
+TEST_F(RendererTest, LabelLayoutIsCachedUntilTheTextChanges) {
+    GameObject* go = GameObject::Create("Label");
+    auto* label = go->AddComponent<Text>();
+    label->fontSize = 40;
+    GlyphAtlas& atlas = renderer->glyphs();
+    ASSERT_TRUE(atlas.ready());
+    TextLayout layout;
+    Rect box{-300, -50, 600, 100};
+    label->SetText("Score 0");
+    EXPECT_TRUE(layout.Update(*label, box, 1.0f, atlas));
+    EXPECT_FALSE(layout.Update(*label, box, 1.0f, atlas));
+    label->SetText("Score 0");  // the same text again costs nothing
+    EXPECT_FALSE(layout.Update(*label, box, 1.0f, atlas));
+    label->SetText("Score 1");
+    EXPECT_TRUE(layout.Update(*label, box, 1.0f, atlas));
+
+    // A counter: once each digit has been seen, new numbers render no glyphs.
+    for (int i = 0; i < 10; ++i) {
+        label->SetText("Score " + std::to_string(i));
+        layout.Update(*label, box, 1.0f, atlas);
+    }
+    int renders = atlas.glyphRenders();
+    for (int i = 100; i < 400; i += 7) {
+        label->SetText("Score " + std::to_string(i));
+        layout.Update(*label, box, 1.0f, atlas);
+    }
+    EXPECT_EQ(atlas.glyphRenders(), renders);
+}
+
+TEST_F(RendererTest, LabelLayoutAlignsAndBreaksLines) {
+    GameObject* go = GameObject::Create("Label");
+    auto* label = go->AddComponent<Text>();
+    label->fontSize = 40;
+    GlyphAtlas& atlas = renderer->glyphs();
+    Rect box{-300, -100, 600, 200};
+    auto lineTops = [](const TextLayout& layout) {
+        std::vector<float> tops;
+        for (const GlyphQuad& q : layout.quads())
+            if (tops.empty() || std::fabs(tops.back() - q.area.yMax()) > 1) tops.push_back(q.area.yMax());
+        return tops;
+    };
+    TextLayout layout;
+    label->alignment = TextAlign::Left;
+    label->SetText("one\ntwo");
+    layout.Update(*label, box, 1.0f, atlas);
+    EXPECT_EQ(lineTops(layout).size(), 2u);
+    EXPECT_NEAR(layout.quads().front().area.x, box.x, 4);
+
+    label->alignment = TextAlign::Right;
+    layout.Update(*label, box, 1.0f, atlas);
+    EXPECT_NEAR(layout.quads().back().area.xMax(), box.xMax(), 6);
+
+    // Too long for the rectangle: wrapped at spaces, every glyph inside.
+    label->alignment = TextAlign::Center;
+    label->SetText("tap to jump from tile to tile on the beat");
+    layout.Update(*label, box, 1.0f, atlas);
+    EXPECT_GE(lineTops(layout).size(), 2u);
+    for (const GlyphQuad& q : layout.quads()) {
+        EXPECT_GE(q.area.x, box.x - 4);
+        EXPECT_LE(q.area.xMax(), box.xMax() + 4);
+    }
+}
