@@ -211,6 +211,8 @@ public:
         }
         PlayerController& ball = *PlayerController::instance;
         observer.AfterFrame(ball, *world.screen, won);
+        score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
+        stars = world.screen->iStar;
         won = false;
         if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
@@ -226,7 +228,6 @@ public:
 
     // Writes the summary; the process exit code.
     int Finish(bool stoppedEarly) {
-        int score = world.screen ? world.screen->iScore : 0, stars = world.screen ? world.screen->iStar : 0;
         std::string shown = result.empty() ? "unfinished" : result;
         trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}});
         bool traced = trace.Close();
@@ -281,6 +282,7 @@ private:
     std::vector<Pointer> pending;
     std::string result;
     double lastTileTime = 0;
+    int score = 0, stars = 0;
     bool won = false;
     bool spawned = false;
 };
