@@ -12,3 +12,11 @@ add_test(NAME songsynth.Deterministic
           -DBUILT=${CMAKE_BINARY_DIR}/content/songs/song_1
           -DSCRATCH=${CMAKE_BINARY_DIR}/songsynth-deterministic
           -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)
+if(TARGET test_e2e)
+  # Whole-game runs of the real binary on the generated level maps.
+  add_dependencies(test_e2e zuvstepper levels)
+  target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
+endif()
+if(TARGET test_play)
+  add_dependencies(test_play levels)
+endif()

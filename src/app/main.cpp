@@ -1,6 +1,7 @@
 // zuvstepper: the game in a window, or headless on a fixed clock for tests and tools.
 #include <CLI/CLI.hpp>
 
+#include "app/PlayMapCommand.h"
 #include "platform/App.h"
 #include "scene/RenderCheckScene.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--software", options.software, "Draw with the software rasteriser");
     cli.add_option("--scene", options.startScene, "Start in this scene")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+    AddPlayMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 

@@ -104,7 +104,8 @@ int App::RunWindow(const AppOptions& options) {
 
     FrameClock clock;
     bool wasPaused = false;
-    while (options.frames <= 0 || frame < options.frames) {
+    quitRequested = false;
+    while ((options.frames <= 0 || frame < options.frames) && !quitRequested) {
         if (!window.PumpEvents(window.paused() ? 100 : 0)) break;
         if (window.paused()) {
             wasPaused = true;

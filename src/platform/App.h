@@ -28,11 +28,14 @@ class App {
 public:
     // Returns the process exit code: 0, or 1 with a logged reason.
     int Run(const AppOptions& options);
+    // Ends the window's loop after the frame that is running (a tool whose run is over).
+    void Quit() { quitRequested = true; }
 
     std::function<void(bool paused)> onPauseChanged;  // after the audio device paused or resumed
     std::function<void()> onFrameDrawn;               // after each drawn frame (benchmarks, tools)
 
 private:
+    bool quitRequested = false;
     int RunHeadless(const AppOptions& options);
     int RunWindow(const AppOptions& options);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/BoxCollider.h"
 #include "platform/MainThread.h"
@@ -219,7 +220,12 @@ void Engine::RefreshTickList(std::vector<Component*>& list, uint64_t& builtAt, b
 
 void Engine::RunPhysics(double deltaSeconds) {
     physicsAccumulator += deltaSeconds;
-    const double step = settings.fixedDeltaTime;
+    // The step is set as a float; 1/120 as a float is a little longer than 1/120, and summing
+    // that against exact frame times would drop a tick every twenty seconds or so. A step that is
+    // meant as a whole fraction of a second is taken as exactly that.
+    double step = settings.fixedDeltaTime;
+    double perSecond = std::round(1.0 / step);
+    if (std::fabs(1.0 / step - perSecond) < 1e-3) step = 1.0 / perSecond;
     inFixedStep = true;
     while (physicsAccumulator + kTimeEpsilon >= step) {
         physicsAccumulator -= step;

@@ -92,6 +92,7 @@ struct TweenState {
     bool isChild = false;          // a part of a sequence: the sequence drives it
     bool started = false;          // start values captured
     bool completedInLoop = false;  // sequence parts: ended (and completed) in this loop
+    bool stepped = false;          // has had its first update
     void* target = nullptr;        // Transform, AlphaTarget, SizeTarget or TextTarget, by prop
     Vector3 from, to;
 };
@@ -109,7 +110,25 @@ struct TweenSetup {
     bool richText = true, scramble = true;
     std::vector<uint32_t> children;  // sequences: parts' pool indices, in order
     std::vector<float> childStart;   // sequences: start time of each part
+    double carried = 0;   // made by a completion: how far the frame overshot the tween that ended
+    double unlived = 0;   // part of the first update that passed before the tween was made
+    bool chained = false;  // made by a completion callback during an update
 };
+
+// While a completion callback of Tweens::Update runs: how far the frame overshot the end of the
+// tween that completed. Tweens the callback makes start that far in, so that a chain of tweens
+// (each starting where the last ended, like the two halves of a jump) keeps to its own clock
+// instead of losing up to a frame at every link.
+struct Chaining {
+    bool inCompletion = false;
+    double carried = 0;
+};
+Chaining& Chain() {
+    static Chaining chain;
+    return chain;
+}
+// A chain of tweens that take no time ends within one update; this many links at most.
+constexpr int kMaxChainedPerUpdate = 1000;
 
 static_assert(sizeof(TweenState) <= 64, "TweenState: keep the per-frame part of a tween within a cache line");
 
@@ -200,6 +219,10 @@ uint32_t Allocate(Prop prop, ObjectId owner, const void* key, void* target, floa
     s.onComplete = nullptr;
     s.children.clear();
     s.childStart.clear();
+    s.chained = Chain().inCompletion;
+    s.carried = s.chained ? Chain().carried : 0.0;
+    s.unlived = 0;
+    t.elapsed = s.carried;
     p.active.push_back(index);
     return index;
 }
@@ -404,7 +427,18 @@ void PlaceChildren(uint32_t seqIndex, double at) {
 }
 
 // Advances a sequence; returns true if it completed (its completion still to run).
+// The first update of a tween made during the frame (a frame tick, a routine, a delayed call)
+// gives it the whole frame's time, some of it from before it was made: that part is not handed on
+// to a chain. A tween made by a completion already starts where the last one ended.
+void FirstStep(uint32_t index, double dt) {
+    TweenState& t = P().state[index];
+    if (t.stepped) return;
+    t.stepped = true;
+    P().setup[index].unlived = P().setup[index].chained ? 0.0 : dt;
+}
+
 bool StepSequence(uint32_t index, double dt) {
+    FirstStep(index, dt);
     P().state[index].elapsed += dt;
     if (P().state[index].elapsed < 0) return false;
     double length = SequenceLength(index);
@@ -429,6 +463,7 @@ bool StepSequence(uint32_t index, double dt) {
 
 // Advances a single-property tween; returns true if it completed (its completion still to run).
 bool Step(uint32_t index, double dt) {
+    FirstStep(index, dt);
     TweenState& t = P().state[index];
     t.elapsed += dt;
     if (t.elapsed < 0) return false;  // still delayed
@@ -501,7 +536,7 @@ TweenRef& TweenRef::SetEase(const AnimationCurve& curve) {
 TweenRef& TweenRef::SetDelay(float seconds) {
     if (TweenState* t = Get(index, gen)) {
         P().setup[index].delay = std::max(0.0f, seconds);
-        t->elapsed = -P().setup[index].delay;
+        t->elapsed = P().setup[index].carried - P().setup[index].delay;
     }
     return *this;
 }
@@ -673,16 +708,28 @@ bool Tween::IsTweening(const void* target) {
 void Tweens::Update(double dt) {
     SweepDestroyedTargets();
     Pool& p = P();
-    // Tweens made by callbacks during this update start on the next one.
+    // Tweens made by completions during this update run at once from where the tween that ended
+    // left off (so a chain of instant tweens ends in this update); others start on the next one.
     const size_t count = p.active.size();
-    for (size_t k = 0; k < count; ++k) {
+    int chainedNow = 0;
+    for (size_t k = 0; k < p.active.size(); ++k) {
         uint32_t index = p.active[k];
         const TweenState& t = p.state[index];
+        bool madeNow = k >= count;
+        if (madeNow && (!p.setup[index].chained || ++chainedNow > kMaxChainedPerUpdate)) continue;
         if (!t.alive || t.isChild || t.paused) continue;
-        bool completed = t.prop == Prop::Sequence ? StepSequence(index, dt) : Step(index, dt);
+        double step = madeNow ? 0.0 : dt;
+        bool completed = t.prop == Prop::Sequence ? StepSequence(index, step) : Step(index, step);
         if (completed && p.state[index].alive) {
+            const TweenState& done = p.state[index];
+            double length = done.prop == Prop::Sequence ? SequenceLength(index) : done.duration;
+            double unlived = done.loopsDone <= 1 ? p.setup[index].unlived : 0.0;
+            double overshoot = std::clamp(done.elapsed - length - unlived, 0.0, dt);
             KillQuietly(index);
+            Chaining saved = Chain();
+            Chain() = {true, overshoot};
             RunCompletion(index);
+            Chain() = saved;
         }
     }
     // Stable compaction keeps creation order; freed slots are reused by later tweens.

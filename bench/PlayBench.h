@@ -1,0 +1,101 @@
+// Shared by the play benchmarks: a headless autoplayed run of a catalogue level, in this process.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/MUSIC.h"
+#include "audio/SFX.h"
+#include "gameplay/GAMEPLAY.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Headless.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "play/PlayerController.h"
+#include "play/SpawnNode.h"
+#include "progress/DATA.h"
+#include "scene/Autoplay.h"
+#include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
+#include "scene/RunObserver.h"
+
+struct BenchRun {
+    std::string result;
+    std::vector<scene::Landing> landings;
+    std::vector<double> frameSeconds;  // CPU time of each frame tick while the run goes on
+    double startTime = 0;
+    float startY = 0;
+    float speed = 0;
+};
+
+// With mixing off the headless sound device is not advanced: the frame is game logic only.
+inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true) {
+    BenchRun run;
+    zuv::Log::SetEcho(false);
+    zuv::Files::SetDataDir(dataDir);
+    zuv::Headless::Install(dt, 1);
+    if (DATA::listLevels.empty()) {
+        auto text = zuv::Resources::LoadText("Level");
+        if (text) {
+            DATA::strData = *text;
+            DATA::getJsonDataLevel();
+        }
+    }
+    scene::BuildRunManagers(true);
+    if (!mixing) zuv::Engine::Get().advanceAudio = nullptr;
+    MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
+    scene::PlayWorld world = scene::BuildPlayWorld();
+    zuv::Headless::Frame();
+    world.screen->onRunOver = [&run](std::string_view r) { run.result = std::string(r); };
+    scene::RunObserver observer;
+    observer.onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
+    scene::Autoplay autoplay([](scene::Autoplay::Phase p, zuv::Vector2 at) {
+        zuv::Headless::Pointer(p == scene::Autoplay::Phase::Down   ? zuv::Headless::Phase::Down
+                               : p == scene::Autoplay::Phase::Move ? zuv::Headless::Phase::Move
+                                                                   : zuv::Headless::Phase::Up,
+                               at);
+    });
+    world.spawner->SpawnLevel(level);
+    run.frameSeconds.reserve(1 << 16);
+    while (run.result.empty() && zuv::Time::time() < 600) {
+        auto t0 = std::chrono::steady_clock::now();
+        zuv::Headless::Frame();
+        auto t1 = std::chrono::steady_clock::now();
+        if (world.ball->isRunGame) run.frameSeconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+        observer.AfterFrame(*world.ball, *world.screen, false);
+        autoplay.AfterFrame(*world.ball, dt);
+    }
+    run.startTime = observer.startTime;
+    run.startY = observer.startY;
+    run.speed = PlayerController::speedMove;
+    zuv::Engine::Get().Reset();
+    return run;
+}
+
+// The level with the most tiles (ties: the faster one).
+inline int LongestLevel() {
+    int best = 1;
+    size_t most = 0;
+    for (const InfoDataLevel& l : DATA::listLevels) {
+        auto text = zuv::Resources::LoadText("LevelData/Level_" + std::to_string(l.id));
+        if (!text) continue;
+        size_t tiles = 0;
+        for (size_t p = text->find("\"type\""); p != std::string::npos; p = text->find("\"type\"", p + 1)) ++tiles;
+        if (tiles >= most) {
+            most = tiles;
+            best = l.id;
+        }
+    }
+    return best;
+}
+
+inline double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}

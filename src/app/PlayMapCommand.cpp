@@ -1,0 +1,383 @@
+#include "app/PlayMapCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "audio/MUSIC.h"
+#include "audio/SFX.h"
+#include "gameplay/GAMEPLAY.h"
+#include "platform/App.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/Headless.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "play/InfoNode.h"
+#include "play/PlayerController.h"
+#include "play/SpawnNode.h"
+#include "progress/DATA.h"
+#include "scene/Autoplay.h"
+#include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
+#include "scene/RunObserver.h"
+
+
+using namespace zuv;
+
+namespace {
+
+struct Options {
+    int level = 0;
+    std::string map;
+    int speed = 0;
+    std::string song;
+    bool autoplay = false;
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    std::string dataDir;
+    std::string trace;
+    std::string screenshot;
+    int frames = 0;
+    unsigned seed = 1;
+};
+
+Options options;
+
+// [SECTION] Trace
+
+// JSON lines, one event each, flushed at the end of the run.
+class Trace {
+public:
+    bool Open(const std::string& path) {
+        if (path.empty()) return true;
+        out = std::make_unique<std::ofstream>(path, std::ios::trunc);
+        return static_cast<bool>(*out);
+    }
+    void Line(const nlohmann::ordered_json& event) {
+        if (out) *out << event.dump() << '\n';
+    }
+    bool Close() {
+        if (!out) return true;
+        out->flush();
+        return static_cast<bool>(*out);
+    }
+
+private:
+    std::unique_ptr<std::ofstream> out;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "play-map: %s\n", message.c_str());
+    return 2;
+}
+
+// [SECTION] Setting up the level
+
+// The catalogue the game ships with, unless the store has already read it.
+void LoadCatalogue() {
+    if (!DATA::listLevels.empty()) return;
+    Result<std::string> text = Resources::LoadText("Level");
+    if (!text) return;
+    DATA::strData = *text;
+    DATA::getJsonDataLevel();
+}
+
+// A designer's map is played as level `id`: its file joins the content as that level's map, ahead
+// of the packaged one, and the catalogue record takes the given speed.
+std::string InstallDesignerMap(int id) {
+    Result<std::string> text = Files::ReadText(options.map);
+    if (!text) return text.error().message;
+    if (options.speed <= 0) return "--map needs --speed (units per second, e.g. 1000)";
+    std::string root = Files::Join(Files::DataDir(), "play-map");
+    std::error_code ec;
+    std::filesystem::create_directories(Files::Join(root, "LevelData"), ec);
+    Status written = Files::WriteText(Files::Join(root, "LevelData/Level_" + std::to_string(id) + ".json"), *text);
+    if (!written) return written.error().message;
+    std::vector<std::string> roots = Resources::ContentRoots();
+    roots.insert(roots.begin(), root);
+    Resources::SetContentRoots(roots);
+    while (DATA::listLevels.size() < static_cast<size_t>(id))
+        DATA::listLevels.emplace_back(static_cast<int>(DATA::listLevels.size()) + 1, "Designer map", "", options.speed,
+                                      0, 0, false);
+    DATA::listLevels[static_cast<size_t>(id - 1)].speed = options.speed;
+    return {};
+}
+
+// The map's "type" of each record, for the trace (tiles do not keep it).
+std::vector<int> MapTypes(int id) {
+    std::vector<int> types;
+    Result<std::string> text = Resources::LoadText("LevelData/Level_" + std::to_string(id));
+    if (!text) return types;
+    Result<Json> doc = Json::Parse(*text);
+    if (!doc) return types;
+    Json list = doc->Get("ListNote");
+    for (size_t i = 0; i < list.Size(); ++i) types.push_back(list.At(i).GetInt("type"));
+    return types;
+}
+
+// The level's song, as the song delivery hands it to the music player before the level is built.
+// A run without its song still plays (silently), with a log line saying why.
+void HandOverSong(int id) {
+    std::shared_ptr<AudioClip> clip;
+    if (!options.song.empty()) {
+        Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
+        if (!bytes) {
+            Log::Line(bytes.error().message);
+        } else if (auto decoded = AudioClip::FromOgg(std::move(*bytes), options.song, true); !decoded) {
+            Log::Line(options.song + ": " + decoded.error().message);
+        } else {
+            clip = *decoded;
+        }
+    } else if (options.map.empty()) {
+        clip = scene::LoadSong("songs/song_" + std::to_string(id) + ".ogg");
+    }
+    MUSIC::instance->LoadMusicPlay(clip);
+}
+
+// Song play, pause, resume and stop, as the music source shows them after each frame.
+class MusicWatch {
+public:
+    template <class Emit>
+    void AfterFrame(Emit&& emit) {
+        AudioSource* source = MUSIC::instance ? MUSIC::instance->auSource.get() : nullptr;
+        if (!source) return;
+        State now = source->IsPaused() ? State::Paused : source->IsPlaying() ? State::Playing : State::Stopped;
+        if (now == state) return;
+        const char* action = now == State::Paused    ? "pause"
+                             : now == State::Stopped ? "stop"
+                             : state == State::Paused ? "resume"
+                                                      : "play";
+        state = now;
+        emit(action);
+    }
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    State state = State::Stopped;
+};
+
+// [SECTION] The run
+
+// One run of the level: its world, and what watches and plays it after every frame.
+class Session {
+public:
+    Session(Trace& trace, int id) : trace(trace), id(id) {}
+
+    // Builds the managers and the play world and hands the song over; the level is spawned after
+    // the first frame. What the menu and the song delivery do when a level is chosen.
+    void Build(bool headlessAudio) {
+        scene::BuildRunManagers(headlessAudio);
+        HandOverSong(id);
+        world = scene::BuildPlayWorld();
+        world.screen->onRunOver = [this](std::string_view r) { result = std::string(r); };
+        types = MapTypes(id);
+        WireObserver();
+    }
+
+    // Where autoplay's pointer goes: queued here, delivered at the start of the next frame.
+    void Press(scene::Autoplay::Phase phase, Vector2 at) { pending.push_back({phase, at}); }
+    void DeliverPointer() {
+        for (const Pointer& p : pending) {
+            if (p.phase == scene::Autoplay::Phase::Down)
+                Input::PointerDown(p.at);
+            else if (p.phase == scene::Autoplay::Phase::Move)
+                Input::PointerMove(p.at);
+            else
+                Input::PointerUp(p.at);
+        }
+        pending.clear();
+    }
+
+    // After each frame; false once the run is over.
+    bool AfterFrame(double frameSeconds) {
+        if (!spawned) {  // once the spawner has had its first-activation step
+            spawned = true;
+            SpawnNode::instance->SpawnLevel(id);
+        }
+        PlayerController& ball = *PlayerController::instance;
+        observer.AfterFrame(ball, *world.screen, won);
+        score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
+        stars = world.screen->iStar;
+        won = false;
+        if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
+            lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
+        if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
+        music.AfterFrame([this](const char* action) {
+            trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
+        });
+        // Without a player the run never starts; give up a while after the level is ready.
+        double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
+        if (result.empty() && Time::time() > limit) result = "timeout";
+        return result.empty();
+    }
+
+    // Writes the summary; the process exit code.
+    int Finish(bool stoppedEarly) {
+        std::string shown = result.empty() ? "unfinished" : result;
+        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}});
+        bool traced = trace.Close();
+        if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
+        if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
+        if (!traced) return Fail("the trace " + options.trace + " could not be written");
+        if (stoppedEarly) return 0;  // --frames ended a run still going
+        return result == "win" ? 0 : 1;
+    }
+
+    int winListener = -1;
+
+private:
+    struct Pointer {
+        scene::Autoplay::Phase phase;
+        Vector2 at;
+    };
+
+    void WireObserver() {
+        winListener = Log::AddListener([this](std::string_view line) { won |= line == "WIN"; });
+        observer.onHandOver = [this](const PlayerController& ball) {
+            for (int i = 0; i < ball.numNode; ++i) {
+                const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
+                const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
+                Vector3 p = t.position();
+                trace.Line({{"ev", "tile"}, {"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z},
+                            {"type", i < static_cast<int>(types.size()) ? types[static_cast<size_t>(i)] : 0},
+                            {"moving", n.isMove}, {"active", t.gameObject()->activeSelf()}, {"star", n.isPlusStar}});
+            }
+        };
+        observer.onLanding = [this](const scene::Landing& l) {
+            trace.Line({{"ev", "landing"}, {"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
+                        {"tile_y", l.tileY}});
+        };
+        // The run's clock: a tile's note time is start t + (tile y - start y) / speed.
+        observer.onStart = [this] {
+            trace.Line({{"ev", "start"}, {"t", observer.startTime}, {"y", observer.startY},
+                        {"speed", PlayerController::speedMove}});
+        };
+        observer.onScore = [this](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
+        observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
+    }
+
+    Trace& trace;
+    int id;
+    scene::PlayWorld world;
+    scene::RunObserver observer;
+    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { Press(phase, at); }};
+    MusicWatch music;
+    std::vector<int> types;
+    std::vector<Pointer> pending;
+    std::string result;
+    double lastTileTime = 0;
+    int score = 0, stars = 0;
+    bool won = false;
+    bool spawned = false;
+};
+
+int RunHeadless(Session& session) {
+    Headless::Install(options.dt, options.seed);
+    session.Build(true);
+    Engine::Get().pollInput = [&session] {
+        Input::BeginFrame();
+        session.DeliverPointer();
+    };
+    while (true) {
+        Headless::Frame();
+        if (!session.AfterFrame(options.dt)) break;
+    }
+    int code = session.Finish(false);
+    Engine::Get().Reset();
+    AudioDevice::Close();
+    return code;
+}
+
+int RunWindow(Session& session) {
+    AppOptions app;
+    app.startScene = "PlayMap";
+    app.frames = options.frames;
+    app.screenshot = options.screenshot;
+    app.dataDir = options.dataDir;
+    if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
+    App window;
+    Engine::Get().RegisterScene("PlayMap", [&session] {
+        Random::Seed(options.seed);
+        session.Build(false);
+        // After the window's events, before the frame: autoplay's pointer as if from a finger.
+        Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
+    });
+    bool over = false;
+    window.onFrameDrawn = [&] {
+        if (!over && !session.AfterFrame(Time::deltaTime())) {
+            over = true;
+            window.Quit();
+        }
+    };
+    int appCode = window.Run(app);
+    int code = session.Finish(!over);
+    AudioDevice::Close();
+    return appCode != 0 ? appCode : code;
+}
+
+int Run() {
+    if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
+    if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+
+    Trace trace;
+    if (!trace.Open(options.trace)) return Fail("cannot write the trace " + options.trace);
+    int logListener = Log::AddListener([&trace](std::string_view line) {
+        trace.Line({{"ev", "log"}, {"text", std::string(line)}});
+    });
+
+    LoadCatalogue();
+    const int id = options.level > 0 ? options.level : 1;
+    int code = 0;
+    if (!options.map.empty()) {
+        if (std::string why = InstallDesignerMap(id); !why.empty()) code = Fail(why);
+    } else if (static_cast<size_t>(id) > DATA::listLevels.size()) {
+        code = Fail("there is no level " + std::to_string(id) + " in the catalogue (" +
+                    std::to_string(DATA::listLevels.size()) + " levels)");
+    }
+    if (code == 0) {
+        Session session(trace, id);
+        code = options.headless ? RunHeadless(session) : RunWindow(session);
+        Log::RemoveListener(session.winListener);
+    }
+    Log::RemoveListener(logListener);
+    return code;
+}
+
+}  // namespace
+
+void AddPlayMapCommand(CLI::App& app) {
+    CLI::App* cmd = app.add_subcommand("play-map", "Play one level map straight away (designers, tests)");
+    cmd->add_option("--level", options.level, "catalogue level to play, with its song")->check(CLI::PositiveNumber);
+    cmd->add_option("--map", options.map, "a designer's level map file")->check(CLI::ExistingFile);
+    cmd->add_option("--speed", options.speed, "speed for --map, units per second")->check(CLI::Range(100, 10000));
+    cmd->add_option("--song", options.song, "song for --map (Ogg Vorbis)")->check(CLI::ExistingFile);
+    cmd->add_flag("--autoplay", options.autoplay, "play by dragging the pointer over each next tile");
+    cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
+    cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
+    cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
+    cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
+    cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames (window)");
+    cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->callback([] {
+        int code = Run();
+        if (code == 0) throw CLI::Success();
+        throw CLI::RuntimeError(code);
+    });
+}

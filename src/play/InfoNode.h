@@ -1,0 +1,39 @@
+// A note tile: its sway, its slide into place when revealed, the strike (press, release, vanish) and
+// the star pickup of a star tile.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/ObjectRef.h"
+#include "platform/ParticleSystem.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+
+class InfoNode : public zuv::Component {
+public:
+    zuv::ObjectRef<zuv::Transform> NodeOn;           // the top part, pressed down by a strike
+    zuv::ObjectRef<zuv::SpriteRenderer> NodeShake;   // the flash of a strike
+    zuv::ObjectRef<zuv::ParticleSystem> ParHit;      // the hit particles
+    bool isMove = false;                             // sways sideways while active
+    bool isPlusStar = false;                         // a star tile
+    float oldPos = 0;                                // the y the tile was placed at
+    zuv::ObjectRef<zuv::GameObject> StarLine;        // star line shown on a star tile
+    zuv::ObjectRef<zuv::ParticleSystem> ParStarLine; // played when a star tile is struck
+    bool isShakeDown = false;                        // false: the next strike half is the press
+    zuv::Transform* tranF = nullptr;                 // own transform, cached on first activation
+
+    void Start() override;
+    void Update() override;
+
+    void GetDataNote(bool isMove, float oldPos);
+    void LoadDataStarLine(zuv::GameObject* StarLine, zuv::ParticleSystem* ParStarLine);
+    void SlideNote();
+    void OldSlideNote();
+    void OldNote();
+    void ShakeDown();
+    void ShakeDone();
+    void CheckSharkStar();
+    void HideParStarLine();
+    void RestarStars();
+    void NoteContinues(zuv::Transform& Player, float zPosBall);
+};

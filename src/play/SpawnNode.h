@@ -1,0 +1,42 @@
+// The spawner: turns a level map into the level's tiles, one per record, and hands them over.
+//
+// A level map is the text resource "LevelData/Level_<id>":
+//   {"ListNote": [{"type": 1, "pos": [x, y, z], "numhide": 0, "ismove": 0}, ...]}
+// "type" is the 1-based template of the background set, "ismove" 1 makes a swaying tile, and from
+// record 5 on y is truncated and placed 2000 ahead (the tile slides back when revealed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/ObjectRef.h"
+#include "platform/Routine.h"
+
+class SpawnNode : public zuv::Component {
+public:
+    static SpawnNode* instance;
+    std::string StarLine;                              // star-line template
+    std::string ParStarLine;                           // particle-line template
+    std::vector<std::string> lstNote1;                 // tile templates of set 0, by type - 1
+    std::vector<std::string> lstNote2;                 // set 1
+    std::vector<std::string> lstNote3;                 // set 2
+    std::vector<std::string> lstNote4;                 // set 3
+    std::vector<std::vector<std::string>> lstNODE;     // the four lists, entry s is set s
+    zuv::ObjectRef<zuv::GameObject> MapSpawn;          // root of the current level's tiles
+
+    void Awake() override;
+    void Start() override;
+    ~SpawnNode() override;
+
+    void SpawnLevel(int32_t idLevel);
+    void DestroyMap();
+
+private:
+    zuv::Routine timeSpawnLevel(int32_t idLevel, int32_t idMap);
+    void SetStarForMap();
+    void SpawnStar(int32_t numStar);
+    void Fail(int32_t idLevel, const std::string& why);
+};

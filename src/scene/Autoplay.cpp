@@ -1,0 +1,61 @@
+#include "scene/Autoplay.h"
+
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "play/InfoNode.h"
+#include "play/PlayerController.h"
+
+using namespace zuv;
+
+namespace scene {
+
+void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
+    const float sy = static_cast<float>(Screen::height()) * 0.3f;
+    const float width = static_cast<float>(Screen::width());
+    if (!ball.isRunGame) {
+        // Armed (or waiting to resume): a fresh press starts the run and takes the drag anchor.
+        if (pressed) {
+            send(Phase::Up, last);
+            pressed = false;
+        } else if (ball.isStartGame || ball.isContinues) {
+            last = {width * 0.5f, sy};
+            send(Phase::Down, last);
+            pressed = true;
+        }
+        return;
+    }
+    if (!pressed || ball.idNote >= ball.numNode || !ball.Cam) return;
+    const Transform& tile = *ball.lstNote[static_cast<size_t>(ball.idNote)];
+    const InfoNode& info = *ball.lstInfoNode[static_cast<size_t>(ball.idNote)];
+    const Vector3 at = ball.transform().position();
+
+    // Where the tile will be when the ball comes down: a moving tile at its sway on that frame.
+    float target = tile.position().x;
+    if (info.isMove) {
+        double remaining = std::max(0.0, static_cast<double>(tile.position().y - at.y) / PlayerController::speedMove);
+        double landing = Time::time() + std::ceil(remaining / frameSeconds - 1e-6) * frameSeconds;
+        target = static_cast<float>(std::sin(landing * PlayerController::speedMove / 600.0)) * 220.0f;
+    }
+
+    // The ball's x is 1.35 times the pointer's world x (at the drag depth) less the anchor. The
+    // camera moves before the ball reads the pointer, a fifth of the ball's x behind it, so aim
+    // through the camera as it will stand then.
+    const float pointerWorld = target / 1.35f + ball.posDown;
+    const Camera& cam = *ball.Cam;
+    Vector3 camNow = cam.transform().position();
+    Vector3 velocity{};
+    Vector3 goal{at.x / 5.0f, camNow.y, camNow.z};
+    float camNext = Mathf::SmoothDamp(camNow, goal, velocity, 0.01f, static_cast<float>(frameSeconds)).x;
+    float shift = camNext - camNow.x;
+    float w0 = cam.ScreenToWorldPoint({0, sy, ball.speedDrag}).x + shift;
+    float w1 = cam.ScreenToWorldPoint({width, sy, ball.speedDrag}).x + shift;
+    if (std::fabs(w1 - w0) < 1e-3f) return;
+    float sx = (pointerWorld - w0) / (w1 - w0) * width;
+    last = {sx, sy};
+    send(Phase::Move, last);
+}
+
+}  // namespace scene

@@ -1,0 +1,75 @@
+#include "scene/RunManagers.h"
+
+#include <utility>
+#include <vector>
+
+#include "audio/MUSIC.h"
+#include "audio/SFX.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "progress/DATA.h"
+
+using namespace zuv;
+
+namespace scene {
+namespace {
+
+std::shared_ptr<AudioClip> LoadClip(const std::string& relativePath, const std::string& name, bool stream) {
+    Result<std::vector<uint8_t>> bytes = Resources::LoadBytes(relativePath);
+    if (!bytes) {
+        Log::Line(bytes.error().message);
+        return nullptr;
+    }
+    auto clip = AudioClip::FromOgg(std::move(*bytes), name, stream);
+    if (!clip) {
+        Log::Line(clip.error().message);
+        return nullptr;
+    }
+    return *clip;
+}
+
+void LoadEffects(SFX& sfx) {
+    const std::pair<const char*, std::shared_ptr<AudioClip> SFX::*> files[] = {
+        {"click", &SFX::clipClick},           {"mainclick", &SFX::clipMainClick},
+        {"play", &SFX::clipPlay},             {"endgame", &SFX::clipEndGame},
+        {"die", &SFX::clipDie},               {"starline", &SFX::clipStarLine},
+        {"countcont", &SFX::clipCountCont},   {"starend", &SFX::clipStarEnd},
+        {"upscore", &SFX::clipUpScore},       {"rewardwin", &SFX::clipRewardWin},
+        {"rewarddiamond", &SFX::clipRewardDiamond}, {"notdiamond", &SFX::clipNotDiamond},
+        {"diamondbuy", &SFX::clipDiamondBuy}, {"clickball", &SFX::clipClickBall},
+        {"unlockball", &SFX::clipUnlockBall},
+    };
+    for (const auto& [name, field] : files) {
+        // A missing effect plays silence; the run goes on.
+        if (Resources::FindPath(std::string("sfx/") + name + ".ogg").empty()) continue;
+        sfx.*field = LoadClip(std::string("sfx/") + name + ".ogg", name, false);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> LoadSong(const std::string& relativePath) {
+    return LoadClip(relativePath, relativePath, true);
+}
+
+GameObject* BuildRunManagers(bool headlessAudio) {
+    if (!AudioDevice::IsOpen()) AudioDevice::Open(headlessAudio);
+    if (AudioDevice::IsHeadless()) Engine::Get().advanceAudio = AudioDevice::Advance;
+    Engine::Get().BeginBuild();
+    GameObject* root = GameObject::Create("Managers");
+    root->AddComponent<DATA>();
+    GameObject* music = GameObject::Create("MUSIC", root);
+    auto* musicSource = music->AddComponent<AudioSource>();
+    music->AddComponent<MUSIC>()->auSource = musicSource;
+    GameObject* effects = GameObject::Create("SFX", root);
+    effects->AddComponent<AudioSource>();
+    LoadEffects(*effects->AddComponent<SFX>());
+    Engine::Get().EndBuild(root);
+    return root;
+}
+
+}  // namespace scene

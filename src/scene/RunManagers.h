@@ -1,0 +1,20 @@
+// The managers a run talks to besides the play world: the progress store, the music player with
+// its source, and the sound effects with their source and clips, as the game's scene sets them up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/AudioClip.h"
+#include "platform/GameObject.h"
+
+namespace scene {
+
+// Opens the audio device (headless: in step with game time) and builds the managers, woken.
+zuv::GameObject* BuildRunManagers(bool headlessAudio);
+
+// The packaged or generated song of a level ("songs/song_N.ogg"), streamed; empty with a log line
+// when it cannot be read.
+std::shared_ptr<zuv::AudioClip> LoadSong(const std::string& relativePath);
+
+}  // namespace scene

@@ -1,0 +1,70 @@
+// A run in progress, in a real window under a virtual display: the screenshot shows the lane with
+// its tiles, the ball and the score.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/PixelBuffer.h"
+
+using namespace zuv;
+namespace fs = std::filesystem;
+
+namespace {
+
+int Count(const PixelBuffer& shot, float x0, float y0, float x1, float y1, bool (*test)(int r, int g, int b)) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
+        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
+            uint32_t p = shot.At(x, y);
+            n += test(PixelBuffer::Red(p), PixelBuffer::Green(p), PixelBuffer::Blue(p));
+        }
+    return n;
+}
+
+bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
+bool Grey(int r, int g, int b) { return std::abs(r - g) < 16 && std::abs(g - b) < 16 && r > 120; }
+// Tile tops glow: bright and strongly coloured, in every palette.
+bool Glowing(int r, int g, int b) {
+    int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    return hi > 200 && hi - lo > 90;
+}
+
+TEST(PlayScreenshot, ARunInProgressInAWindow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string dir = (fs::temp_directory_path() / ("zuv_playshot_" + std::to_string(getpid()))).string();
+    fs::create_directories(dir);
+    std::string shot = dir + "/shot.png", trace = dir + "/trace.jsonl";
+    std::string command = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "
+                          "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+                          "xvfb-run -a -s '-screen 0 1280x1280x24' '" +
+                          std::string(ZUV_BINARY_DIR) + "/zuvstepper' play-map --level 1 --autoplay --frames 300 " +
+                          "--screenshot '" + shot + "' --trace '" + trace + "' --data-dir '" + dir + "/data' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    // The run was under way when the picture was taken.
+    int score = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line);
+        if (e["ev"] == "score") score = e["value"];
+    }
+    EXPECT_GE(score, 1);
+
+    auto loaded = PixelBuffer::LoadPng(shot);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const PixelBuffer& p = *loaded;
+    EXPECT_GT(Count(p, 0.35f, 0.04f, 0.65f, 0.18f, White), 150) << "no score label at the top";
+    EXPECT_GT(Count(p, 0.3f, 0.35f, 0.7f, 0.75f, Grey), 400) << "no ball on the lane";
+    EXPECT_GT(Count(p, 0.2f, 0.25f, 0.8f, 1.0f, Glowing), 300) << "no glowing tiles";
+    // The road: the lane's middle differs from the ground at the sides.
+    EXPECT_GT(Count(p, 0.0f, 0.3f, 1.0f, 1.0f, [](int r, int g, int b) { return r + g + b > 60; }), 2000)
+        << "no road or ground drawn";
+    fs::remove_all(dir);
+}
+
+}  // namespace

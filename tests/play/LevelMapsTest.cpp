@@ -1,0 +1,62 @@
+// The level maps the build writes from the songs: playable by a player, one per catalogue level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+nlohmann::json Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return nlohmann::json::parse(s.str(), nullptr, false);
+}
+
+TEST(LevelMapsTest, EveryCatalogueLevelHasAPlayableMap) {
+    nlohmann::json catalogue = Read(std::string(ZUV_SOURCE_DIR) + "/content/Level.json");
+    ASSERT_TRUE(catalogue.is_object());
+    int previousMoving = -1;
+    int movingLevels = 0;
+    for (const auto& level : catalogue["Level"]) {
+        int id = level["id"];
+        float speed = level["speed"];
+        nlohmann::json map = Read(std::string(ZUV_BINARY_DIR) + "/content/LevelData/Level_" + std::to_string(id) + ".json");
+        ASSERT_TRUE(map.is_object()) << "level " << id;
+        const auto& notes = map["ListNote"];
+        ASSERT_GT(notes.size(), 50u) << "level " << id;
+        EXPECT_EQ(notes[0]["pos"][1], 0.0) << "tile 0 sits at the ball's start";
+        int moving = 0;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const auto& r = notes[i];
+            int type = r["type"];
+            EXPECT_GE(type, 1);
+            EXPECT_LE(type, 8);
+            float y = r["pos"][1];
+            EXPECT_EQ(y, std::floor(y)) << "whole forward distances: the game drops the fraction";
+            EXPECT_LE(std::fabs(r["pos"][0].get<float>()), 300.0f);
+            moving += r["ismove"] == 1;
+            if (i == 0) continue;
+            const auto& p = notes[i - 1];
+            float gap = (y - p["pos"][1].get<float>()) / speed;  // seconds of the jump
+            EXPECT_GE(gap, 0.249f) << "level " << id << " tile " << i;
+            // A player carries the ball at most 1000 units a second sideways; a moving tile may be
+            // anywhere in its sway (220 either side).
+            float from = p["ismove"] == 1 ? 220.0f : std::fabs(p["pos"][0].get<float>());
+            float to = r["ismove"] == 1 ? 220.0f : 0.0f;
+            float dx = (p["ismove"] == 1 || r["ismove"] == 1)
+                           ? from + to + (r["ismove"] == 1 ? 0.0f : std::fabs(r["pos"][0].get<float>()))
+                           : std::fabs(r["pos"][0].get<float>() - p["pos"][0].get<float>());
+            EXPECT_LE(dx, 1000.0f * gap + 1.0f) << "level " << id << " tile " << i;
+        }
+        movingLevels += moving > 0;
+        previousMoving = moving;
+    }
+    (void)previousMoving;
+    EXPECT_GE(movingLevels, 6);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The headless play world: the real scene with its templates, a level map written to a private
+// content folder, and helpers to spawn it and drive frames and the pointer.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/MUSIC.h"
+#include "audio/SFX.h"
+#include "gameplay/GAMEPLAY.h"
+#include "platform/Engine.h"
+#include "platform/AudioSource.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/Headless.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "play/CameraFollow.h"
+#include "play/InfoNode.h"
+#include "play/PlayerController.h"
+#include "play/RaceLoop.h"
+#include "play/SpawnNode.h"
+#include "progress/DATA.h"
+#include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
+
+struct MapRecord {
+    float x = 0, y = 0, z = 0;
+    int type = 1;
+    int ismove = 0;
+};
+
+inline std::string MapJson(const std::vector<MapRecord>& records) {
+    std::string s = "{\"ListNote\":[";
+    for (size_t i = 0; i < records.size(); ++i) {
+        const MapRecord& r = records[i];
+        if (i) s += ",";
+        s += "{\"type\":" + std::to_string(r.type) + ",\"pos\":[" + std::to_string(r.x) + "," + std::to_string(r.y) +
+             "," + std::to_string(r.z) + "],\"numhide\":0,\"ismove\":" + std::to_string(r.ismove) + "}";
+    }
+    return s + "]}";
+}
+
+// Tiles in a straight line at x = 0, `gap` units apart, tile 0 at the ball's start.
+inline std::vector<MapRecord> StraightMap(int count, float gap = 500) {
+    std::vector<MapRecord> r;
+    for (int i = 0; i < count; ++i) r.push_back({0, gap * static_cast<float>(i), 0, 1 + i % 8, 0});
+    return r;
+}
+
+class PlayFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zuv::Headless::Install();
+        char pattern[] = "/tmp/zuv_play_XXXXXX";
+        dir = mkdtemp(pattern);
+        std::filesystem::create_directories(dir + "/content/LevelData");
+        zuv::Files::SetDataDir(dir + "/data");
+        zuv::Resources::SetContentRoots({dir + "/content"});
+        logId = zuv::Log::AddListener([this](std::string_view line) { logLines.emplace_back(line); });
+
+        DATA::listLevels.clear();
+        for (int id = 1; id <= 3; ++id) DATA::listLevels.emplace_back(id, "Song", "Singer", 1000, 0, 0, false);
+        managers = scene::BuildRunManagers(true);
+        // A quiet song a minute long, as the song delivery would hand it over.
+        MUSIC::instance->SongPlay = zuv::AudioClip::FromSamples(std::vector<float>(60 * 1000, 0.0f), 1, 1000, "song");
+        world = scene::BuildPlayWorld();
+        world.screen->onRunOver = [this](std::string_view r) { results.emplace_back(r); };
+        zuv::Headless::Frame();  // first-activation steps
+    }
+
+    void TearDown() override {
+        zuv::Log::RemoveListener(logId);
+        zuv::Log::SetEcho(true);
+        zuv::Engine::Get().Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void WriteMap(int id, const std::string& text) {
+        std::ofstream(dir + "/content/LevelData/Level_" + std::to_string(id) + ".json") << text;
+    }
+
+    // Spawns level `id` and runs until the screen has armed the ball (or `seconds` pass).
+    void SpawnAndArm(int id, double seconds = 5) {
+        world.spawner->SpawnLevel(id);
+        double end = zuv::Time::time() + seconds;
+        while (!ball().isStartGame && results.empty() && zuv::Time::time() < end) zuv::Headless::Frame();
+    }
+
+    void Tap() {
+        zuv::Headless::Tap({540, 600});
+        zuv::Headless::Frame();
+    }
+
+    // Runs until the screen reports the end of the run.
+    void RunToEnd(double seconds = 60) {
+        double end = zuv::Time::time() + seconds;
+        while (results.empty() && zuv::Time::time() < end) zuv::Headless::Frame();
+    }
+
+    PlayerController& ball() { return *world.ball; }
+    zuv::AudioSource& music() { return *MUSIC::instance->auSource; }
+    GAMEPLAY& screen() { return *world.screen; }
+    zuv::GameObject* levelRoot(int id) {
+        for (zuv::Transform* t : zuv::Engine::Get().roots())
+            if (t->gameObject()->name() == "Level_" + std::to_string(id) && !t->gameObject()->isDestroyed())
+                return t->gameObject();
+        return nullptr;
+    }
+    zuv::Transform& tile(int i) { return *ball().lstNote[static_cast<size_t>(i)]; }
+    InfoNode& info(int i) { return *ball().lstInfoNode[static_cast<size_t>(i)]; }
+
+    std::string dir;
+    int logId = 0;
+    std::vector<std::string> logLines;
+    std::vector<std::string> results;
+    zuv::GameObject* managers = nullptr;
+    scene::PlayWorld world;
+};

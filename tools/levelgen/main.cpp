@@ -1,0 +1,132 @@
+// levelgen: writes level maps from song note times.
+//
+//   levelgen --notes song_3.notes.json --speed 900 --level 3 --out Level_3.json
+//   levelgen --catalogue content/Level.json --notes-dir build/content/songs --out-dir build/content/LevelData
+//
+// The second form writes Level_N.json for every level of the catalogue; a song without note times
+// gets a steady fallback rhythm, so the build always has a playable map.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "LevelGen.h"
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes only when the text changed, so that an unchanged map does not rebuild what depends on it.
+bool WriteIfChanged(const std::string& path, const std::string& text) {
+    if (auto old = ReadFile(path); old && *old == text) return true;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+std::optional<std::vector<double>> ReadNotes(const std::string& path) {
+    auto text = ReadFile(path);
+    if (!text) return std::nullopt;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("notes") || !doc["notes"].is_array()) {
+        std::cerr << "levelgen: " << path << " holds no note list\n";
+        return std::nullopt;
+    }
+    std::vector<double> notes;
+    for (const auto& v : doc["notes"])
+        if (v.is_number()) notes.push_back(v.get<double>());
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+struct Level {
+    int id;
+    float speed;
+};
+
+std::vector<Level> ReadCatalogue(const std::string& path) {
+    std::vector<Level> levels;
+    if (auto text = ReadFile(path)) {
+        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        if (!doc.is_discarded() && doc.is_object() && doc.contains("Level") && doc["Level"].is_array())
+            for (const auto& rec : doc["Level"])
+                if (rec.is_object() && rec.value("id", 0) > 0 && rec.value("speed", 0) > 0)
+                    levels.push_back({rec["id"].get<int>(), static_cast<float>(rec["speed"].get<int>())});
+    }
+    if (levels.empty()) {
+        std::cerr << "levelgen: no catalogue at " << path << "; using 12 levels at speeds 700-1400\n";
+        for (int id = 1; id <= 12; ++id) levels.push_back({id, 700.0f + std::round(700.0f * (id - 1) / 11.0f)});
+    }
+    return levels;
+}
+
+int Write(const std::vector<double>& notes, const levelgen::Settings& s, const std::string& out) {
+    auto tiles = levelgen::Generate(notes, s);
+    if (!WriteIfChanged(out, levelgen::ToJson(tiles))) {
+        std::cerr << "levelgen: cannot write " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes level maps from song note times"};
+    std::string notesPath, outPath, cataloguePath, notesDir, outDir;
+    float speed = 1000;
+    int level = 1, levelCount = 12;
+    app.add_option("--notes", notesPath, "note times of one song (JSON with a \"notes\" array, seconds)");
+    app.add_option("--speed", speed, "the level's speed in units per second")->check(CLI::Range(100.0f, 10000.0f));
+    app.add_option("--level", level, "level id (seeds the choices, sets the difficulty)")->check(CLI::PositiveNumber);
+    app.add_option("--levels", levelCount, "number of levels the difficulty rises over")->check(CLI::PositiveNumber);
+    app.add_option("--out", outPath, "level map to write");
+    app.add_option("--catalogue", cataloguePath, "level catalogue: write a map for each of its levels");
+    app.add_option("--notes-dir", notesDir, "folder of song_N.notes.json files");
+    app.add_option("--out-dir", outDir, "folder for Level_N.json");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!cataloguePath.empty()) {
+        if (outDir.empty()) {
+            std::cerr << "levelgen: --catalogue needs --out-dir\n";
+            return 2;
+        }
+        auto levels = ReadCatalogue(cataloguePath);
+        int status = 0;
+        for (const Level& l : levels) {
+            std::string notesFile = notesDir + "/song_" + std::to_string(l.id) + ".notes.json";
+            auto notes = ReadNotes(notesFile);
+            if (!notes) notes = levelgen::FallbackNotes(l.id, 60.0);
+            levelgen::Settings s{l.id, static_cast<int>(levels.size()), l.speed};
+            status |= Write(*notes, s, outDir + "/Level_" + std::to_string(l.id) + ".json");
+        }
+        return status;
+    }
+    if (notesPath.empty() || outPath.empty()) {
+        std::cerr << "levelgen: give --notes and --out, or --catalogue and --out-dir (see --help)\n";
+        return 2;
+    }
+    auto notes = ReadNotes(notesPath);
+    if (!notes) {
+        std::cerr << "levelgen: cannot read note times from " << notesPath << "\n";
+        return 1;
+    }
+    return Write(*notes, {level, levelCount, speed}, outPath);
+}
