@@ -6,6 +6,12 @@
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {
+    // Until the menu exists, starting the game with no arguments plays the first level.
+    const char* playFirstLevel[] = {argc > 0 ? argv[0] : "zuvstepper", "play-map", "--level", "1", nullptr};
+    if (argc <= 1) {
+        argc = 4;
+        argv = const_cast<char**>(playFirstLevel);
+    }
     zuv::AppOptions options;
     options.startScene = zuv::RenderCheckScene::kName;
     bool windowed = false;
