@@ -3,9 +3,11 @@
 
 #include "app/PlayMapCommand.h"
 #include "platform/App.h"
+#include "platform/Http.h"
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {
+    zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
     // Until the menu exists, starting the game with no arguments plays the first level.
     const char* playFirstLevel[] = {argc > 0 ? argv[0] : "zuvstepper", "play-map", "--level", "1", nullptr};
     if (argc <= 1) {
