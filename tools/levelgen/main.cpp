@@ -2,6 +2,7 @@
 //
 //   levelgen --notes song_3.notes.json --speed 900 --level 3 --out Level_3.json
 //   levelgen --catalogue content/Level.json --notes-dir build/content/songs --out-dir build/content/LevelData
+//   levelgen --song my_song.ogg --speed 900 --level 13 --out Level_13.json [--notes-out my_song.notes.json]
 //
 // The second form writes Level_N.json for every level of the catalogue; a song without note times
 // gets a steady fallback rhythm, so the build always has a playable map.
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "LevelGen.h"
+#include "Onsets.h"
 
 namespace {
 
@@ -90,10 +92,13 @@ int Write(const std::vector<double>& notes, const levelgen::Settings& s, const s
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes level maps from song note times"};
-    std::string notesPath, outPath, cataloguePath, notesDir, outDir;
+    std::string notesPath, outPath, cataloguePath, notesDir, outDir, songPath, notesOut;
     float speed = 1000;
     int level = 1, levelCount = 12;
     app.add_option("--notes", notesPath, "note times of one song (JSON with a \"notes\" array, seconds)");
+    app.add_option("--song", songPath, "any Ogg Vorbis song: its note times are the onsets found in it")
+        ->check(CLI::ExistingFile);
+    app.add_option("--notes-out", notesOut, "with --song: also write the note times found");
     app.add_option("--speed", speed, "the level's speed in units per second")->check(CLI::Range(100.0f, 10000.0f));
     app.add_option("--level", level, "level id (seeds the choices, sets the difficulty)")->check(CLI::PositiveNumber);
     app.add_option("--levels", levelCount, "number of levels the difficulty rises over")->check(CLI::PositiveNumber);
@@ -119,9 +124,21 @@ int main(int argc, char** argv) {
         }
         return status;
     }
-    if (notesPath.empty() || outPath.empty()) {
-        std::cerr << "levelgen: give --notes and --out, or --catalogue and --out-dir (see --help)\n";
+    if ((notesPath.empty() && songPath.empty()) || outPath.empty()) {
+        std::cerr << "levelgen: give --notes or --song with --out, or --catalogue and --out-dir (see --help)\n";
         return 2;
+    }
+    if (!songPath.empty()) {
+        auto onsets = levelgen::DetectOnsets(songPath, levelgen::kMinGap);
+        if (!onsets) {
+            std::cerr << onsets.error().message << "\n";
+            return 1;
+        }
+        if (!notesOut.empty() && !WriteIfChanged(notesOut, nlohmann::json{{"notes", *onsets}}.dump())) {
+            std::cerr << "levelgen: cannot write " << notesOut << "\n";
+            return 1;
+        }
+        return Write(*onsets, {level, levelCount, speed}, outPath);
     }
     auto notes = ReadNotes(notesPath);
     if (!notes) {
