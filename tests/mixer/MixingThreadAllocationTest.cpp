@@ -12,9 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "audio/InfoWaveMusic.h"
+#include "audio/MUSIC.h"
 #include "platform/AudioClip.h"
+#include "platform/AudioDevice.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Headless.h"
+#include "platform/RectTransform.h"
 #include "platform/Resources.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -94,20 +101,22 @@ long MixOnItsOwnThread(zuv::AudioMixer& mixer, double seconds) {
     return calls;
 }
 
+void ExpectTheCounterWorks() {
+    const long before = heapCalls.load();
+    counting = true;
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    counting = false;
+    ASSERT_EQ(heapCalls.load() - before, 2) << "the counter must see malloc and free";
+}
+
 }  // namespace
 
 // A whole streamed song with four effects on top each second, paused and resumed, to its end and
 // past it: the mixing thread never touches the heap, nor does the spectrum read of each tick.
 TEST(MixingThread, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
     if (!ZUV_COUNT_HEAP) GTEST_SKIP() << "the sanitizers replace malloc themselves";
-    {
-        const long before = heapCalls.load();
-        counting = true;
-        void* volatile probe = std::malloc(16);
-        std::free(probe);
-        counting = false;
-        ASSERT_EQ(heapCalls.load() - before, 2) << "the counter must see malloc and free";
-    }
+    ExpectTheCounterWorks();
     zuv::AudioMixer mixer(kRate);
     zuv::AudioSource music(&mixer);
     zuv::AudioSource effects(&mixer);
@@ -141,4 +150,41 @@ TEST(MixingThread, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
     EXPECT_FALSE(music.IsPlaying()) << "the song ran to its end";
     EXPECT_EQ(mixing, 0) << "heap calls on the mixing thread";
     EXPECT_EQ(spectrum, 0) << "heap calls reading the spectrum";
+}
+
+// The menu's 64 bars follow a playing song in each physics tick without touching the heap.
+TEST(MixingThread, SpectrumBarsResizeInPlace) {
+    if (!ZUV_COUNT_HEAP) GTEST_SKIP() << "the sanitizers replace malloc themselves";
+    ExpectTheCounterWorks();
+    zuv::Headless::Install();
+    zuv::AudioDevice::Open(true);
+    zuv::Engine::Get().advanceAudio = zuv::AudioDevice::Advance;
+    zuv::GameObject* object = zuv::GameObject::Create("MUSIC");
+    auto* source = object->AddComponent<zuv::AudioSource>();
+    MUSIC* player = object->AddComponent<MUSIC>();
+    player->auSource = source;
+    for (int k = 0; k < 64; ++k) {
+        zuv::GameObject* bar = zuv::GameObject::Create("Bar" + std::to_string(k), object);
+        bar->AddComponent<zuv::RectTransform>()->size = {12, 15};
+        player->visualizerObjects.emplace_back(bar->AddComponent<InfoWaveMusic>());
+    }
+    player->isWaveMusic = true;
+    player->LoadMusicPlay(Packed("songs/song_1.ogg", true));
+    player->PlayMusic();
+    zuv::Headless::Frames(30);
+
+    long calls = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const long before = heapCalls.load();
+        counting = true;
+        player->FixedUpdate();
+        player->FixedUpdate();
+        counting = false;
+        calls += heapCalls.load() - before;
+        zuv::Headless::Frame();
+    }
+    EXPECT_GT(player->visualizerObjects[2]->GetComponent<zuv::RectTransform>()->size.y, 15.0f);
+    EXPECT_EQ(calls, 0);
+    zuv::Engine::Get().Reset();
+    zuv::Engine::Get().advanceAudio = nullptr;
 }
