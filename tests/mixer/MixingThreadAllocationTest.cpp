@@ -38,13 +38,15 @@
 namespace {
 thread_local bool counting = false;
 std::atomic<long> heapCalls{0};
+}  // namespace
 
+#if ZUV_COUNT_HEAP
+namespace {
 void Count(void* pointer) {
     if (counting && pointer) heapCalls.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-#if ZUV_COUNT_HEAP
 // glibc's own allocator under its internal names: the replacements below only count, then forward.
 extern "C" {
 void* __libc_malloc(size_t size);
