@@ -199,8 +199,9 @@ Result<std::unique_ptr<AudioStream>> AudioStream::Open(std::shared_ptr<const Aud
     }
     stream->left.assign(kWindow, 0.0f);
     stream->right.assign(kWindow, 0.0f);
-    // The decoder sets itself up on its first block: do that here, so the mixer never allocates.
-    stream->Refill(0);
+    // The decoder grows its block memory over the first few packets: decode a whole window here, so
+    // the mixer never allocates.
+    stream->Refill(kWindow - 1);
     return stream;
 }
 
