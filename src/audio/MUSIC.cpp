@@ -58,7 +58,7 @@ void MUSIC::LoadMusicPlay(std::shared_ptr<zuv::AudioClip> songPlay) {
 
 // A load transition still fading ends here, stopping the source before the song starts.
 void MUSIC::CompleteSourceTweens() {
-    zuv::Tween::Kill(static_cast<const zuv::Component*>(auSource.get()), true);
+    zuv::Tween::Kill(auSource.get(), true);  // the key of a fade is the source itself
 }
 
 void MUSIC::PlayMusic() {
