@@ -133,12 +133,12 @@ void SpawnNode::SetStarForMap() {
 void SpawnNode::SpawnStar(int32_t numStar) {
     Transform* tile = MapSpawn->transform().GetChild(numStar);
     GameObject* line = Prefabs::Instantiate(StarLine, {0, 0, 0}, Quaternion::Identity());
-    GameObject* particles = Prefabs::Instantiate(ParStarLine, {0, 0, 0}, Quaternion::Identity());
     if (line) {
         line->transform().SetParent(tile, true);
         line->transform().SetLocalPosition({0, 0.1f, 0});
         line->transform().SetLocalEulerAngles({90, 0, 0});
     }
+    GameObject* particles = Prefabs::Instantiate(ParStarLine, {0, 0, 0}, Quaternion::Identity());
     if (particles) {
         particles->transform().SetParent(tile, true);
         particles->transform().SetLocalPosition({0, 0.8f, 0});

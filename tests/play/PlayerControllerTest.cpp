@@ -12,8 +12,19 @@ TEST_F(PlayerControllerTest, FullClearScoresAllButTileZeroAndWins) {
     EXPECT_TRUE(ball().isRunGame);
     EXPECT_TRUE(music().IsPlaying());
     EXPECT_FALSE(screen().Tutorial->activeSelf());
+    double end = Time::time() + 60;
+    while (std::count(logLines.begin(), logLines.end(), "WIN") == 0 && Time::time() < end) Headless::Frame();
+    double wonAt = Time::time();
     RunToEnd();
     EXPECT_EQ(results, std::vector<std::string>{"win"});
+    // The flight (2 s), the burst growing (0.25 s), then the panel 1.5 s later.
+    EXPECT_NEAR(Time::time() - wonAt, 3.75, 2 * Headless::frameSeconds());
+    EXPECT_FLOAT_EQ(ball().transform().localPosition().z, 100.0f);
+    EXPECT_FLOAT_EQ(ball().transform().localPosition().x, 0.0f);
+    EXPECT_FALSE(ball().ParWin->gameObject()->activeSelf());
+    EXPECT_FALSE(ball().ParWin->isPlaying());
+    EXPECT_FALSE(ball().ParWinEnd->isPlaying());
+    EXPECT_FLOAT_EQ(ball().ParWinEnd->transform().localScale().x, 1.0f);
     EXPECT_EQ(screen().iScore, 11);
     EXPECT_EQ(screen().iStar, 3);
     EXPECT_EQ(screen().txtScoreOnGame->text(), "11");
