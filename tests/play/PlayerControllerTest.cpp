@@ -199,3 +199,26 @@ TEST_F(PlayerControllerTest, AShortMapRevealsNothing) {
     EXPECT_EQ(results, std::vector<std::string>{"win"});
     EXPECT_EQ(screen().iScore, 3);
 }
+
+TEST_F(PlayerControllerTest, AFingerHeldThroughAMissKeepsItsAnchorUntilTheResumingTapTakesANewOne) {
+    auto map = StraightMap(10);
+    map[3].x = 400;
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    Headless::Pointer(Headless::Phase::Down, {540, 600});
+    Headless::Frame();
+    RunToEnd(5);
+    ASSERT_EQ(results, std::vector<std::string>{"miss"});
+    EXPECT_TRUE(ball().isDragNow);
+    ball().Continues();
+    Headless::Pointer(Headless::Phase::Up, {540, 600});  // not seen: the run is not live
+    Headless::Frame();
+    EXPECT_TRUE(ball().isDragNow);
+
+    Headless::Pointer(Headless::Phase::Down, {700, 600});
+    Headless::Frame();
+    ASSERT_TRUE(ball().isRunGame);
+    Camera& cam = *ball().Cam;
+    EXPECT_NEAR(ball().posDown, cam.ScreenToWorldPoint({700, 600, 1000}).x - 400.0f / 1.35f, 0.01f);
+    EXPECT_FLOAT_EQ(ball().transform().position().x, 400.0f);  // the tap itself does not move the ball
+}
