@@ -213,11 +213,9 @@ void PlayerController::EffectWinDoning() {
 }
 
 void PlayerController::ShowWin() {
-    if (ParWin) {
-        ParWin->Stop();
-        ParWin->gameObject()->SetActive(false);
-    }
+    if (ParWin) ParWin->Stop();
     if (ParWinEnd) ParWinEnd->Stop();
+    if (ParWin) ParWin->gameObject()->SetActive(false);
     GAMEPLAY::instance->WinDone();
 }
 

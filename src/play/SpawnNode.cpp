@@ -91,8 +91,9 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap) {
         Json record = list.At(i);
         int type = record.GetInt("type");
         Json pos = record.Get("pos");
-        // From record 5 on the tile waits 2000 ahead, at a whole y, until the ball reveals it.
-        float y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(pos.At(1).AsInt() + 2000);
+        // From record 5 on the tile waits 2000 ahead, at a whole y, until the ball reveals it. The
+        // sum is taken in 64 bits: a y near the int32 limit must not overflow.
+        float y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(static_cast<int64_t>(pos.At(1).AsInt()) + 2000);
         float x = pos.At(0).AsFloat();
         float z = pos.At(2).AsFloat();
         bool moving = record.GetInt("ismove") == 1;
@@ -132,12 +133,12 @@ void SpawnNode::SetStarForMap() {
 void SpawnNode::SpawnStar(int32_t numStar) {
     Transform* tile = MapSpawn->transform().GetChild(numStar);
     GameObject* line = Prefabs::Instantiate(StarLine, {0, 0, 0}, Quaternion::Identity());
-    GameObject* particles = Prefabs::Instantiate(ParStarLine, {0, 0, 0}, Quaternion::Identity());
     if (line) {
         line->transform().SetParent(tile, true);
         line->transform().SetLocalPosition({0, 0.1f, 0});
         line->transform().SetLocalEulerAngles({90, 0, 0});
     }
+    GameObject* particles = Prefabs::Instantiate(ParStarLine, {0, 0, 0}, Quaternion::Identity());
     if (particles) {
         particles->transform().SetParent(tile, true);
         particles->transform().SetLocalPosition({0, 0.8f, 0});

@@ -12,8 +12,19 @@ TEST_F(PlayerControllerTest, FullClearScoresAllButTileZeroAndWins) {
     EXPECT_TRUE(ball().isRunGame);
     EXPECT_TRUE(music().IsPlaying());
     EXPECT_FALSE(screen().Tutorial->activeSelf());
+    double end = Time::time() + 60;
+    while (std::count(logLines.begin(), logLines.end(), "WIN") == 0 && Time::time() < end) Headless::Frame();
+    double wonAt = Time::time();
     RunToEnd();
     EXPECT_EQ(results, std::vector<std::string>{"win"});
+    // The flight (2 s), the burst growing (0.25 s), then the panel 1.5 s later.
+    EXPECT_NEAR(Time::time() - wonAt, 3.75, 2 * Headless::frameSeconds());
+    EXPECT_FLOAT_EQ(ball().transform().localPosition().z, 100.0f);
+    EXPECT_FLOAT_EQ(ball().transform().localPosition().x, 0.0f);
+    EXPECT_FALSE(ball().ParWin->gameObject()->activeSelf());
+    EXPECT_FALSE(ball().ParWin->isPlaying());
+    EXPECT_FALSE(ball().ParWinEnd->isPlaying());
+    EXPECT_FLOAT_EQ(ball().ParWinEnd->transform().localScale().x, 1.0f);
     EXPECT_EQ(screen().iScore, 11);
     EXPECT_EQ(screen().iStar, 3);
     EXPECT_EQ(screen().txtScoreOnGame->text(), "11");
@@ -187,4 +198,27 @@ TEST_F(PlayerControllerTest, AShortMapRevealsNothing) {
     RunToEnd(10);
     EXPECT_EQ(results, std::vector<std::string>{"win"});
     EXPECT_EQ(screen().iScore, 3);
+}
+
+TEST_F(PlayerControllerTest, AFingerHeldThroughAMissKeepsItsAnchorUntilTheResumingTapTakesANewOne) {
+    auto map = StraightMap(10);
+    map[3].x = 400;
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    Headless::Pointer(Headless::Phase::Down, {540, 600});
+    Headless::Frame();
+    RunToEnd(5);
+    ASSERT_EQ(results, std::vector<std::string>{"miss"});
+    EXPECT_TRUE(ball().isDragNow);
+    ball().Continues();
+    Headless::Pointer(Headless::Phase::Up, {540, 600});  // not seen: the run is not live
+    Headless::Frame();
+    EXPECT_TRUE(ball().isDragNow);
+
+    Headless::Pointer(Headless::Phase::Down, {700, 600});
+    Headless::Frame();
+    ASSERT_TRUE(ball().isRunGame);
+    Camera& cam = *ball().Cam;
+    EXPECT_NEAR(ball().posDown, cam.ScreenToWorldPoint({700, 600, 1000}).x - 400.0f / 1.35f, 0.01f);
+    EXPECT_FLOAT_EQ(ball().transform().position().x, 400.0f);  // the tap itself does not move the ball
 }

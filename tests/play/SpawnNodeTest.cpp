@@ -9,6 +9,7 @@ TEST_F(SpawnNodeTest, PlacesRecordsAndHidesEveryTileAfterTheFifth) {
     map[4].y = 99.9f;
     map[5].y = 99.9f;
     map[6].y = -10.7f;
+    map[7].y = 3e9f;  // beyond int32: read as its largest value, still 2000 further on
     map[1].ismove = 2;
     map[2].ismove = 1;
     map[3].ismove = 0;
@@ -21,6 +22,7 @@ TEST_F(SpawnNodeTest, PlacesRecordsAndHidesEveryTileAfterTheFifth) {
     EXPECT_FLOAT_EQ(info(4).oldPos, 99.9f);
     EXPECT_FLOAT_EQ(info(5).oldPos, 99.0f + 2000.0f);
     EXPECT_FLOAT_EQ(info(6).oldPos, -10.0f + 2000.0f);
+    EXPECT_FLOAT_EQ(info(7).oldPos, static_cast<float>(2147483647.0 + 2000.0));
     EXPECT_FLOAT_EQ(tile(5).position().y, 2099.0f);
     EXPECT_FLOAT_EQ(tile(3).position().x, -35.5f);
     EXPECT_FLOAT_EQ(tile(3).position().z, 4.25f);
