@@ -42,10 +42,18 @@ void GameObject::RefreshActiveInHierarchy() {
         engine.Activated(this);
     else
         engine.Deactivated(this);
-    // Hooks may re-parent or create children; walk a copy.
-    std::vector<Transform*> kids = xform.children;
-    for (Transform* child : kids)
+    // Hooks may re-parent or create children, so walk a copy; the copies are kept one per depth
+    // of the hierarchy, so showing and hiding objects during a run allocates nothing.
+    static std::vector<std::vector<Transform*>> copies;
+    static size_t depth = 0;
+    if (copies.size() <= depth) copies.resize(depth + 1);
+    copies[depth].assign(xform.children.begin(), xform.children.end());
+    ++depth;
+    for (size_t i = 0; i < copies[depth - 1].size(); ++i) {
+        Transform* child = copies[depth - 1][i];
         if (child->parentTransform == &xform) child->owner->RefreshActiveInHierarchy();
+    }
+    --depth;
 }
 
 void GameObject::AddComponentPtr(Component* component, bool hasUpdate, bool hasFixedUpdate) {

@@ -40,7 +40,9 @@ float ParticleSystem::NextRandom() {
 }
 
 void ParticleSystem::Emit() {
-    live.reserve(live.size() + static_cast<size_t>(std::max(burstCount, 0)));
+    // Grow geometrically so that bursts on a playing level stop allocating after the first few.
+    size_t needed = live.size() + static_cast<size_t>(std::max(burstCount, 0));
+    if (needed > live.capacity()) live.reserve(std::max(needed, 2 * live.capacity()));
     Vector3 origin = transform().position();
     for (int i = 0; i < burstCount; ++i) {
         // A uniform direction on the sphere, at 50–100 % of the speed.
