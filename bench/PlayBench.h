@@ -23,10 +23,15 @@
 #include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
 
+// Set by a benchmark that counts heap allocations (bench/AllocationCounter.h).
+inline long long (*countAllocations)() = nullptr;
+
 struct BenchRun {
     std::string result;
     std::vector<scene::Landing> landings;
     std::vector<double> frameSeconds;  // CPU time of each frame tick while the run goes on
+    long long framesAllocating = 0;    // frame ticks of the run that allocated (with a counter set)
+    long long allocations = 0;         // heap allocations inside those frame ticks
     double startTime = 0;
     float startY = 0;
     float speed = 0;
@@ -62,10 +67,16 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     world.spawner->SpawnLevel(level);
     run.frameSeconds.reserve(1 << 16);
     while (run.result.empty() && zuv::Time::time() < 600) {
+        long long before = countAllocations ? countAllocations() : 0;
         auto t0 = std::chrono::steady_clock::now();
         zuv::Headless::Frame();
         auto t1 = std::chrono::steady_clock::now();
-        if (world.ball->isRunGame) run.frameSeconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+        long long allocated = countAllocations ? countAllocations() - before : 0;
+        if (world.ball->isRunGame) {
+            run.frameSeconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+            run.framesAllocating += allocated > 0;
+            run.allocations += allocated;
+        }
         observer.AfterFrame(*world.ball, *world.screen, false);
         autoplay.AfterFrame(*world.ball, dt);
     }

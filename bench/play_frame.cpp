@@ -2,10 +2,12 @@
 // (no window, no sound device).   bench_play_frame [data-dir]
 #include <algorithm>
 
+#include "AllocationCounter.h"
 #include "PlayBench.h"
 
 int main(int argc, char** argv) {
     std::string dataDir = argc > 1 ? argv[1] : "/tmp/zuv_bench_frame";
+    countAllocations = [] { return zuv::bench::allocations.load(); };
     PlayLevel(1, 1.0 / 60.0, dataDir);  // loads the catalogue; warms up
     int level = 0;
     int fastest = 0;
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
                     run.result.c_str(), Percentile(run.frameSeconds, 0.5) * 1e3, Percentile(run.frameSeconds, 0.99) * 1e3,
                     run.frameSeconds.empty() ? 0.0
                                              : *std::max_element(run.frameSeconds.begin(), run.frameSeconds.end()) * 1e3);
+        std::printf("  heap allocations: %lld in %lld of %zu frames\n", run.allocations, run.framesAllocating,
+                    run.frameSeconds.size());
     }
     return 0;
 }

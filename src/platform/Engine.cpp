@@ -188,8 +188,10 @@ void Engine::RunInvokes() {
     dueInvokes.clear();
     for (size_t i = 0; i < invokes.size(); ++i)
         if (!invokes[i].dead && invokes[i].due <= gameTime + kTimeEpsilon) dueInvokes.push_back(i);
-    std::stable_sort(dueInvokes.begin(), dueInvokes.end(),
-                     [this](size_t a, size_t b) { return invokes[a].due < invokes[b].due; });
+    // Ties keep the order in which the calls were made; std::sort needs no buffer, unlike stable_sort.
+    std::sort(dueInvokes.begin(), dueInvokes.end(), [this](size_t a, size_t b) {
+        return invokes[a].due < invokes[b].due || (invokes[a].due == invokes[b].due && a < b);
+    });
     // Calls may cancel others or add new ones; new ones wait for the next frame.
     for (size_t i : dueInvokes) {
         if (invokes[i].dead) continue;

@@ -18,6 +18,9 @@ std::vector<ParticleSystem*>& Systems() {
 
 const std::vector<ParticleSystem*>& ParticleSystem::all() { return Systems(); }
 
+// Room for one burst from the start, so that the first hit of a run does not allocate.
+void ParticleSystem::Awake() { live.reserve(static_cast<size_t>(std::max(burstCount, 0))); }
+
 void ParticleSystem::OnEnable() { Systems().push_back(this); }
 
 void ParticleSystem::Play() {

@@ -39,6 +39,7 @@ public:
     float LifeFraction(const Particle& p) const { return lifetime > 0 ? p.age / lifetime : 1.0f; }
 
     static const std::vector<ParticleSystem*>& all();  // active in the hierarchy
+    void Awake() override;
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;
