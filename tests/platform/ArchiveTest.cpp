@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/Files.h"
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

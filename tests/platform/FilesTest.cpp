@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

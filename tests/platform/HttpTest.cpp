@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/KeyValueStore.h"
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/Files.h"
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

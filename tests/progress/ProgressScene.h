@@ -13,42 +13,13 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "progress/DATA.h"
+#include "support/TestSupport.h"
 
 namespace progress_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zuvprogress-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+using ScratchDir = zuv::test::TempDir;
 
-    std::string path;
-};
-
-// Hears the log while it lives and keeps stderr quiet.
-class LogLines {
-public:
-    LogLines() {
-        zuv::Log::SetEcho(false);
-        id = zuv::Log::AddListener([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogLines() {
-        zuv::Log::RemoveListener(id);
-        zuv::Log::SetEcho(true);
-    }
-    std::vector<std::string> lines;
-
-private:
-    int id = 0;
-};
+using LogLines = zuv::test::LogCapture;
 
 class ProgressScene {
 public:

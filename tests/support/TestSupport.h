@@ -1,4 +1,4 @@
-// Helpers of the engine tests: a scratch folder and a log listener.
+// Helpers shared by the test binaries: a scratch folder and a log listener.
 #pragma once
 
 #include <algorithm>
