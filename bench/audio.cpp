@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/OggEncoder.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/OggEncoder.h"
 
 namespace {
 

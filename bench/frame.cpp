@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
 
 using namespace zuv;
 

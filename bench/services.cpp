@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "platform/Archive.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/io/Archive.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 
 namespace {
 

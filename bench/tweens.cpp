@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/Image.h"
-#include "platform/Tween.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/ui/Image.h"
+#include "platform/core/Tween.h"
 
 using namespace zuv;
 

@@ -2,9 +2,9 @@
 // makes one piece per frame, and a delayed call that still runs after its object was hidden.
 #include <cstdio>
 
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/core/Time.h"
 
 using namespace zuv;
 

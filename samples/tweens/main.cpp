@@ -3,12 +3,12 @@
 // a screen would show.
 #include <cstdio>
 
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 
 using namespace zuv;
 

@@ -2,8 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include "app/PlayMapCommand.h"
-#include "platform/App.h"
-#include "platform/Http.h"
+#include "platform/app/App.h"
+#include "platform/io/Http.h"
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {

@@ -2,6 +2,6 @@
 // It has no state and no behaviour of its own.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class InfoWaveMusic : public zuv::Component {};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
 
 MUSIC* MUSIC::instance = nullptr;
 bool MUSIC::isOnMusic = true;

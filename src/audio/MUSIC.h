@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "audio/InfoWaveMusic.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Tween.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Tween.h"
 
 class MUSIC : public zuv::Component {
 public:

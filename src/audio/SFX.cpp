@@ -1,6 +1,6 @@
 #include "audio/SFX.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 SFX* SFX::instance = nullptr;
 bool SFX::isOnAudio = false;

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/ObjectRef.h"
 
 class SFX : public zuv::Component {
 public:

@@ -4,7 +4,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
-#include "platform/Tween.h"
+#include "platform/core/Tween.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ObjectRef.h"
-#include "platform/RectTransform.h"
-#include "platform/Routine.h"
-#include "platform/Text.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/Text.h"
+#include "platform/core/Transform.h"
 
 class InfoNode;
 

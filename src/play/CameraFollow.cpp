@@ -1,7 +1,7 @@
 #include "play/CameraFollow.h"
 
-#include "platform/Prefabs.h"
-#include "platform/Time.h"
+#include "platform/core/Prefabs.h"
+#include "platform/core/Time.h"
 #include "play/PlayerController.h"
 #include "play/RaceLoop.h"
 

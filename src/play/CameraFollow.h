@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/ObjectRef.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/core/Transform.h"
 
 class CameraFollow : public zuv::Component {
 public:

@@ -4,8 +4,8 @@
 
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;

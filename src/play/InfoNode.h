@@ -2,12 +2,12 @@
 // the star pickup of a star tile.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/ObjectRef.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/core/Transform.h"
 
 class InfoNode : public zuv::Component {
 public:

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ObjectRef.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Tween.h"
 
 class InfoNode;
 class RaceLoop;

@@ -1,7 +1,7 @@
 #include "play/RaceLoop.h"
 
-#include "platform/GameObject.h"
-#include "platform/Tween.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Tween.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;

@@ -2,11 +2,11 @@
 // trigger volume sends it ahead to the spawn target, so that a few segments make an endless road.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/ObjectRef.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/core/Transform.h"
 
 class RaceLoop : public zuv::Component {
 public:

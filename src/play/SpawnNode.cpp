@@ -3,11 +3,11 @@
 #include <string>
 
 #include "gameplay/GAMEPLAY.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/Prefabs.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/io/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefabs.h"
+#include "platform/core/Random.h"
+#include "platform/io/Resources.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
 

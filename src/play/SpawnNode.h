@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/ObjectRef.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Routine.h"
 
 class SpawnNode : public zuv::Component {
 public:

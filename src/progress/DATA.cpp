@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Json.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Tween.h"
+#include "platform/io/Json.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/Tween.h"
 
 DATA* DATA::instance = nullptr;
 std::string DATA::strData;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/Text.h"
 #include "progress/InfoDataLevel.h"
 
 class DATA : public zuv::Component {

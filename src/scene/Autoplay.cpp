@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/core/Time.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
 

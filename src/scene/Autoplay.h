@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class PlayerController;
 

@@ -2,7 +2,7 @@
 // spawner with its tile templates for the four background sets, and the gameplay screen's HUD.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 class CameraFollow;
 class GAMEPLAY;

@@ -1,16 +1,16 @@
 #include "scene/RenderCheckScene.h"
 
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RectTransform.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/core/Log.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
 
 namespace zuv {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
-#include "platform/AudioDevice.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/io/Files.h"
+#include "platform/core/Log.h"
+#include "platform/io/Resources.h"
 #include "progress/DATA.h"
 
 using namespace zuv;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/GameObject.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/GameObject.h"
 
 namespace scene {
 

@@ -1,7 +1,7 @@
 #include "scene/RunObserver.h"
 
 #include "gameplay/GAMEPLAY.h"
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;

@@ -13,12 +13,12 @@
 #include "audio/InfoWaveMusic.h"
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
-#include "platform/AudioDevice.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/RectTransform.h"
-#include "platform/Resources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/io/Resources.h"
 
 class AudioTestScene : public testing::Test {
 protected:

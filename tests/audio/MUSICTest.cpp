@@ -2,7 +2,7 @@
 
 #include "AudioTestScene.h"
 #include "audio/MUSIC.h"
-#include "platform/Resources.h"
+#include "platform/io/Resources.h"
 
 using zuv::Headless;
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/PixelBuffer.h"
+#include "platform/render/PixelBuffer.h"
 
 using namespace zuv;
 namespace fs = std::filesystem;

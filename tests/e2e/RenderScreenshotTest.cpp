@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/Camera.h"
-#include "platform/Headless.h"
-#include "platform/Input.h"
-#include "platform/Letterbox.h"
-#include "platform/PixelBuffer.h"
+#include "platform/render/Camera.h"
+#include "platform/app/Headless.h"
+#include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/PixelBuffer.h"
 #include "scene/RenderCheckScene.h"
 
 using namespace zuv;

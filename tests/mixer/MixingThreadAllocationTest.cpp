@@ -14,15 +14,15 @@
 
 #include "audio/InfoWaveMusic.h"
 #include "audio/MUSIC.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioDevice.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/RectTransform.h"
-#include "platform/Resources.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/io/Resources.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZUV_COUNT_HEAP 0  // the sanitizers own malloc; a second replacement would break them

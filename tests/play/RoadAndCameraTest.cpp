@@ -1,5 +1,5 @@
 #include "PlayFixture.h"
-#include "platform/Prefabs.h"
+#include "platform/core/Prefabs.h"
 
 using namespace zuv;
 

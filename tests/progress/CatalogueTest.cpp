@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ProgressScene.h"
-#include "platform/Resources.h"
+#include "platform/io/Resources.h"
 
 using progress_test::LogLines;
 using progress_test::ProgressScene;

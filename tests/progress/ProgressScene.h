@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Text.h"
 #include "progress/DATA.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/AppLifecycle.h"
+#include "platform/app/AppLifecycle.h"
 
 using namespace zuv;
 

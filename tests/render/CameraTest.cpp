@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/input/Input.h"
 
 using namespace zuv;
 

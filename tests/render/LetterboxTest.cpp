@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Letterbox.h"
+#include "platform/render/Letterbox.h"
 
 using namespace zuv;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Headless.h"
-#include "platform/Input.h"
-#include "platform/PointerInput.h"
+#include "platform/app/Headless.h"
+#include "platform/input/Input.h"
+#include "platform/input/PointerInput.h"
 
 using namespace zuv;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RichText.h"
+#include "platform/ui/RichText.h"
 
 using namespace zuv;
 

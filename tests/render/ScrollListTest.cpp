@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "platform/EventSystem.h"
+#include "platform/ui/EventSystem.h"
 
 using namespace zuv;
 using Phase = Headless::Phase;

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Headless.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/ScrollList.h"
-#include "platform/Text.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/app/Headless.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
 
 namespace zuv::test {
 

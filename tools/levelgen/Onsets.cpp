@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/AudioClip.h"
-#include "platform/Files.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/io/Files.h"
 
 namespace levelgen {
 namespace {

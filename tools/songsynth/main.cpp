@@ -13,7 +13,7 @@
 
 #include "Effects.h"
 #include "Song.h"
-#include "platform/OggEncoder.h"
+#include "platform/audio/OggEncoder.h"
 
 namespace {
 

@@ -1,0 +1,125 @@
+#include "platform/app/App.h"
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/io/Files.h"
+#include "platform/core/FrameClock.h"
+#include "platform/app/Headless.h"
+#include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
+#include "platform/core/Log.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace zuv {
+namespace {
+
+constexpr long long kDefaultHeadlessFrames = 600;
+
+bool StartScene(const AppOptions& options) {
+    if (options.startScene.empty()) {
+        Log::Line("app: no start scene");
+        return false;
+    }
+    Engine::Get().LoadSceneNow(options.startScene);
+    if (Engine::Get().activeSceneName() == options.startScene) return true;
+    Log::Line("app: no scene named " + options.startScene);
+    return false;
+}
+
+// Draws the current scene once into memory at the canvas size and writes it out.
+bool HeadlessScreenshot(const std::string& path) {
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
+    if (!offscreen) {
+        Log::Line("screenshot: " + offscreen.error().message);
+        return false;
+    }
+    Renderer renderer((*offscreen)->renderer());
+    renderer.Draw();
+    Status saved = renderer.SaveScreenshot(path);
+    if (!saved) Log::Line(saved.error().message);
+    return saved.ok();
+}
+
+}  // namespace
+
+int App::Run(const AppOptions& options) {
+    if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    // Headless, the device mixes in step with game time; in a window it plays on the sound card
+    // (or, without one, runs silent and says so once).
+    AudioDevice::Open(options.headless);
+    int code = options.headless ? RunHeadless(options) : RunWindow(options);
+    AudioDevice::Close();
+    return code;
+}
+
+int App::RunHeadless(const AppOptions& options) {
+    Headless::Install(options.dt);
+    Engine::Get().advanceAudio = AudioDevice::Advance;
+    if (!StartScene(options)) return 1;
+    long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
+    Headless::Frames(static_cast<int>(frames));
+    bool ok = options.screenshot.empty() || HeadlessScreenshot(options.screenshot);
+    Engine::Get().Reset();
+    Engine::Get().advanceAudio = nullptr;
+    return ok ? 0 : 1;
+}
+
+int App::RunWindow(const AppOptions& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.software = options.software;
+    auto opened = Window::Open(windowOptions);
+    if (!opened) {
+        Log::Line(opened.error().message);
+        return 1;
+    }
+    Window& window = **opened;
+    window.onPauseChanged = [this](bool paused) {
+        AudioDevice::SetPaused(paused);  // a phone call must not end the run: everything waits
+        if (onPauseChanged) onPauseChanged(paused);
+    };
+    Renderer renderer(window.renderer());
+
+    Engine& engine = Engine::Get();
+    engine.Reset();
+    Input::Clear();
+    engine.pollInput = nullptr;  // the window's pump fills Input before each frame
+    bool shotFailed = false;
+    long long frame = 0;
+    engine.render = [&] {
+        renderer.Draw();
+        if (!options.screenshot.empty() && options.frames > 0 && frame == options.frames) {
+            Status saved = renderer.SaveScreenshot(options.screenshot);
+            if (!saved) Log::Line(saved.error().message);
+            shotFailed = !saved.ok();
+        }
+        window.Present();
+        if (onFrameDrawn) onFrameDrawn();
+    };
+    if (!StartScene(options)) return 1;
+
+    FrameClock clock;
+    bool wasPaused = false;
+    quitRequested = false;
+    while ((options.frames <= 0 || frame < options.frames) && !quitRequested) {
+        if (!window.PumpEvents(window.paused() ? 100 : 0)) break;
+        if (window.paused()) {
+            wasPaused = true;
+            continue;
+        }
+        if (wasPaused) clock = FrameClock();  // the time spent away does not count
+        wasPaused = false;
+        double delta = clock.Tick(engine.settings.targetFrameRate);
+        ++frame;
+        engine.Frame(delta);
+    }
+    engine.render = nullptr;
+    engine.Reset();
+    return shotFailed ? 1 : 0;
+}
+
+}  // namespace zuv

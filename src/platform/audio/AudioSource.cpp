@@ -1,0 +1,237 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Log.h"
+
+namespace zuv {
+
+AudioSource::AudioSource(AudioMixer* mixer) : mixer(mixer ? mixer : &AudioDevice::Mixer()) {
+    this->mixer->Add(this);
+}
+
+AudioSource::~AudioSource() {
+    mixer->Remove(this);
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> value) {
+    if (value == clip) return;
+    {
+        std::lock_guard lock(mixer->mutex);
+        Release(main);
+    }
+    main.holdClip.reset();
+    main.holdStream.reset();
+    clip = std::move(value);
+}
+
+void AudioSource::SetVolume(float value) {
+    std::lock_guard lock(mixer->mutex);
+    volume = std::clamp(value, 0.0f, 1.0f);
+}
+
+void AudioSource::SetPitch(float value) {
+    std::lock_guard lock(mixer->mutex);
+    pitch = std::clamp(value, 0.05f, 4.0f);
+}
+
+void AudioSource::Play() {
+    {
+        std::lock_guard lock(mixer->mutex);
+        paused = false;
+    }
+    if (clip) Start(main, clip, 1.0f);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> sound, float volumeScale) {
+    if (!sound) return;
+    Voice* free = nullptr;
+    {
+        std::lock_guard lock(mixer->mutex);
+        for (Voice& shot : shots) {
+            if (!shot.active) {
+                Release(shot);  // keeps the slot's holders for the main thread to drop below
+                free = &shot;
+                break;
+            }
+        }
+    }
+    if (!free) {
+        Log::Line("audio: every one-shot slot is busy; " + sound->Name() + " dropped");
+        return;
+    }
+    // Only this (main) thread starts voices, so the slot stays free until Start fills it.
+    Start(*free, std::move(sound), volumeScale);
+}
+
+bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float gain) {
+    std::unique_ptr<AudioStream> stream;
+    if (sound->Streamed()) {
+        auto opened = AudioStream::Open(sound);
+        if (!opened) {
+            Log::Line(opened.error().message);
+            return false;
+        }
+        stream = std::move(*opened);
+    }
+    std::shared_ptr<AudioClip> oldClip;
+    std::unique_ptr<AudioStream> oldStream;
+    {
+        std::lock_guard lock(mixer->mutex);
+        Release(voice);
+        oldClip = std::move(voice.holdClip);
+        oldStream = std::move(voice.holdStream);
+        voice.holdClip = std::move(sound);
+        voice.holdStream = std::move(stream);
+        voice.clip = voice.holdClip.get();
+        voice.stream = voice.holdStream.get();
+        voice.position = 0.0;
+        voice.gain = std::clamp(gain, 0.0f, 1.0f);
+        voice.started = ++startCount;
+        voice.active = true;
+    }
+    return true;  // the old clip and decoder are freed here, outside the lock
+}
+
+void AudioSource::Release(Voice& voice) {
+    voice.active = false;
+    voice.clip = nullptr;
+    voice.stream = nullptr;
+    voice.position = 0.0;
+}
+
+void AudioSource::Stop() {
+    {
+        std::lock_guard lock(mixer->mutex);
+        paused = false;
+        Release(main);
+        for (Voice& shot : shots) Release(shot);
+    }
+    main.holdClip.reset();
+    main.holdStream.reset();
+    for (Voice& shot : shots) {
+        shot.holdClip.reset();
+        shot.holdStream.reset();
+    }
+}
+
+void AudioSource::Pause() {
+    std::lock_guard lock(mixer->mutex);
+    paused = true;
+}
+
+void AudioSource::UnPause() {
+    std::lock_guard lock(mixer->mutex);
+    paused = false;
+}
+
+bool AudioSource::IsPlaying() const {
+    std::lock_guard lock(mixer->mutex);
+    if (paused) return false;
+    if (main.active) return true;
+    return std::any_of(shots.begin(), shots.end(), [](const Voice& v) { return v.active; });
+}
+
+bool AudioSource::IsPaused() const {
+    std::lock_guard lock(mixer->mutex);
+    return paused;
+}
+
+double AudioSource::GetTime() const {
+    std::lock_guard lock(mixer->mutex);
+    const Voice* shown = main.active ? &main : nullptr;
+    if (!shown) {
+        for (const Voice& shot : shots) {
+            if (shot.active && (!shown || shot.started > shown->started)) shown = &shot;
+        }
+    }
+    if (!shown || !shown->clip) return 0.0;
+    return shown->position / shown->clip->Frequency();
+}
+
+int AudioSource::OneShotsSounding() const {
+    std::lock_guard lock(mixer->mutex);
+    return static_cast<int>(
+        std::count_if(shots.begin(), shots.end(), [](const Voice& v) { return v.active; }));
+}
+
+void AudioSource::GetSpectrumData(float* out, int bins, int channel) {
+    const int size = 2 * bins;
+    if (bins <= 0 || size > kRing / 2) return;
+    if (channel < 0 || channel > 1) {
+        std::fill(out, out + bins, 0.0f);
+        return;
+    }
+    const int64_t end = ringWritten.load(std::memory_order_acquire);
+    for (int i = 0; i < size; ++i) {
+        const int64_t at = end - size + i;
+        window[static_cast<size_t>(i)] =
+            at < 0 ? 0.0f : ring[channel][static_cast<size_t>(at % kRing)].load(std::memory_order_relaxed);
+    }
+    spectrum.Compute(window.data(), bins, out);
+}
+
+// [SECTION] Mixer side
+
+void AudioSource::MixInto(float* out, float* scratch, int frames, int mixFrequency) {
+    std::fill(scratch, scratch + 2 * frames, 0.0f);
+    if (!paused) {
+        auto step = [&](const Voice& v) {
+            return static_cast<double>(v.clip->Frequency()) / mixFrequency * pitch;
+        };
+        if (main.active) Render(main, scratch, frames, step(main), volume * main.gain);
+        for (Voice& shot : shots) {
+            if (shot.active) Render(shot, scratch, frames, step(shot), volume * shot.gain);
+        }
+    }
+    // The spectrum reads these from the main thread while the next block is written: the ring is
+    // far longer than a block plus an FFT, so the samples it copies are never the ones being replaced.
+    const int64_t start = ringWritten.load(std::memory_order_relaxed);
+    for (int i = 0; i < frames; ++i) {
+        const auto at = static_cast<size_t>((start + i) % kRing);
+        ring[0][at].store(scratch[2 * i], std::memory_order_relaxed);
+        ring[1][at].store(scratch[2 * i + 1], std::memory_order_relaxed);
+    }
+    ringWritten.store(start + frames, std::memory_order_release);
+    for (int i = 0; i < 2 * frames; ++i) out[i] += scratch[i];
+}
+
+namespace {
+
+bool ReadFrame(const AudioClip& clip, AudioStream* stream, int64_t index, float& left, float& right) {
+    if (index >= clip.Frames()) return false;
+    if (stream) return stream->Frame(index, left, right);
+    const std::vector<float>& samples = clip.Samples();
+    const int channels = clip.Channels();
+    const auto at = static_cast<size_t>(index) * static_cast<size_t>(channels);
+    left = samples[at];
+    right = samples[at + static_cast<size_t>(channels - 1)];
+    return true;
+}
+
+}  // namespace
+
+void AudioSource::Render(Voice& voice, float* scratch, int frames, double step, float gain) {
+    for (int i = 0; i < frames; ++i) {
+        const auto index = static_cast<int64_t>(voice.position);
+        float l0, r0, l1, r1;
+        if (!ReadFrame(*voice.clip, voice.stream, index, l0, r0)) {
+            voice.active = false;  // the clip's end: the holders stay until the main thread reuses them
+            voice.position = 0.0;
+            return;
+        }
+        const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
+        if (frac > 0.0f && ReadFrame(*voice.clip, voice.stream, index + 1, l1, r1)) {
+            l0 += (l1 - l0) * frac;
+            r0 += (r1 - r0) * frac;
+        }
+        scratch[2 * i] += l0 * gain;
+        scratch[2 * i + 1] += r0 * gain;
+        voice.position += step;
+    }
+}
+
+}  // namespace zuv

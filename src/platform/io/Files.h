@@ -1,0 +1,35 @@
+// The app's persistent data folder and whole-file reads and writes; writes are atomic.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Result.h"
+
+namespace zuv {
+
+class Files {
+public:
+    // The per-user folder for progress and downloaded songs, without a trailing separator.
+    // SDL's preference path for TARVEN/zuvstepper unless SetDataDir chose another (--data-dir).
+    static std::string DataDir();
+    // Creates the folder (and its parents) if needed; a failure is logged and later writes fail.
+    static void SetDataDir(std::string dir);
+
+    // b is taken relative to a: Join("/data", "song_7") and Join("/data/", "/song_7") are "/data/song_7".
+    static std::string Join(std::string_view a, std::string_view b);
+    static bool Exists(const std::string& path);
+
+    // Replace the whole file: readers see the old content or the new one, never a mix,
+    // and the new content is on disk when the call returns.
+    static Status WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
+    static Status WriteText(const std::string& path, std::string_view text);
+
+    static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
+    static Result<std::string> ReadText(const std::string& path);
+};
+
+}  // namespace zuv

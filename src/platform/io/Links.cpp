@@ -1,0 +1,70 @@
+#include "platform/io/Links.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+
+namespace zuv {
+namespace {
+
+struct LinkState {
+    bool headless = false;
+    std::vector<std::string> opened;
+};
+
+LinkState& State() {
+    static LinkState state;
+    return state;
+}
+
+// Blanks, control characters and non-ASCII bytes (which hide other blanks) are never part of a
+// link we open: proper links percent-encode them.
+bool IsPlainAscii(std::string_view url) {
+    for (char c : url) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) return false;
+    }
+    return true;
+}
+
+// For the log: the link as far as it is printable.
+std::string Printable(std::string_view url) {
+    std::string text;
+    for (char c : url.substr(0, 200)) text += (c > 0x20 && c < 0x7F) ? c : '?';
+    return text;
+}
+
+}  // namespace
+
+bool Links::IsAllowed(std::string_view url) {
+    if (url.empty() || url.front() == '-' || !IsPlainAscii(url)) return false;
+    constexpr std::string_view web = "https://";
+    constexpr std::string_view store = "market://details?id=";
+    if (url.starts_with(web)) return url.size() > web.size() && url[web.size()] != '/';
+    if (url.starts_with(store)) return url.size() > store.size();
+    return false;
+}
+
+bool Links::Open(std::string_view url) {
+    if (!IsAllowed(url)) {
+        Log::Line("Links: refused to open " + Printable(url));
+        return false;
+    }
+    LinkState& state = State();
+    if (state.headless) {
+        state.opened.emplace_back(url);
+        return true;
+    }
+    // SDL hands the link to the system (the browser or the store app) without a shell.
+    if (SDL_OpenURL(std::string(url).c_str()) != 0) {
+        Log::Line("Links: cannot open " + Printable(url) + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Links::SetHeadless(bool headless) { State().headless = headless; }
+
+const std::vector<std::string>& Links::Opened() { return State().opened; }
+
+}  // namespace zuv

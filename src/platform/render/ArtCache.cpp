@@ -1,0 +1,88 @@
+#include "platform/render/ArtCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/io/Resources.h"
+#include "platform/core/Log.h"
+
+namespace zuv {
+
+ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {}
+
+ArtCache::~ArtCache() { Clear(); }
+
+void ArtCache::EndFrame() {
+    for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
+    retired.clear();
+}
+
+void ArtCache::Clear() {
+    EndFrame();
+    for (auto& [name, entry] : entries)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries.clear();
+}
+
+bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
+    std::string path = Resources::FindPath("art/" + name + ".svg");
+    SDL_RWops* file = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
+        return false;
+    }
+    int width = std::max(1, static_cast<int>(std::lround(entry.naturalWidth * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(entry.naturalHeight * scale)));
+    // Width and height 0 give the picture's own size (the first load, to learn it).
+    SDL_Surface* surface = entry.naturalWidth > 0 ? IMG_LoadSizedSVG_RW(file, width, height) : IMG_LoadSVG_RW(file);
+    SDL_RWclose(file);
+    if (!surface) {
+        Log::Line("art unreadable: content/art/" + name + ".svg: " + IMG_GetError());
+        return false;
+    }
+    ++rasterCount;
+    if (entry.naturalWidth == 0) {
+        entry.naturalWidth = surface->w;
+        entry.naturalHeight = surface->h;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        Log::Line("art texture failed: " + name + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (entry.texture) retired.push_back(entry.texture);
+    entry.texture = texture;
+    entry.scale = scale;
+    return true;
+}
+
+SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixelHeight) {
+    if (name.empty()) return nullptr;
+    auto it = entries.find(name);
+    if (it == entries.end()) {
+        it = entries.emplace(name, Entry{}).first;
+        if (!Rasterise(name, it->second, 1.0f)) {
+            it->second.missing = true;
+            return nullptr;
+        }
+    }
+    Entry& entry = it->second;
+    if (entry.missing) return nullptr;
+    // Pixels per SVG unit that the drawing needs, rounded up to a step of ~41 % so that a sprite
+    // growing on screen is rasterised a few times at most.
+    float need = std::max(pixelWidth / entry.naturalWidth, pixelHeight / entry.naturalHeight);
+    float cap = maxSide / static_cast<float>(std::max(entry.naturalWidth, entry.naturalHeight));
+    need = std::min(need, cap);
+    if (need > entry.scale * 1.001f) {
+        float step = std::pow(2.0f, std::ceil(std::log2(std::max(need, 1e-3f)) * 2.0f) / 2.0f);
+        Rasterise(name, entry, std::min(step, cap));
+    }
+    return entry.texture;
+}
+
+}  // namespace zuv

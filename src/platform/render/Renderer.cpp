@@ -1,0 +1,517 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/ArtCache.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/CanvasTree.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/ui/Image.h"
+#include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+#include "platform/render/TextLayout.h"
+#include "platform/core/Time.h"
+
+namespace zuv {
+namespace {
+
+constexpr int kBallTextureSize = 256;
+constexpr int kMaxStrips = 48;
+constexpr int kSoftwareMaxTexture = 512;
+
+SDL_Color ToSdl(Color c, float alpha) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+enum class Kind : uint8_t { Sprite, Ball, Particles };
+
+struct DrawItem {
+    int order;
+    float depth;    // camera-space depth of the centre
+    Kind kind;
+    Component* component;
+};
+
+// One clipping plane in camera space: a point is kept where a*x + b*y + c*z + d >= 0.
+struct Plane {
+    float a, b, c, d;
+    float Distance(Vector3 p) const { return a * p.x + b * p.y + c * p.z + d; }
+};
+
+struct CameraView {
+    Vector3 position;
+    Quaternion inverse;
+    float nearClip = 1, farClip = 20000;
+    float focal = 1;          // pixels per unit at depth 1
+    float centerX = 0, centerY = 0;  // SDL pixels (y down)
+    float halfWidth = 1, halfHeight = 1;
+
+    Plane planes[5];          // near, then the four sides widened a little (a guard band)
+
+    Vector3 ToCamera(Vector3 world) const { return inverse * (world - position); }
+    SDL_FPoint Project(Vector3 local) const {
+        return {centerX + local.x * focal / local.z, centerY - local.y * focal / local.z};
+    }
+};
+
+struct TexturedPoint {
+    Vector3 p;  // camera space
+    float u, v;
+};
+
+// Sutherland–Hodgman against one plane; `out` must hold count + 1 points.
+int ClipPlane(const TexturedPoint* in, int count, const Plane& plane, TexturedPoint* out) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const TexturedPoint& a = in[i];
+        const TexturedPoint& b = in[(i + 1) % count];
+        float da = plane.Distance(a.p), db = plane.Distance(b.p);
+        if (da >= 0) out[n++] = a;
+        if ((da >= 0) != (db >= 0)) {
+            float t = da / (da - db);
+            out[n++] = {Vector3::Lerp(a.p, b.p, t), a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+        }
+    }
+    return n;
+}
+
+struct LabelEntry {
+    ObjectId owner;
+    TextLayout layout;
+};
+
+}  // namespace
+
+struct Renderer::State {
+    SDL_Renderer* target;
+    ArtCache art;
+    GlyphAtlas atlas;
+    Stats stats;
+
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    SDL_Texture* batchTexture = nullptr;
+    std::vector<DrawItem> items;
+    std::vector<UiNode> nodes;
+    std::unordered_map<const Text*, LabelEntry> labels;
+    struct BallSkin {
+        Material material;
+        SDL_Texture* texture;
+    };
+    std::vector<BallSkin> balls;
+    int width = 0, height = 0;   // output pixels
+    float atlasScale = 0;        // letterbox scale the glyphs were made for
+    SDL_Rect clip{};
+    bool clipOn = false;
+
+    explicit State(SDL_Renderer* r) : target(r), art(r), atlas(r) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+            art.maxSide = kSoftwareMaxTexture;
+            atlas.pageSize = kSoftwareMaxTexture;
+        }
+        vertices.reserve(4096);
+        indices.reserve(8192);
+        items.reserve(1024);
+        nodes.reserve(256);
+    }
+    ~State() {
+        for (BallSkin& b : balls) SDL_DestroyTexture(b.texture);
+    }
+
+    // [SECTION] Batching
+
+    void Flush() {
+        if (indices.empty()) return;
+        SDL_RenderGeometry(target, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        ++stats.drawCalls;
+        stats.vertices += static_cast<int>(vertices.size());
+        vertices.clear();
+        indices.clear();
+    }
+    void Use(SDL_Texture* texture) {
+        if (texture != batchTexture) {
+            Flush();
+            batchTexture = texture;
+        }
+    }
+    void SetClip(const SDL_Rect* rect) {
+        bool on = rect != nullptr;
+        if (on == clipOn && (!on || (rect->x == clip.x && rect->y == clip.y && rect->w == clip.w && rect->h == clip.h)))
+            return;
+        Flush();
+        clipOn = on;
+        if (on) clip = *rect;
+        SDL_RenderSetClipRect(target, rect);
+    }
+    // A convex polygon as a triangle fan.
+    void Fan(const SDL_Vertex* points, int count) {
+        int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), points, points + count);
+        for (int i = 1; i + 1 < count; ++i) {
+            indices.push_back(base);
+            indices.push_back(base + i);
+            indices.push_back(base + i + 1);
+        }
+    }
+    void Quad(SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c, float u0, float v0, float u1,
+              float v1) {
+        // p0 bottom left, p1 bottom right, p2 top right, p3 top left; v0 is the top of the picture.
+        SDL_Vertex q[4] = {{p0, c, {u0, v1}}, {p1, c, {u1, v1}}, {p2, c, {u1, v0}}, {p3, c, {u0, v0}}};
+        Fan(q, 4);
+    }
+
+    // [SECTION] World
+
+    bool MakeView(const Camera& camera, CameraView& view) {
+        Rect px = camera.pixelRect();
+        float tanHalf = std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
+        if (px.width <= 0 || px.height <= 0 || tanHalf <= 0) return false;
+        view.position = camera.transform().position();
+        view.inverse = camera.transform().rotation().Inverse();
+        view.nearClip = std::max(camera.nearClip, 1e-3f);
+        view.farClip = camera.farClip;
+        view.focal = px.height * 0.5f / tanHalf;
+        view.centerX = px.x + px.width * 0.5f;
+        view.centerY = static_cast<float>(height) - (px.y + px.height * 0.5f);
+        view.halfWidth = px.width * 0.5f;
+        view.halfHeight = px.height * 0.5f;
+        // Clipping to the view keeps screen coordinates small, which the software rasteriser needs.
+        float gx = view.halfWidth / view.focal * 1.1f, gy = view.halfHeight / view.focal * 1.1f;
+        view.planes[0] = {0, 0, 1, -view.nearClip};
+        view.planes[1] = {1, 0, gx, 0};
+        view.planes[2] = {-1, 0, gx, 0};
+        view.planes[3] = {0, 1, gy, 0};
+        view.planes[4] = {0, -1, gy, 0};
+        return true;
+    }
+
+    void CollectWorld(const CameraView& view) {
+        items.clear();
+        for (SpriteRenderer* sprite : SpriteRenderer::all()) {
+            if (!sprite->enabled || sprite->color.a <= 0) continue;
+            float depth = view.ToCamera(sprite->transform().position()).z;
+            items.push_back({sprite->sortingOrder, depth, Kind::Sprite, sprite});
+        }
+        for (MeshRenderer* mesh : MeshRenderer::all()) {
+            if (!mesh->enabled) continue;
+            float depth = view.ToCamera(mesh->transform().position()).z;
+            if (depth > view.nearClip) items.push_back({mesh->sortingOrder, depth, Kind::Ball, mesh});
+        }
+        for (ParticleSystem* system : ParticleSystem::all()) {
+            if (!system->enabled || system->particles().empty()) continue;
+            float depth = view.ToCamera(system->transform().position()).z;
+            items.push_back({system->sortingOrder, depth, Kind::Particles, system});
+        }
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.order != b.order ? a.order < b.order : a.depth > b.depth;
+        });
+    }
+
+    void DrawSprite(const CameraView& view, SpriteRenderer& sprite) {
+        Transform& t = sprite.transform();
+        Vector3 scale = t.lossyScale();
+        Quaternion rot = t.rotation();
+        Vector3 right = view.inverse * (rot * Vector3{sprite.size.x * scale.x * 0.5f, 0, 0});
+        Vector3 up = view.inverse * (rot * Vector3{0, sprite.size.y * scale.y * 0.5f, 0});
+        Vector3 c = view.ToCamera(t.position());
+        TexturedPoint corners[4] = {{c - right - up, 0, 1}, {c + right - up, 1, 1}, {c + right + up, 1, 0}, {c - right + up, 0, 0}};
+
+        // Skip what lies wholly outside one side of the view.
+        float tx = view.halfWidth / view.focal, ty = view.halfHeight / view.focal;
+        int behind = 0, far = 0, left = 0, rightOut = 0, below = 0, above = 0;
+        float zMin = 1e30f, zMax = -1e30f;
+        for (const TexturedPoint& k : corners) {
+            behind += k.p.z < view.nearClip;
+            far += k.p.z > view.farClip;
+            left += k.p.x < -k.p.z * tx;
+            rightOut += k.p.x > k.p.z * tx;
+            below += k.p.y < -k.p.z * ty;
+            above += k.p.y > k.p.z * ty;
+            zMin = std::min(zMin, k.p.z);
+            zMax = std::max(zMax, k.p.z);
+        }
+        if (behind == 4 || far == 4 || left == 4 || rightOut == 4 || below == 4 || above == 4) return;
+        zMin = std::max(zMin, view.nearClip);
+
+        float pixelW = 2.0f * std::sqrt(Vector3::Dot(right, right)) * view.focal / zMin;
+        float pixelH = 2.0f * std::sqrt(Vector3::Dot(up, up)) * view.focal / zMin;
+        float cap = static_cast<float>(art.maxSide);
+        Use(art.Get(sprite.sprite, std::min(pixelW, cap), std::min(pixelH, cap)));
+        SDL_Color color = ToSdl(sprite.color, 1.0f);
+
+        // The mapping across a triangle is affine, so a quad seen at a slant is cut into strips
+        // along the direction its depth changes most, each close to flat on the screen.
+        int strips = 1;
+        float ratio = zMax / zMin;
+        if (ratio > 1.1f) strips = std::min(kMaxStrips, static_cast<int>(std::ceil((ratio - 1.0f) * 6.0f)));
+        bool alongUp = std::fabs(up.z) >= std::fabs(right.z);
+        for (int k = 0; k < strips; ++k) {
+            float t0 = static_cast<float>(k) / strips, t1 = static_cast<float>(k + 1) / strips;
+            TexturedPoint strip[4];
+            auto lerp = [](const TexturedPoint& a, const TexturedPoint& b, float f) {
+                return TexturedPoint{Vector3::Lerp(a.p, b.p, f), a.u + (b.u - a.u) * f, a.v + (b.v - a.v) * f};
+            };
+            if (alongUp) {
+                strip[0] = lerp(corners[0], corners[3], t0);
+                strip[1] = lerp(corners[1], corners[2], t0);
+                strip[2] = lerp(corners[1], corners[2], t1);
+                strip[3] = lerp(corners[0], corners[3], t1);
+            } else {
+                strip[0] = lerp(corners[0], corners[1], t0);
+                strip[1] = lerp(corners[0], corners[1], t1);
+                strip[2] = lerp(corners[3], corners[2], t1);
+                strip[3] = lerp(corners[3], corners[2], t0);
+            }
+            TexturedPoint bufferA[12], bufferB[12];
+            std::copy(strip, strip + 4, bufferA);
+            int n = 4;
+            for (const Plane& plane : view.planes) {
+                n = ClipPlane(bufferA, n, plane, bufferB);
+                std::copy(bufferB, bufferB + n, bufferA);
+                if (n < 3) break;
+            }
+            if (n < 3) continue;
+            SDL_Vertex out[12];
+            for (int i = 0; i < n; ++i) out[i] = {view.Project(bufferA[i].p), color, {bufferA[i].u, bufferA[i].v}};
+            Fan(out, n);
+        }
+    }
+
+    SDL_Texture* BallTexture(const Material& m) {
+        for (BallSkin& b : balls)
+            if (b.material == m) return b.texture;
+        SDL_Texture* texture = MakeBallTexture(m);
+        if (balls.size() >= 16) {  // skins come and go in the shop; keep the last few
+            SDL_DestroyTexture(balls.front().texture);
+            balls.erase(balls.begin());
+        }
+        balls.push_back({m, texture});
+        return texture;
+    }
+
+    SDL_Texture* MakeBallTexture(const Material& m);
+
+    void DrawBall(const CameraView& view, MeshRenderer& mesh) {
+        Transform& t = mesh.transform();
+        Vector3 scale = t.lossyScale();
+        float radius = mesh.radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        Vector3 c = view.ToCamera(t.position());
+        if (c.z <= view.nearClip || radius <= 0) return;
+        SDL_FPoint centre = view.Project(c);
+        float r = radius * view.focal / c.z;
+        Use(BallTexture(mesh.material));
+        SDL_Color white{255, 255, 255, 255};
+        Quad({centre.x - r, centre.y + r}, {centre.x + r, centre.y + r}, {centre.x + r, centre.y - r},
+             {centre.x - r, centre.y - r}, white, 0, 0, 1, 1);
+    }
+
+    void DrawParticles(const CameraView& view, ParticleSystem& system) {
+        float biggest = system.startSize * view.focal / std::max(view.nearClip, 1.0f);
+        Use(art.Get(system.sprite, std::min(biggest, 256.0f), std::min(biggest, 256.0f)));
+        for (const Particle& p : system.particles()) {
+            Vector3 c = view.ToCamera(p.position);
+            if (c.z <= view.nearClip) continue;
+            float life = std::clamp(system.LifeFraction(p), 0.0f, 1.0f);
+            float half = 0.5f * system.startSize * (1.0f - 0.5f * life) * view.focal / c.z;
+            SDL_FPoint m = view.Project(c);
+            SDL_Color color = ToSdl(system.startColor, 1.0f - life);
+            Quad({m.x - half, m.y + half}, {m.x + half, m.y + half}, {m.x + half, m.y - half}, {m.x - half, m.y - half},
+                 color, 0, 0, 1, 1);
+        }
+    }
+
+    void DrawWorld() {
+        Camera* camera = Camera::main();
+        CameraView view;
+        if (!camera || !camera->isActiveAndEnabled() || !MakeView(*camera, view)) return;
+        Rect px = camera->pixelRect();
+        SDL_Rect area{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(height - px.yMax())),
+                      static_cast<int>(std::lround(px.width)), static_cast<int>(std::lround(px.height))};
+        SetClip(&area);
+        SDL_Color bg = ToSdl(camera->backgroundColor, 1.0f);
+        SDL_SetRenderDrawColor(target, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(target, &area);
+        CollectWorld(view);
+        for (const DrawItem& item : items) {
+            if (item.kind == Kind::Sprite) DrawSprite(view, *static_cast<SpriteRenderer*>(item.component));
+            if (item.kind == Kind::Ball) DrawBall(view, *static_cast<MeshRenderer*>(item.component));
+            if (item.kind == Kind::Particles) DrawParticles(view, *static_cast<ParticleSystem*>(item.component));
+        }
+        Flush();
+    }
+
+    // [SECTION] Interface
+
+    void DrawImage(const UiNode& node, const Affine2& toScreen) {
+        const Image& image = *node.image;
+        if (!image.enabled || image.color.a <= 0) return;
+        Affine2 m = toScreen * node.toCanvas;
+        float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+        Use(art.Get(image.sprite, node.rect.width * sx, node.rect.height * sy));
+        const Rect& r = node.rect;
+        auto p = [&](float x, float y) {
+            Vector2 v = m.Apply({x, y});
+            return SDL_FPoint{v.x, v.y};
+        };
+        Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f), 0, 0, 1, 1);
+    }
+
+    void DrawText(const UiNode& node, const Affine2& toScreen, float pixelsPerUnit) {
+        const Text& label = *node.text;
+        if (!label.enabled || label.color.a <= 0 || label.text().empty()) return;
+        auto [it, added] = labels.try_emplace(&label);
+        LabelEntry& entry = it->second;
+        ObjectId owner = label.gameObject()->id();
+        if (!added && (entry.owner.slot != owner.slot || entry.owner.gen != owner.gen)) entry.layout = TextLayout{};
+        entry.owner = owner;
+        if (entry.layout.Update(label, node.rect, pixelsPerUnit, atlas)) ++stats.labelRebuilds;
+        entry.layout.lastUsedFrame = Time::frameCount();
+        Affine2 m = toScreen * node.toCanvas;
+        SDL_Color own = ToSdl(label.color, 1.0f);
+        for (const GlyphQuad& q : entry.layout.quads()) {
+            Use(q.page);
+            auto p = [&](float x, float y) {
+                Vector2 v = m.Apply({x, y});
+                return SDL_FPoint{v.x, v.y};
+            };
+            SDL_Color c = q.colored ? ToSdl(q.color, label.color.a) : own;
+            const Rect& a = q.area;
+            Quad(p(a.x, a.y), p(a.xMax(), a.y), p(a.xMax(), a.yMax()), p(a.x, a.yMax()), c, q.u0, q.v0, q.u1, q.v1);
+        }
+    }
+
+    void DrawInterface() {
+        Letterbox box = Letterbox::Current();
+        if (box.scale != atlasScale) {
+            // Every label is drawn at a new pixel size: start the glyphs afresh.
+            atlas.Clear();
+            labels.clear();
+            atlasScale = box.scale;
+        }
+        CanvasTree::Build(nodes);
+        // Canvas units to SDL pixels (y down).
+        Affine2 toScreen{box.scale, 0, 0, -box.scale, box.offsetX, static_cast<float>(height) - box.offsetY};
+        for (const UiNode& node : nodes) {
+            if (!node.image && !node.text) continue;
+            SDL_Rect area{static_cast<int>(std::floor(box.offsetX + node.clip.x * box.scale)),
+                          static_cast<int>(std::floor(height - (box.offsetY + node.clip.yMax() * box.scale))),
+                          static_cast<int>(std::ceil(node.clip.width * box.scale)),
+                          static_cast<int>(std::ceil(node.clip.height * box.scale))};
+            if (area.w <= 0 || area.h <= 0) continue;
+            SetClip(&area);
+            if (node.image) DrawImage(node, toScreen);
+            if (node.text) DrawText(node, toScreen, box.scale);
+        }
+        Flush();
+        // Forget the layouts of labels that have not been drawn for a while.
+        long long now = Time::frameCount();
+        if (now % 256 == 0)
+            std::erase_if(labels, [now](const auto& kv) { return kv.second.layout.lastUsedFrame + 256 < now; });
+    }
+};
+
+SDL_Texture* Renderer::State::MakeBallTexture(const Material& m) {
+    const int size = kBallTextureSize;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
+    const Vector3 halfway = (light + Vector3{0, 0, 1}).Normalized();
+    for (int py = 0; py < size; ++py) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + py * surface->pitch);
+        for (int px = 0; px < size; ++px) {
+            float x = (px + 0.5f) / size * 2.0f - 1.0f, y = 1.0f - (py + 0.5f) / size * 2.0f;
+            float r2 = x * x + y * y;
+            float coverage = std::clamp((1.0f - std::sqrt(r2)) * size * 0.5f, 0.0f, 1.0f);  // smooth edge
+            if (coverage <= 0) {
+                row[px] = 0;
+                continue;
+            }
+            Vector3 n{x, y, std::sqrt(std::max(0.0f, 1.0f - r2))};
+            // The pattern lives on the sphere: latitude, longitude and distance from the front.
+            float lat = std::asin(std::clamp(n.y, -1.0f, 1.0f)), lon = std::atan2(n.x, n.z);
+            bool accent = false;
+            switch (m.pattern) {
+                case 1: accent = static_cast<int>(std::floor((lat / kPi + 0.5f) * 6.0f)) % 2 == 1; break;
+                case 2: {
+                    float a = std::fmod(lon * 3.0f / kPi + 10.5f, 1.0f) - 0.5f, b = std::fmod(lat * 3.0f / kPi + 10.5f, 1.0f) - 0.5f;
+                    accent = a * a + b * b < 0.06f;
+                    break;
+                }
+                case 3: accent = static_cast<int>(std::floor(std::sqrt(r2) * 5.0f)) % 2 == 1; break;
+                case 4: {
+                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
+                    float star = 0.32f + 0.22f * std::cos(5.0f * (angle - kPi / 2));
+                    accent = rr < star;
+                    break;
+                }
+                default: break;
+            }
+            Color base = accent ? m.accentColor : m.baseColor;
+            float diffuse = std::max(0.0f, Vector3::Dot(n, light));
+            float shade = 0.35f + 0.75f * diffuse;
+            float spec = m.gloss * std::pow(std::max(0.0f, Vector3::Dot(n, halfway)), 48.0f);
+            auto channel = [&](float c) {
+                return static_cast<Uint32>(std::lround(std::clamp(c * shade + spec, 0.0f, 1.0f) * 255.0f));
+            };
+            Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(base.a * coverage, 0.0f, 1.0f) * 255.0f));
+            row[px] = (alpha << 24) | (channel(base.r) << 16) | (channel(base.g) << 8) | channel(base.b);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(target, surface);
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+Renderer::Renderer(SDL_Renderer* target) : s(std::make_unique<State>(target)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw() {
+    State& st = *s;
+    st.stats = {};
+    SDL_GetRendererOutputSize(st.target, &st.width, &st.height);
+    st.clipOn = true;  // force the reset below
+    st.SetClip(nullptr);
+    SDL_SetRenderDrawBlendMode(st.target, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(st.target, 0, 0, 0, 255);
+    SDL_RenderClear(st.target);
+    st.DrawWorld();
+    st.DrawInterface();
+    st.SetClip(nullptr);
+    st.art.EndFrame();
+}
+
+Status Renderer::SaveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s->target, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return Error{std::string("screenshot: ") + SDL_GetError()};
+    Status result = Ok{};
+    if (SDL_RenderReadPixels(s->target, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0)
+        result = Error{std::string("screenshot: reading pixels failed: ") + SDL_GetError()};
+    else if (IMG_SavePNG(shot, path.c_str()) != 0)
+        result = Error{"screenshot: cannot write " + path + ": " + IMG_GetError()};
+    SDL_FreeSurface(shot);
+    return result;
+}
+
+const Renderer::Stats& Renderer::stats() const { return s->stats; }
+ArtCache& Renderer::art() { return s->art; }
+GlyphAtlas& Renderer::glyphs() { return s->atlas; }
+
+}  // namespace zuv

@@ -1,0 +1,156 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+
+namespace zuv {
+namespace {
+
+Key MapKey(SDL_Keycode code) {
+    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+    switch (code) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_F11: return Key::F11;
+        default: return Key::None;
+    }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // drawing is queued and runs at present
+    // Touches arrive as finger events; the mouse events SDL makes up from them are dropped below.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Error{std::string("window: video start failed: ") + SDL_GetError()};
+    std::unique_ptr<Window> w(new Window());
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                 options.height, flags);
+    if (!w->window) return Error{std::string("window: cannot create: ") + SDL_GetError()};
+    Uint32 rendererFlags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options.vsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+    w->sdlRenderer = SDL_CreateRenderer(w->window, -1, rendererFlags);
+    if (!w->sdlRenderer && !options.software)  // no GPU: the software rasteriser still runs the game
+        w->sdlRenderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->sdlRenderer) return Error{std::string("window: no renderer: ") + SDL_GetError()};
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w->sdlRenderer, &info);
+    w->hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->UpdateScreenSize();
+    Window* self = w.get();
+    w->lifecycle.onChanged = [self](bool paused) { self->PauseChanged(paused); };
+    return w;
+}
+
+Window::~Window() {
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::UpdateScreenSize() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &pw, &ph);
+    SDL_GetWindowSize(window, &ww, &wh);
+    pointScaleX = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
+    pointScaleY = wh > 0 ? static_cast<float>(ph) / wh : 1.0f;
+    pixelHeight = ph;
+    Screen::SetSize(pw, ph);
+}
+
+void Window::PauseChanged(bool value) {
+    // A finger lifted while away sends no release: start again with nothing pressed.
+    pointer.Reset();
+    Input::Clear();
+    if (onPauseChanged) onPauseChanged(value);
+}
+
+void Window::ToggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Line(std::string("window: fullscreen switch failed: ") + SDL_GetError());
+    UpdateScreenSize();
+}
+
+void Window::Present() { SDL_RenderPresent(sdlRenderer); }
+
+bool Window::PumpEvents(int waitMs) {
+    Input::BeginFrame();
+    SDL_Event event;
+    bool running = true;
+    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) running = Handle(&event);
+    while (SDL_PollEvent(&event)) running = Handle(&event) && running;
+    return running;
+}
+
+bool Window::Handle(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    // Window points to screen pixels, origin at the bottom left.
+    auto fromPoints = [this](int x, int y) {
+        return Vector2{x * pointScaleX, static_cast<float>(pixelHeight) - y * pointScaleY};
+    };
+    auto fromTouch = [this](float x, float y) {
+        float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        return Vector2{x * w, h - y * h};
+    };
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_APP_WILLENTERBACKGROUND: case SDL_APP_DIDENTERBACKGROUND: lifecycle.SetBackground(true); break;
+        case SDL_APP_WILLENTERFOREGROUND: case SDL_APP_DIDENTERFOREGROUND: lifecycle.SetBackground(false); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: lifecycle.SetMinimised(true); break;
+                case SDL_WINDOWEVENT_HIDDEN: lifecycle.SetHidden(true); break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: lifecycle.SetMinimised(false); break;
+                case SDL_WINDOWEVENT_SHOWN: lifecycle.SetHidden(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+                case SDL_WINDOWEVENT_LEAVE: break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                pointer.MouseDown(fromPoints(e.button.x, e.button.y), e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                pointer.MouseUp(fromPoints(e.button.x, e.button.y), e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEMOTION:
+            pointer.MouseMove(fromPoints(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                Input::Scroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY);
+            break;
+        case SDL_FINGERDOWN: pointer.FingerDown(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERMOTION: pointer.FingerMove(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERUP: pointer.FingerUp(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+            if (Key k = MapKey(e.key.keysym.sym); k != Key::None) Input::KeyDown(k);
+            break;
+        case SDL_KEYUP:
+            if (Key k = MapKey(e.key.keysym.sym); k != Key::None) Input::KeyUp(k);
+            break;
+        default: break;
+    }
+    return true;
+}
+
+}  // namespace zuv

@@ -1,0 +1,63 @@
+// The game's window: portrait, resizable, high-DPI aware, F11 for fullscreen, vsync where the
+// system has it. Its event pump feeds Input (mouse and touch as one pointer, keys) and keeps
+// Screen at the drawable size. Minimising or hiding the window, or the app going to the
+// background, pauses the game; onPauseChanged tells the rest (the audio device) about it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/AppLifecycle.h"
+#include "platform/input/PointerInput.h"
+#include "platform/core/Result.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace zuv {
+
+struct WindowOptions {
+    std::string title = "ZUV Stepper";
+    int width = 540;           // window points; the canvas is letterboxed into whatever size
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool software = false;     // the software rasteriser (tests under a virtual display)
+};
+
+class Window {
+public:
+    static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Starts this frame's input and handles every pending event; false once the player closed
+    // the window. With `wait`, sleeps until an event arrives or `wait` ms pass (while paused).
+    bool PumpEvents(int waitMs = 0);
+    void Present();
+    void ToggleFullscreen();
+
+    bool paused() const { return lifecycle.paused(); }
+    bool vsync() const { return hasVsync; }
+    SDL_Renderer* renderer() const { return sdlRenderer; }
+
+    std::function<void(bool paused)> onPauseChanged;
+
+private:
+    Window() = default;
+    void UpdateScreenSize();
+    void PauseChanged(bool paused);
+    bool Handle(const void* event);  // an SDL_Event; false on quit
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    PointerInput pointer;
+    AppLifecycle lifecycle;
+    bool hasVsync = false;
+    float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
+    int pixelHeight = 0;
+};
+
+}  // namespace zuv

@@ -1,0 +1,22 @@
+// A user-interface picture or plain rectangle (no sprite), tinted by its colour.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Tween.h"
+
+namespace zuv {
+
+class Image : public Component, public AlphaTarget {
+public:
+    std::string sprite;     // art name; empty draws a filled rectangle
+    Color color;
+    bool raycastTarget = true;  // blocks presses to what lies below
+
+    float GetAlpha() const override { return color.a; }
+    void SetAlpha(float alpha) override { color.a = alpha; }
+};
+
+}  // namespace zuv
