@@ -26,6 +26,7 @@
 #include "platform/io/Json.h"
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
+#include "platform/io/Trace.h"
 #include "platform/core/Time.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
@@ -60,25 +61,16 @@ Options options;
 
 // [SECTION] Trace
 
-// JSON lines, one event each, flushed at the end of the run.
-class Trace {
+// The run's events go to the game's trace (JSON lines, one event each, flushed at the end).
+class TraceFile {
 public:
-    bool Open(const std::string& path) {
-        if (path.empty()) return true;
-        out = std::make_unique<std::ofstream>(path, std::ios::trunc);
-        return static_cast<bool>(*out);
+    bool Open(const std::string& path) { return Trace::Open(path); }
+    void Line(nlohmann::ordered_json event) {
+        std::string ev = event["ev"];
+        event.erase("ev");
+        Trace::Emit(ev, std::move(event));
     }
-    void Line(const nlohmann::ordered_json& event) {
-        if (out) *out << event.dump() << '\n';
-    }
-    bool Close() {
-        if (!out) return true;
-        out->flush();
-        return static_cast<bool>(*out);
-    }
-
-private:
-    std::unique_ptr<std::ofstream> out;
+    bool Close() { return Trace::Close(); }
 };
 
 int Fail(const std::string& message) {
@@ -176,7 +168,7 @@ private:
 // One run of the level: its world, and what watches and plays it after every frame.
 class Session {
 public:
-    Session(Trace& trace, int id) : trace(trace), id(id) {}
+    Session(TraceFile& trace, int id) : trace(trace), id(id) {}
 
     // Builds the managers and the play world and hands the song over; the level is spawned after
     // the first frame. What the menu and the song delivery do when a level is chosen.
@@ -272,7 +264,7 @@ private:
         observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
     }
 
-    Trace& trace;
+    TraceFile& trace;
     int id;
     scene::PlayWorld world;
     scene::RunObserver observer;
@@ -335,7 +327,7 @@ int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
 
-    Trace trace;
+    TraceFile trace;
     if (!trace.Open(options.trace)) return Fail("cannot write the trace " + options.trace);
     int logListener = Log::AddListener([&trace](std::string_view line) {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});

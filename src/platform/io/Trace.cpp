@@ -1,0 +1,73 @@
+#include "platform/io/Trace.h"
+
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+#include "platform/core/Time.h"
+
+namespace zuv {
+
+namespace {
+
+struct Sink {
+    std::unique_ptr<std::ofstream> file;
+    std::vector<std::pair<int, Trace::Listener>> listeners;
+    int nextId = 1;
+};
+
+Sink& sink() {
+    static Sink s;
+    return s;
+}
+
+}  // namespace
+
+bool Trace::Open(const std::string& path) {
+    Close();
+    if (path.empty()) return true;
+    auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
+    if (!*file) return false;
+    sink().file = std::move(file);
+    return true;
+}
+
+bool Trace::Close() {
+    Sink& s = sink();
+    if (!s.file) return true;
+    s.file->flush();
+    bool ok = static_cast<bool>(*s.file);
+    s.file.reset();
+    return ok;
+}
+
+bool Trace::On() {
+    const Sink& s = sink();
+    return s.file || !s.listeners.empty();
+}
+
+void Trace::Emit(const std::string& ev, Event fields) {
+    if (!On()) return;
+    Event event = Event::object();
+    event["ev"] = ev;
+    for (auto it = fields.begin(); it != fields.end(); ++it) event[it.key()] = std::move(it.value());
+    if (!event.contains("t")) event["t"] = Time::time();
+    Sink& s = sink();
+    if (s.file) *s.file << event.dump() << '\n';
+    // A listener may add or remove listeners (a script step that ends the run): walk a copy.
+    std::vector<std::pair<int, Listener>> listeners = s.listeners;
+    for (auto& [id, listener] : listeners) listener(event);
+}
+
+int Trace::AddListener(Listener listener) {
+    Sink& s = sink();
+    s.listeners.emplace_back(s.nextId, std::move(listener));
+    return s.nextId++;
+}
+
+void Trace::RemoveListener(int id) {
+    auto& listeners = sink().listeners;
+    std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace zuv
