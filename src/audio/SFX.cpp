@@ -21,10 +21,10 @@ void SFX::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-// The trace hears what the player hears: nothing while the effects switch is off.
+// The trace hears every effect that sounds, by its operation's name.
 void SFX::PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip, const char* name) {
-    if (!isOnAudio) return;
-    if (aSource) aSource->PlayOneShot(clip);
+    if (!isOnAudio || !aSource) return;
+    aSource->PlayOneShot(clip);
     if (zuv::Trace::On()) zuv::Trace::Emit("sound", {{"name", name}});
 }
 
