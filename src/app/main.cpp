@@ -3,11 +3,13 @@
 
 #include "app/PlayMapCommand.h"
 #include "platform/app/App.h"
+#include "platform/io/Files.h"
 #include "platform/io/Http.h"
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
+    zuv::Files::IgnoreFileSizeSignal();
     // Until the menu exists, starting the game with no arguments plays the first level.
     const char* playFirstLevel[] = {argc > 0 ? argv[0] : "zuvstepper", "play-map", "--level", "1", nullptr};
     if (argc <= 1) {
