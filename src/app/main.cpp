@@ -1,6 +1,7 @@
 // zuvstepper: the game in a window, or headless on a fixed clock for tests and tools.
 #include <CLI/CLI.hpp>
 
+#include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.startScene, "Start in this scene")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
     AddPlayMapCommand(cli);
+    AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
