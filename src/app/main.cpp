@@ -1,6 +1,7 @@
 // zuvstepper: the game in a window, or headless on a fixed clock for tests and tools.
 #include <CLI/CLI.hpp>
 
+#include "app/AdsOptions.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "platform/app/App.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--software", options.software, "Draw with the software rasteriser");
     cli.add_option("--scene", options.startScene, "Start in this scene")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+    AdsOptions adsOptions;
+    AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
