@@ -94,9 +94,10 @@ TEST_P(AdsEvents, AnInterstitialThatNeverOpensIsGivenUpAndReloaded) {
     AdSettings s = QuickAds();
     s.hang = true;
     StartSettled(s);
+    const double shown = Engine::Get().time();
     ads->ShowInter_EndGame();
     ASSERT_TRUE(RunUntil([&] { return Count("ad", "interstitial", "show-failed") == 1; }, 10));
-    EXPECT_NEAR(Engine::Get().time(), 0.1 + ads->timeOpenAd, 0.2);
+    EXPECT_NEAR(Engine::Get().time() - shown, ads->timeOpenAd, 0.05);
     ASSERT_TRUE(RunUntil([&] { return Count("ad", "interstitial", "loaded") == 2; }));
     EXPECT_EQ(Count("ad", "interstitial", "load"), 2);
 }
