@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,14 @@ std::string ReadScript(const std::string& path, std::vector<ScriptKey>& out) {
         ++line;
         if (row.find_first_not_of(" \t\r") == std::string::npos) continue;
         std::string where = path + " line " + std::to_string(line);
-        Result<Json> step = Json::Parse(row);
-        if (!step || !step->IsObject()) return where + ": not a JSON object";
-        Json t = step->Get("t");
-        Key key = KeyNamed(step->GetString("key"));
-        if (!t.IsNumber() || t.AsFloat() < 0) return where + ": \"t\" must be a number of seconds, 0 or more";
+        // Read with nlohmann directly: the times are needed in double, as the game's clock keeps them.
+        nlohmann::json step = nlohmann::json::parse(row, nullptr, false);
+        if (step.is_discarded() || !step.is_object()) return where + ": not a JSON object";
+        const nlohmann::json& t = step["t"];
+        Key key = step["key"].is_string() ? KeyNamed(step["key"].get<std::string>()) : Key::None;
+        if (!t.is_number() || t.get<double>() < 0) return where + ": \"t\" must be a number of seconds, 0 or more";
         if (key == Key::None) return where + ": \"key\" must be a letter, \"Space\" or \"Escape\"";
-        double at = step->GetFloat("t");
+        double at = t.get<double>();
         if (!out.empty() && at < out.back().t) return where + ": the steps must be in time order";
         out.push_back({at, key});
     }
