@@ -252,6 +252,7 @@ void Engine::Frame(double realSeconds) {
     ++frames;
     gameTime += deltaSeconds;
     frameDelta = static_cast<float>(deltaSeconds);
+    Tweens::BeginFrame();
 
     // 1. Input for this frame.
     if (pollInput) pollInput();
@@ -272,6 +273,7 @@ void Engine::Frame(double realSeconds) {
     // 7. Tweens, with their completion callbacks.
     Tweens::Update(deltaSeconds);
     if (advanceAudio) advanceAudio(deltaSeconds);
+    if (advanceAds) advanceAds(deltaSeconds);  // raises the ad events due; what they queue runs next
     // 8. Actions queued by other threads.
     MainThread::Drain();
     // 9. Destruction of marked objects, then a pending scene switch.
