@@ -4,6 +4,7 @@
 #include "app/AdsOptions.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
+#include "app/RecordCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
+    AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
