@@ -21,6 +21,7 @@
 #include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
+#include "platform/app/InputScript.h"
 #include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
@@ -55,9 +56,12 @@ struct Options {
     std::string screenshot;
     int frames = 0;
     unsigned seed = 1;
+    std::string input;
 };
 
 Options options;
+InputScript script;     // --input: drives the run like a player
+bool scripted = false;
 
 // [SECTION] Trace
 
@@ -193,6 +197,7 @@ public:
                 Input::PointerUp(p.at);
         }
         pending.clear();
+        if (scripted) script.BeforeInput();
     }
 
     // After each frame; false once the run is over.
@@ -215,6 +220,8 @@ public:
         // Without a player the run never starts; give up a while after the level is ready.
         double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
         if (result.empty() && Time::time() > limit) result = "timeout";
+        if (scripted && script.failed()) result = "script-error";
+        if (scripted && script.quitRequested() && result.empty()) result = "quit";
         return result.empty();
     }
 
@@ -225,9 +232,10 @@ public:
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        if (result == "script-error") return 3;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly) return 0;  // --frames ended a run still going
+        if (stoppedEarly || result == "quit") return 0;  // --frames or the script ended a run still going
         return result == "win" ? 0 : 1;
     }
 
@@ -286,6 +294,7 @@ int RunHeadless(Session& session) {
         Input::BeginFrame();
         session.DeliverPointer();
     };
+    if (scripted) script.Start();
     while (true) {
         Headless::Frame();
         if (!session.AfterFrame(options.dt)) break;
@@ -309,6 +318,7 @@ int RunWindow(Session& session) {
         session.Build(false);
         // After the window's events, before the frame: autoplay's pointer as if from a finger.
         Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
+        if (scripted) script.Start();
     });
     bool over = false;
     window.onFrameDrawn = [&] {
@@ -332,6 +342,20 @@ int Run() {
     int logListener = Log::AddListener([&trace](std::string_view line) {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});
     });
+
+    if (!options.input.empty()) {
+        int badStep = 0;
+        Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
+        if (!loaded) {
+            Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
+            std::fprintf(stderr, "play-map: %s\n", loaded.error().message.c_str());
+            Log::RemoveListener(logListener);
+            trace.Close();
+            return 3;
+        }
+        script = std::move(*loaded);
+        scripted = true;
+    }
 
     LoadCatalogue();
     const int id = options.level > 0 ? options.level : 1;
@@ -367,6 +391,7 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames (window)");
     cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
     cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);
     cmd->callback([] {
         int code = Run();
         if (code == 0) throw CLI::Success();
