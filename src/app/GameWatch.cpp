@@ -6,7 +6,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/io/Trace.h"
-#include "play/InfoNode.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;
@@ -29,26 +28,11 @@ void GameWatch::WatchRun(PlayerController& ball) {
         Trace::Emit("ready", {{"screen", "run"}});
     }
     wasArmed = armed;
-    if (run && GAMEPLAY::instance) run->AfterFrame(ball, *GAMEPLAY::instance, false);
+    if (run && GAMEPLAY::instance) run->AfterFrame(ball, *GAMEPLAY::instance);
 }
 
+// The ball and the spawner write the tiles, the start and the landings themselves.
 void GameWatch::Wire(scene::RunObserver& observer) {
-    observer.onHandOver = [](const PlayerController& ball) {
-        for (int i = 0; i < ball.numNode; ++i) {
-            const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
-            const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
-            Vector3 p = t.position();
-            Trace::Emit("tile", {{"i", i}, {"x", p.x}, {"y", p.y}, {"moving", n.isMove},
-                                 {"active", t.gameObject()->activeSelf()}, {"star", n.isPlusStar}});
-        }
-    };
-    observer.onStart = [&observer] {
-        Trace::Emit("start", {{"t", observer.startTime}, {"y", observer.startY}, {"speed", PlayerController::speedMove}});
-    };
-    observer.onLanding = [](const scene::Landing& l) {
-        Trace::Emit("landing", {{"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
-                                {"tile_y", l.tileY}});
-    };
     observer.onScore = [](int v) { Trace::Emit("score", {{"value", v}}); };
     observer.onStar = [](int v) { Trace::Emit("star", {{"value", v}}); };
 }

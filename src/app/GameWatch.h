@@ -1,7 +1,7 @@
 // Watches the whole game from outside after every frame and writes what a tester needs to the
-// trace: each run (its tiles when handed over, the start, every landing, score and star changes),
-// the ball waiting for its first tap ("ready" "run"), and the music source playing, pausing,
-// resuming and stopping, with the clip's name. It reads the game; it changes nothing.
+// trace: each run's score and star changes, the ball waiting for its first tap ("ready" "run"),
+// and the music source playing, pausing, resuming and stopping, with the clip's name. It reads the
+// game; it changes nothing.
 #pragma once
 
 #include <memory>

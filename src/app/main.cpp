@@ -4,6 +4,7 @@
 
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
+#include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check)")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
     AddPlayMapCommand(cli);
+    AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
 
     if (!sceneName.empty()) return RunRenderCheck(o, sceneName);

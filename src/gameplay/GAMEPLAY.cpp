@@ -4,6 +4,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "menu/MENUGAME.h"
 #include "platform/core/Tween.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
@@ -118,7 +119,8 @@ void GAMEPLAY::BackHome() {
         if (ENDGAME) ENDGAME->SetActive(false);
         PlayerController::instance->Home();
         if (PLAYER) PLAYER->SetActive(true);
-        // The menu screen takes over here (its return from a run) once it exists.
+        // The menu finishes the way back: rate prompt, best stars, menu music, totals, its overlay.
+        if (MENUGAME::instance) MENUGAME::instance->EndGameBackHome();
         gameObject()->SetActive(false);
     });
 }
