@@ -55,9 +55,13 @@ void GAMEPLAY::FadeOverlay(float alpha, std::function<void()> done) {
         done();
 }
 
+// A stored selection that names no owned skin of the list (a doctored or older store) dresses
+// the ball in skin 0, the free one, as the shop shows it.
 Material GAMEPLAY::GetMatBall() const {
-    size_t skin = static_cast<size_t>(DATA::instance->Get_Item_Selected());
-    return skin < lstSkinBall.size() ? lstSkinBall[skin] : Material{};
+    if (lstSkinBall.empty()) return Material{};
+    int32_t skin = DATA::instance->Get_Item_Selected();
+    bool owned = skin > 0 && static_cast<size_t>(skin) < lstSkinBall.size() && DATA::instance->Get_Item(skin) == 1;
+    return lstSkinBall[owned ? static_cast<size_t>(skin) : 0];
 }
 
 // [SECTION] Tutorial hand

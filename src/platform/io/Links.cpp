@@ -10,8 +10,12 @@
 namespace zuv {
 namespace {
 
+// SDL hands links to the system, and only Android ships a handler for the store scheme.
+bool PlatformHandlesStoreLinks() { return std::string_view(SDL_GetPlatform()) == "Android"; }
+
 struct LinkState {
     bool headless = false;
+    bool storeLinks = PlatformHandlesStoreLinks();
     std::vector<std::string> opened;
 };
 
@@ -90,8 +94,14 @@ bool Links::Open(std::string_view url) {
     return true;
 }
 
+bool Links::HandlesStoreLinks() { return State().storeLinks; }
+
+void Links::SetStoreLinksHandled(bool handled) { State().storeLinks = handled; }
+
 void Links::SetHeadless(bool headless) { State().headless = headless; }
 
 const std::vector<std::string>& Links::Opened() { return State().opened; }
+
+void Links::ClearOpened() { State().opened.clear(); }
 
 }  // namespace zuv
