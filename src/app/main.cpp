@@ -9,11 +9,12 @@
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
+#include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
 
 namespace {
 
-int RunRenderCheck(const GameOptions& o, const std::string& sceneName) {
+int RunScene(const GameOptions& o, const std::string& sceneName) {
     zuv::AppOptions options;
     options.startScene = sceneName;
     options.headless = o.headless;
@@ -25,6 +26,7 @@ int RunRenderCheck(const GameOptions& o, const std::string& sceneName) {
     options.software = o.software;
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     zuv::RenderCheckScene::Register();
+    scene::RegisterMenuScene();
     zuv::App app;
     return app.Run(options);
 }
@@ -53,13 +55,13 @@ int main(int argc, char** argv) {
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     cli.add_flag("--software", o.software, "Draw with the software rasteriser");
-    cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check)")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+    cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
 
-    if (!sceneName.empty()) return RunRenderCheck(o, sceneName);
+    if (!sceneName.empty()) return RunScene(o, sceneName);
     if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
     return RunGame(o);
 }

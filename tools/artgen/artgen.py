@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes the play world's pictures (content/art/*.svg): four background sets (night city, sunset,
 ocean, neon), each with a background, a road, a road segment, a tile glow and eight tile tops; plus
-the flash, star line, star particles, tutorial hand and loading overlay (the plain round particle
+the flash, star line, star particles, tutorial hand and loading overlay, and the menu's (menuart.py) (the plain round particle
 is the renderer's own). Plain shapes and gradients only,
 so that every SVG renderer draws them alike. Run: python3 tools/artgen/artgen.py content/art"""
 import math
 import os
 import random
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import menuart  # noqa: E402  the menu's pictures
 
 SETS = {
     # name: sky top, sky bottom, far shapes, road, road edge, tile light, tile deep, accent
@@ -183,6 +186,7 @@ def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else "content/art"
     os.makedirs(out_dir, exist_ok=True)
     files = common()
+    files.update(menuart.pictures())
     for name, pal in SETS.items():
         files[f"bg_{name}"] = background(name, pal)
         files[f"road_{name}"] = road(name, pal)
