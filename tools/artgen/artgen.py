@@ -147,8 +147,10 @@ def tile(name, pal, kind):
         6: f'<ellipse cx="110" cy="65" rx="102" ry="57" fill="url(#t)"/>',
         7: f'<rect x="8" y="10" width="204" height="110" rx="26" fill="url(#t)"/>'
            f'<polygon points="24,65 54,40 54,90" fill="#ffffff" opacity="0.9"/><polygon points="196,65 166,40 166,90" fill="#ffffff" opacity="0.9"/>',
+        # After a long gap: a ring to land in, so that only the three star tiles show a star.
         8: f'<rect x="8" y="10" width="204" height="110" rx="26" fill="url(#t)"/>'
-           f'<polygon points="110,24 121,54 152,54 127,72 136,102 110,84 84,102 93,72 68,54 99,54" fill="#ffffff" opacity="0.85"/>',
+           f'<ellipse cx="110" cy="65" rx="44" ry="34" fill="none" stroke="#ffffff" stroke-width="9" opacity="0.85"/>'
+           f'<ellipse cx="110" cy="65" rx="13" ry="10" fill="#ffffff" opacity="0.85"/>',
     }
     body = shapes[kind]
     body += f'<rect x="26" y="16" width="168" height="22" rx="11" fill="url(#h)"/>'  # gloss on the top
