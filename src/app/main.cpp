@@ -6,6 +6,7 @@
 #include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
+#include "app/RecordCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
+    AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
 
     if (!sceneName.empty()) return RunScene(o, sceneName);
