@@ -29,3 +29,12 @@ if(TARGET test_levelgen)
     add_dependencies(test_levelgen content_audio)
   endif()
 endif()
+if(TARGET test_startup)
+  # Song delivery against the local content server (its code compiled in) and the packed archives;
+  # the spawner needs the level maps.
+  target_sources(test_startup PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver/ContentServer.cpp)
+  target_include_directories(test_startup PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver)
+  target_link_libraries(test_startup PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+  target_compile_definitions(test_startup PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
+  add_dependencies(test_startup content_archives levels)
+endif()
