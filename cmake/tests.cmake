@@ -38,3 +38,11 @@ if(TARGET test_startup)
   target_compile_definitions(test_startup PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
   add_dependencies(test_startup content_archives levels)
 endif()
+if(TARGET test_menu)
+  # The menu plays the generated songs and starts levels on the generated maps; its screenshots
+  # are taken with the real binary.
+  add_dependencies(test_menu zuvstepper levels)
+  if(TARGET content_audio)
+    add_dependencies(test_menu content_audio)
+  endif()
+endif()

@@ -4,6 +4,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "menu/MENUGAME.h"
 #include "platform/core/Tween.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
@@ -54,9 +55,13 @@ void GAMEPLAY::FadeOverlay(float alpha, std::function<void()> done) {
         done();
 }
 
+// A stored selection that names no owned skin of the list (a doctored or older store) dresses
+// the ball in skin 0, the free one, as the shop shows it.
 Material GAMEPLAY::GetMatBall() const {
-    size_t skin = static_cast<size_t>(DATA::instance->Get_Item_Selected());
-    return skin < lstSkinBall.size() ? lstSkinBall[skin] : Material{};
+    if (lstSkinBall.empty()) return Material{};
+    int32_t skin = DATA::instance->Get_Item_Selected();
+    bool owned = skin > 0 && static_cast<size_t>(skin) < lstSkinBall.size() && DATA::instance->Get_Item(skin) == 1;
+    return lstSkinBall[owned ? static_cast<size_t>(skin) : 0];
 }
 
 // [SECTION] Tutorial hand
@@ -118,7 +123,8 @@ void GAMEPLAY::BackHome() {
         if (ENDGAME) ENDGAME->SetActive(false);
         PlayerController::instance->Home();
         if (PLAYER) PLAYER->SetActive(true);
-        // The menu screen takes over here (its return from a run) once it exists.
+        // The menu finishes the way back: rate prompt, best stars, menu music, totals, its overlay.
+        if (MENUGAME::instance) MENUGAME::instance->EndGameBackHome();
         gameObject()->SetActive(false);
     });
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
+#include "platform/io/Trace.h"
 
 DATA* DATA::instance = nullptr;
 std::string DATA::strData;
@@ -236,7 +238,13 @@ int32_t DATA::GetData(std::string_view key) {
 }
 
 bool DATA::SetData(std::string_view key, int32_t i) {
-    return zuv::KeyValueStore::Instance().SetInt(key, i);
+    bool written = zuv::KeyValueStore::Instance().SetInt(key, i);
+    if (zuv::Trace::On()) {
+        zuv::Trace::Event event = {{"key", key}, {"value", i}};
+        if (!written) event["ok"] = false;  // the store refused it; the log says why
+        zuv::Trace::Emit("store", std::move(event));
+    }
+    return written;
 }
 
 std::string DATA::Key(std::string_view prefix, int id) {

@@ -34,6 +34,10 @@ public:
     // Removes a file; true when it is gone (also when it was never there).
     static bool Remove(const std::string& path);
 
+    // A file-size limit (ulimit -f) kills a process with SIGXFSZ on the write that crosses it.
+    // Called once at start-up, so that such a write fails like one on a full disk and the game goes on.
+    static void IgnoreFileSizeSignal();
+
     static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
     static Result<std::string> ReadText(const std::string& path);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ struct HttpLimits {
     long connectTimeoutMs = 15000;
     long lowSpeedBytesPerSecond = 100;  // slower than this ...
     long lowSpeedSeconds = 20;          // ... for this long ends the transfer as stalled
+    // A server that drips just above the stall limit would keep a song's download alive for hours:
+    // once the grace time is over, the body must have come at this average rate.
+    long minAverageBytesPerSecond = 4096;
+    long averageGraceSeconds = 20;
     size_t maxBodyBytes = 64u * 1024 * 1024;
     long maxRedirects = 5;
 };
@@ -70,6 +75,8 @@ private:
     bool FinishBodyFile(bool keep);
     bool Keep(const char* data, size_t n);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, long long total, long long now, long long, long long);
 
     std::string url;
     HttpOptions options;
@@ -93,6 +100,11 @@ private:
     bool writeFailed = false;
     int bodyFd = -1;
     std::unique_ptr<Sha256> sha;
+    bool tooSlow = false;
+    bool headersEnded = false;  // the blank line after the final response's headers arrived
+    long minAverageBytesPerSecond = 0;
+    long averageGraceSeconds = 0;
+    std::chrono::steady_clock::time_point started;
     // curl handles, made and freed on the main thread; the multi handle lets a cancel wake the worker.
     void* easy = nullptr;
     void* multi = nullptr;

@@ -56,23 +56,42 @@ double FloatAsWritten(float number) {
 
 }  // namespace
 
+Json::Json() : Json(Node()) {}
+
+Json::Json(Node owned) : doc(std::make_shared<Node>(std::move(owned))), node(doc.get()) {}
+
+Json::Node& Json::Mutable() {
+    if (node != doc.get() || doc.use_count() > 1) *this = Json(Node(*node));
+    return *doc;
+}
+
 Result<Json> Json::Parse(std::string_view text) {
+    struct TooDeep {
+        size_t depth;
+    };
+    auto limitDepth = [](int depth, Node::parse_event_t event, Node&) {
+        if (depth > maxDepth && (event == Node::parse_event_t::object_start || event == Node::parse_event_t::array_start))
+            throw TooDeep{static_cast<size_t>(depth)};
+        return true;
+    };
     try {
-        return Json(nlohmann::ordered_json::parse(text));
-    } catch (const nlohmann::ordered_json::parse_error& e) {
+        return Json(Node::parse(text, limitDepth));
+    } catch (const TooDeep&) {
+        return Error{"JSON nested deeper than " + std::to_string(maxDepth) + " levels"};
+    } catch (const Node::parse_error& e) {
         return Error{"JSON parse error at byte " + std::to_string(e.byte) + ": " + e.what()};
-    } catch (const nlohmann::ordered_json::exception& e) {
+    } catch (const Node::exception& e) {
         return Error{std::string("JSON parse error: ") + e.what()};
     }
 }
 
-Json Json::Object() { return Json(nlohmann::ordered_json::object()); }
-Json Json::Array() { return Json(nlohmann::ordered_json::array()); }
+Json Json::Object() { return Json(Node::object()); }
+Json Json::Array() { return Json(Node::array()); }
 
-const nlohmann::ordered_json* Json::Field(std::string_view key) const {
-    if (!value.is_object()) return nullptr;
-    auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
+const Json::Node* Json::Field(std::string_view key) const {
+    if (!value().is_object()) return nullptr;
+    auto it = value().find(key);
+    return it == value().end() ? nullptr : &*it;
 }
 
 bool Json::Has(std::string_view key) const { return Field(key) != nullptr; }
@@ -98,8 +117,8 @@ bool Json::GetBool(std::string_view key) const {
 }
 
 Json Json::Get(std::string_view key) const {
-    const nlohmann::ordered_json* f = Field(key);
-    return f ? Json(*f) : Json();
+    const Node* f = Field(key);
+    return f ? Json(doc, f) : Json();
 }
 
 std::vector<Json> Json::GetArray(std::string_view key) const {
@@ -107,25 +126,26 @@ std::vector<Json> Json::GetArray(std::string_view key) const {
     const nlohmann::ordered_json* f = Field(key);
     if (!f || !f->is_array()) return elements;
     elements.reserve(f->size());
-    for (const auto& element : *f) elements.push_back(Json(element));
+    for (const auto& element : *f) elements.push_back(Json(doc, &element));
     return elements;
 }
 
-size_t Json::Size() const { return value.is_array() ? value.size() : 0; }
+size_t Json::Size() const { return value().is_array() ? value().size() : 0; }
 
 Json Json::At(size_t index) const {
-    if (!value.is_array() || index >= value.size()) return Json();
-    return Json(value[index]);
+    if (!value().is_array() || index >= value().size()) return Json();
+    return Json(doc, &value()[index]);
 }
 
-int32_t Json::AsInt() const { return ToInt(value); }
-float Json::AsFloat() const { return ToFloat(value); }
-std::string Json::AsString() const { return value.is_string() ? value.get<std::string>() : std::string(); }
-bool Json::AsBool() const { return value.is_boolean() && value.get<bool>(); }
+int32_t Json::AsInt() const { return ToInt(value()); }
+float Json::AsFloat() const { return ToFloat(value()); }
+std::string Json::AsString() const { return value().is_string() ? value().get<std::string>() : std::string(); }
+bool Json::AsBool() const { return value().is_boolean() && value().get<bool>(); }
 
-nlohmann::ordered_json& Json::Slot(std::string_view key) {
-    if (!value.is_object()) value = nlohmann::ordered_json::object();
-    return value[std::string(key)];
+Json::Node& Json::Slot(std::string_view key) {
+    Node& self = Mutable();
+    if (!self.is_object()) self = Node::object();
+    return self[std::string(key)];
 }
 
 void Json::Set(std::string_view key, int32_t number) { Slot(key) = number; }
@@ -134,21 +154,27 @@ void Json::Set(std::string_view key, double number) { Slot(key) = std::isfinite(
 void Json::Set(std::string_view key, bool flag) { Slot(key) = flag; }
 void Json::Set(std::string_view key, const char* text) { Slot(key) = std::string(text ? text : ""); }
 void Json::Set(std::string_view key, std::string_view text) { Slot(key) = std::string(text); }
-void Json::Set(std::string_view key, Json child) { Slot(key) = std::move(child.value); }
+void Json::Set(std::string_view key, Json child) { Slot(key) = child.Take(); }
 
 void Json::Push(Json element) {
-    if (!value.is_array()) value = nlohmann::ordered_json::array();
-    value.push_back(std::move(element.value));
+    Node& self = Mutable();
+    if (!self.is_array()) self = Node::array();
+    self.push_back(element.Take());
 }
 
-Json Json::Int(int32_t number) { return Json(nlohmann::ordered_json(number)); }
-Json Json::Float(float number) { return Json(nlohmann::ordered_json(FloatAsWritten(number))); }
-Json Json::String(std::string_view text) { return Json(nlohmann::ordered_json(std::string(text))); }
-Json Json::Bool(bool flag) { return Json(nlohmann::ordered_json(flag)); }
+Json::Node Json::Take() {
+    if (node == doc.get() && doc.use_count() == 1) return std::move(*doc);
+    return *node;
+}
+
+Json Json::Int(int32_t number) { return Json(Node(number)); }
+Json Json::Float(float number) { return Json(Node(FloatAsWritten(number))); }
+Json Json::String(std::string_view text) { return Json(Node(std::string(text))); }
+Json Json::Bool(bool flag) { return Json(Node(flag)); }
 
 std::string Json::Dump(int indent) const {
     // Text that is not valid UTF-8 is written with replacement characters instead of throwing.
-    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return value().dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace zuv

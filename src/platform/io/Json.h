@@ -1,10 +1,13 @@
 // JSON values for the catalogue, level maps, settings and the recorder's export, on nlohmann::json;
 // objects keep their members in the order they were written.
 // Reads never throw: a missing field, or one of another type, reads as 0, 0.0, false or empty text.
+// A value read out of a document (Get, GetArray, At) shares the document instead of copying its
+// subtree; writing to a shared value copies it first, so every Json still behaves as a value.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,18 +19,21 @@ namespace zuv {
 
 class Json {
 public:
-    Json() = default;  // null
+    Json();  // null
+    // Deeper nesting than any file of ours needs is refused while parsing, before it can exhaust
+    // the stack of a reader.
+    static constexpr int maxDepth = 64;
     // Malformed text gives an error naming the byte where parsing stopped.
     static Result<Json> Parse(std::string_view text);
     static Json Object();
     static Json Array();
 
-    bool IsObject() const { return value.is_object(); }
-    bool IsArray() const { return value.is_array(); }
-    bool IsNumber() const { return value.is_number(); }
-    bool IsString() const { return value.is_string(); }
-    bool IsBool() const { return value.is_boolean(); }
-    bool IsNull() const { return value.is_null(); }
+    bool IsObject() const { return value().is_object(); }
+    bool IsArray() const { return value().is_array(); }
+    bool IsNumber() const { return value().is_number(); }
+    bool IsString() const { return value().is_string(); }
+    bool IsBool() const { return value().is_boolean(); }
+    bool IsNull() const { return value().is_null(); }
 
     // Fields of an object.
     bool Has(std::string_view key) const;
@@ -66,11 +72,17 @@ public:
     std::string Dump(int indent = -1) const;
 
 private:
-    explicit Json(nlohmann::ordered_json value) : value(std::move(value)) {}
-    const nlohmann::ordered_json* Field(std::string_view key) const;
-    nlohmann::ordered_json& Slot(std::string_view key);
+    using Node = nlohmann::ordered_json;
+    explicit Json(Node owned);
+    Json(std::shared_ptr<Node> doc, const Node* node) : doc(std::move(doc)), node(node) {}
+    const Node& value() const { return *node; }
+    Node& Mutable();  // this value alone, copied out of a shared document first
+    Node Take();      // the value, moved out when nothing else shares it
+    const Node* Field(std::string_view key) const;
+    Node& Slot(std::string_view key);
 
-    nlohmann::ordered_json value;
+    std::shared_ptr<Node> doc;  // the document this value lives in
+    const Node* node;           // this value inside it
 };
 
 }  // namespace zuv

@@ -151,3 +151,42 @@ TEST(Json, WritesScalarsAndSurvivesBadText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map or catalogue nested far deeper than any of ours is refused at parse time; at the limit
+// it still reads. (Unlimited, 100,000 levels overflowed the stack of the readers.)
+TEST(Json, NestingBeyondTheLimitIsRefusedWhileParsing) {
+    auto nested = [](int depth) {
+        return "{\"ListNote\":" + std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']') + "}";
+    };
+    zuv::Result<zuv::Json> deep = zuv::Json::Parse(nested(100000));
+    ASSERT_FALSE(deep.ok());
+    EXPECT_NE(deep.error().message.find("nested deeper"), std::string::npos);
+    EXPECT_TRUE(zuv::Json::Parse(nested(zuv::Json::maxDepth - 1)).ok());
+}
+
+// Reads share the document; writing to what was read changes neither the document nor other reads.
+TEST(Json, ValuesReadOutOfADocumentStayValuesWhenWritten) {
+    zuv::Json doc = *zuv::Json::Parse(R"({"a":{"n":1},"list":[{"n":2},{"n":3}]})");
+    zuv::Json a = doc.Get("a");
+    zuv::Json alsoA = doc.Get("a");
+    a.Set("n", 10);
+    std::vector<zuv::Json> list = doc.GetArray("list");
+    list[0].Set("n", 20);
+    zuv::Json copy = doc;
+    copy.Set("extra", true);
+    EXPECT_EQ(a.GetInt("n"), 10);
+    EXPECT_EQ(alsoA.GetInt("n"), 1);
+    EXPECT_EQ(doc.Get("a").GetInt("n"), 1);
+    EXPECT_EQ(doc.At(0).IsNull(), true);
+    EXPECT_EQ(doc.GetArray("list")[0].GetInt("n"), 2);
+    EXPECT_FALSE(doc.Has("extra"));
+    EXPECT_TRUE(copy.Has("extra"));
+    zuv::Json out = zuv::Json::Object();
+    out.Set("a", doc.Get("a"));
+    out.Set("n", doc.GetArray("list")[1]);
+    EXPECT_EQ(out.Dump(), R"({"a":{"n":1},"n":{"n":3}})");
+}
+
+}  // namespace
