@@ -1,5 +1,7 @@
 #include "startup/ASSETBUNDLE.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "audio/MUSIC.h"
@@ -76,7 +78,8 @@ Routine ASSETBUNDLE::DownloadFromServer() {
     savePathLevel = CachePath(id);
     // A cache hit is delivered inside the call that asked for it: no frame passes.
     if (std::shared_ptr<AudioClip> cached = OpenCached(id)) {
-        EmitDownload(id, "hit", static_cast<uint64_t>(cached->OggBytes().size()));
+        std::error_code ec;
+        EmitDownload(id, "hit", static_cast<uint64_t>(std::filesystem::file_size(savePathLevel, ec)));
         Deliver(std::move(cached));
         co_return;
     }
