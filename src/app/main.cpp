@@ -6,6 +6,7 @@
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
+#include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {
@@ -31,13 +32,14 @@ int main(int argc, char** argv) {
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     cli.add_flag("--software", options.software, "Draw with the software rasteriser");
     cli.add_option("--scene", options.startScene, "Start in this scene")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
     zuv::RenderCheckScene::Register();
+    scene::RegisterMenuScene();
     zuv::App app;
     return app.Run(options);
 }
