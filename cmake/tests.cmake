@@ -14,7 +14,7 @@ add_test(NAME songsynth.Deterministic
           -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)
 if(TARGET test_e2e)
   # Whole-game runs of the real binary on the generated level maps.
-  add_dependencies(test_e2e zuvstepper levels)
+  add_dependencies(test_e2e zuvstepper levels content_archives)
   target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 endif()
 if(TARGET test_play)

@@ -60,6 +60,9 @@ protected:
 // landing decided a frame early or late shows.
 TEST_F(PlayMapTest, AutoplayClearsALevelOnTheBeat) {
     const double dt = 1.0 / 60.0, physicsStep = 1.0 / 120.0;
+    // The song as if downloaded before: the delivery finds it in the cache, no server needed.
+    std::filesystem::create_directories(dir + "/data");
+    std::filesystem::copy_file(std::string(ZUV_BINARY_DIR) + "/content/server/song_6", dir + "/data/song_6");
     MapRun run = PlayMap("--level 6 --autoplay --headless");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
