@@ -9,6 +9,8 @@
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
+#include "scene/SettingsPanels.h"
+#include "scene/ShopPanels.h"
 
 using namespace zuv;
 
@@ -19,7 +21,8 @@ void RegisterMenuScene() {
 }
 
 void BuildMenuScene() {
-    BuildRunManagers(AudioDevice::IsHeadless());
+    GameObject* managers = BuildRunManagers(AudioDevice::IsHeadless());
+    GAMEMANAGER* links = BuildGameManager(managers);
     // The catalogue is read once per process; a missing one leaves the list empty, and the menu
     // says so.
     if (DATA::listLevels.empty()) {
@@ -29,6 +32,10 @@ void BuildMenuScene() {
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
     world.screen->MENUG = menu.root;
+    BuildShopPanel(menu.shopContent);
+    BuildSettingsPanel(menu.settingContent, menu.root);
+    BuildConnectFailMenu(*links, menu.root);
+    BuildConnectFailPlay(*links, world.screen->gameObject());
     world.screen->gameObject()->SetActive(false);
     DATA::instance->GetDiamondMenu();
     menu.menu->LoadDataLevel();
