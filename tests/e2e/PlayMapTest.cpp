@@ -24,6 +24,10 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/zuv_e2e_XXXXXX";
         dir = mkdtemp(pattern);
+        // Every song as if downloaded before: the delivery finds them in the cache, no server needed.
+        std::filesystem::create_directories(dir + "/data");
+        for (const auto& archive : std::filesystem::directory_iterator(std::string(ZUV_BINARY_DIR) + "/content/server"))
+            std::filesystem::copy_file(archive.path(), dir + "/data/" + archive.path().filename().string());
     }
     void TearDown() override {
         std::error_code ec;
@@ -60,9 +64,6 @@ protected:
 // landing decided a frame early or late shows.
 TEST_F(PlayMapTest, AutoplayClearsALevelOnTheBeat) {
     const double dt = 1.0 / 60.0, physicsStep = 1.0 / 120.0;
-    // The song as if downloaded before: the delivery finds it in the cache, no server needed.
-    std::filesystem::create_directories(dir + "/data");
-    std::filesystem::copy_file(std::string(ZUV_BINARY_DIR) + "/content/server/song_6", dir + "/data/song_6");
     MapRun run = PlayMap("--level 6 --autoplay --headless");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
