@@ -1,6 +1,11 @@
 #include "ads/ADS.h"
 
+#include "audio/SFX.h"
+#include "menu/InfoLevel.h"
+#include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
+#include "shop/GAMEMANAGER.h"
+#include "shop/InfoShop.h"
 
 using namespace zuv;
 
@@ -93,6 +98,18 @@ void ADS::ShowReward_DiamondMenu() {
 
 void ADS::ShowReward_DiamondMenu_Not() {
     idReward = 2;
+    Show_Reward();
+}
+
+void ADS::ShowReward_UnlockLevel(InfoLevel* infoLevel) {
+    idReward = 3;
+    LevelUnlock = infoLevel;
+    Show_Reward();
+}
+
+void ADS::ShowReward_UnlockBall(InfoShop* infoShop) {
+    idReward = 4;
+    BallUnlock = infoShop;
     Show_Reward();
 }
 
@@ -330,6 +347,11 @@ void ADS::OpenResults() {
 // The connection-failure notice of the screen that asked: ids 1 to 4 come from the menus, 5 to 7
 // from the gameplay screen.
 void ADS::ShowConnectFail() {
+    if (!GAMEMANAGER::instance) return;
+    if (idReward < 5)
+        GAMEMANAGER::instance->Auto_ConnectFail_Menu_Show();
+    else
+        GAMEMANAGER::instance->Auto_ConnectFail_Play_Show();
 }
 
 // Pays a reward to the screen that asked for it. `paid` is false for an id outside 1 to 7 or an
@@ -337,6 +359,25 @@ void ADS::ShowConnectFail() {
 void ADS::PayReward(int32_t id) {
     bool paid = false;
     switch (id) {
+    case 1:
+        paid = MENUGAME::instance != nullptr;
+        if (paid) MENUGAME::instance->AdsDone_DiamondMenu();
+        break;
+    case 2:
+        paid = MENUGAME::instance != nullptr;
+        if (paid) MENUGAME::instance->AdsDone_DiamondMenu_Not();
+        break;
+    case 3:
+        paid = static_cast<bool>(LevelUnlock);  // the entry may have gone with its menu
+        if (paid) {
+            if (SFX::instance) SFX::instance->Sound_Play();
+            LevelUnlock->UnlockLevel();
+        }
+        break;
+    case 4:
+        paid = static_cast<bool>(BallUnlock);
+        if (paid) BallUnlock->AdsDone_BallUnlock();
+        break;
     default:
         break;
     }

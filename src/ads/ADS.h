@@ -76,19 +76,8 @@ public:
     void ShowInter_EndGame();
     void ShowReward_DiamondMenu();
     void ShowReward_DiamondMenu_Not();
-    // Template only so that the entry's class need not be complete here; call it with the entry.
-    template <class Entry = InfoLevel>
-    void ShowReward_UnlockLevel(Entry* infoLevel) {
-        idReward = 3;
-        LevelUnlock = infoLevel;
-        Show_Reward();
-    }
-    template <class Entry = InfoShop>
-    void ShowReward_UnlockBall(Entry* infoShop) {
-        idReward = 4;
-        BallUnlock = infoShop;
-        Show_Reward();
-    }
+    void ShowReward_UnlockLevel(InfoLevel* infoLevel);
+    void ShowReward_UnlockBall(InfoShop* infoShop);
     void ShowReward_Continues();
     void ShowReward_x2Diamond();
     void ShowReward_WinDiamond();
