@@ -7,6 +7,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
 #include "scene/RenderCheckScene.h"
+#include "scene/ShopCheckScene.h"
 
 int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
@@ -31,13 +32,16 @@ int main(int argc, char** argv) {
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     cli.add_flag("--software", options.software, "Draw with the software rasteriser");
     cli.add_option("--scene", options.startScene, "Start in this scene")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::ShopCheckScene::kShopTab),
+                               std::string(scene::ShopCheckScene::kSettingsTab),
+                               std::string(scene::ShopCheckScene::kSettingsCredits)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
     zuv::RenderCheckScene::Register();
+    scene::ShopCheckScene::Register();
     zuv::App app;
     return app.Run(options);
 }

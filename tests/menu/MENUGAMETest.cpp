@@ -164,12 +164,12 @@ TEST_F(MenuFixture, TabsSwitchPanelsIconsAndBackgrounds) {
     EXPECT_TRUE(Panels().empty());
 }
 
-TEST_F(MenuFixture, TheShopAndSettingsTabsHaveATitleAndAnEmptyContentArea) {
+TEST_F(MenuFixture, TheShopAndSettingsTabsHaveATitleAndTheirContentUnderIt) {
     for (int tab : {scene::kTabShop, scene::kTabSetting}) {
         GameObject* content = scene::TabContent(screen, tab);
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->transform().parent(), &menu().lstMenu[tab]->transform());
-        EXPECT_EQ(content->transform().childCount(), 0);
+        EXPECT_NE(content->Find(tab == scene::kTabShop ? "ShopBall" : "SettingPanel"), nullptr);
         EXPECT_FALSE(menu().lstMenu[tab]->Find("Title")->GetComponent<Text>()->text().empty());
     }
 }
