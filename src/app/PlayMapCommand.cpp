@@ -28,6 +28,9 @@
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
@@ -248,7 +251,23 @@ private:
     bool spawned = false;
 };
 
+// The frame as it stands, drawn by the software rasteriser at the canvas size.
+bool Screenshot(const std::string& path) {
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth),
+                                       static_cast<int>(Letterbox::kCanvasHeight));
+    if (!offscreen) {
+        Log::Line("screenshot: " + offscreen.error().message);
+        return false;
+    }
+    Renderer renderer((*offscreen)->renderer());
+    renderer.Draw();
+    Status saved = renderer.SaveScreenshot(path);
+    if (!saved) Log::Line(saved.error().message);
+    return saved.ok();
+}
+
 int RunHeadless(Session& session) {
+    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     Headless::Install(options.dt, options.seed);
     if (std::string why = session.Build(true); !why.empty()) {
         Engine::Get().Reset();
@@ -259,11 +278,19 @@ int RunHeadless(Session& session) {
         Input::BeginFrame();
         session.DeliverPointer();
     };
+    long long frames = 0;
+    bool stoppedEarly = false;
     while (true) {
         Headless::Frame();
         if (!session.AfterFrame(options.dt)) break;
+        if (options.frames > 0 && ++frames >= options.frames) {
+            stoppedEarly = true;
+            break;
+        }
     }
-    int code = session.Finish(false);
+    bool shot = options.screenshot.empty() || Screenshot(options.screenshot);
+    int code = session.Finish(stoppedEarly);
+    if (!shot && code == 0) code = Fail("the screenshot " + options.screenshot + " could not be written");
     Engine::Get().Reset();
     AudioDevice::Close();
     return code;
@@ -336,8 +363,8 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
-    cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames (window)");
-    cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
+    cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
     CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;

@@ -6,6 +6,7 @@
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
+#include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
 #include "scene/ShopCheckScene.h"
 
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     cli.add_flag("--software", options.software, "Draw with the software rasteriser");
     cli.add_option("--scene", options.startScene, "Start in this scene")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::ShopCheckScene::kShopTab),
-                               std::string(scene::ShopCheckScene::kSettingsTab),
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
+                               std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
                                std::string(scene::ShopCheckScene::kSettingsCredits)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
     zuv::RenderCheckScene::Register();
+    scene::RegisterMenuScene();
     scene::ShopCheckScene::Register();
     zuv::App app;
     return app.Run(options);

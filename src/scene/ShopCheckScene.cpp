@@ -23,9 +23,7 @@ void ShopCheckScene::Register() {
 
 void ShopCheckScene::Build(int tab, bool credits) {
     GameObject* managers = BuildRunManagers(AudioDevice::IsHeadless());
-    Engine::Get().BeginBuild();
     BuildGameManager(managers);
-    Engine::Get().EndBuild(managers);
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
     world.screen->gameObject()->SetActive(false);

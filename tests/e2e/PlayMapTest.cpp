@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/PixelBuffer.h"
+
 namespace {
 
 struct MapRun {
@@ -54,9 +56,11 @@ protected:
     std::string dir;
 };
 
-TEST_F(PlayMapTest, AutoplayClearsLevelOneOnTheBeat) {
-    const double dt = 1.0 / 60.0;
-    MapRun run = PlayMap("--level 1 --autoplay --headless");
+// Level 6 (124 beats a minute): its notes fall between the frames of 60 Hz, so a
+// landing decided a frame early or late shows.
+TEST_F(PlayMapTest, AutoplayClearsALevelOnTheBeat) {
+    const double dt = 1.0 / 60.0, physicsStep = 1.0 / 120.0;
+    MapRun run = PlayMap("--level 6 --autoplay --headless");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     auto tiles = Events(run, "tile");
@@ -73,17 +77,22 @@ TEST_F(PlayMapTest, AutoplayClearsLevelOneOnTheBeat) {
     auto start = Events(run, "start");
     ASSERT_EQ(start.size(), 1u);
     const double t0 = start[0]["t"], y0 = start[0]["y"], speed = start[0]["speed"];
-    EXPECT_EQ(speed, 700.0);  // level 1 of the catalogue
+    EXPECT_EQ(speed, 1000.0);  // level 6 of the catalogue
 
+    // Every landing is seen on the first frame at or after its note: never before it.
     auto landings = Events(run, "landing");
     ASSERT_EQ(static_cast<int>(landings.size()), n);
+    int offGrid = 0;
     for (int i = 0; i < n; ++i) {
         const auto& l = landings[static_cast<size_t>(i)];
         EXPECT_EQ(l["i"], i);
         EXPECT_TRUE(l["hit"].get<bool>()) << "tile " << i;
-        double note = t0 + (l["tile_y"].get<double>() - y0) / speed;
-        EXPECT_LE(std::abs(l["t"].get<double>() - note), dt + 1e-6) << "tile " << i << " landed off its note";
+        double error = l["t"].get<double>() - (t0 + (l["tile_y"].get<double>() - y0) / speed);
+        EXPECT_GE(error, -1e-5) << "tile " << i << " landed before its note";
+        EXPECT_LT(error, dt + physicsStep) << "tile " << i << " landed late";
+        offGrid += error > 1e-3;
     }
+    EXPECT_GT(offGrid, n / 2);  // the level does what it is here for
 
     auto summary = Events(run, "summary");
     ASSERT_EQ(summary.size(), 1u);
@@ -109,6 +118,7 @@ TEST_F(PlayMapTest, DesignerMapWithASidewaysTile) {
     ASSERT_FALSE(steered.trace.empty());
     EXPECT_EQ(steered.trace.back()["result"], "win");
     EXPECT_EQ(steered.trace.back()["score"], 2);
+    EXPECT_TRUE(Events(steered, "music").empty());  // no song: nothing played, paused or stopped
 }
 
 TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {
@@ -126,6 +136,36 @@ TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {
     MapRun noLevel = PlayMap("--level 99 --headless");
     EXPECT_EQ(noLevel.exitCode, 2);
     EXPECT_NE(noLevel.output.find("no level 99"), std::string::npos) << noLevel.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Headless, play-map draws its last frame with the software rasteriser: the run under way, and
+// the background reaching the top edge of the view in every background set.
+TEST_F(PlayMapTest, HeadlessScreenshotOfARunInProgress) {
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string shot = dir + "/shot_" + std::to_string(seed) + ".png";
+        MapRun run = PlayMap("--level 2 --autoplay --headless --frames 200 --screenshot " + shot + " --seed " +
+                             std::to_string(seed));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.trace.back()["result"], "unfinished");
+        auto loaded = zuv::PixelBuffer::LoadPng(shot);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        const zuv::PixelBuffer& p = *loaded;
+        EXPECT_EQ(p.width, 1080);
+        // Where nothing is drawn the camera's clear colour (0x141826) shows.
+        int bare = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                uint32_t c = p.At(x, y);
+                bare += zuv::PixelBuffer::Red(c) == 0x14 && zuv::PixelBuffer::Green(c) == 0x18 &&
+                        zuv::PixelBuffer::Blue(c) == 0x26;
+            }
+        EXPECT_EQ(bare, 0) << "the background leaves a dark strip along the top";
+    }
 }
 
 }  // namespace

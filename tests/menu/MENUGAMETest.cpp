@@ -9,6 +9,7 @@
 #include "menu/MenuFixture.h"
 #include "platform/io/Links.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
 #include "play/PlayerController.h"
 
@@ -248,6 +249,27 @@ TEST_F(MenuFixture, BackAfterAFailedDownloadKeepsTheMusicAndFadesTheOverlayOut) 
     RunSeconds(0.55);
     EXPECT_FALSE(menu().Loading->gameObject()->activeSelf());
     EXPECT_EQ(Count("ready"), 2);
+}
+
+TEST_F(MenuFixture, TheSpectrumBarsFollowThePreviewAndHoldStillDuringARun) {
+    auto& bars = MUSIC::instance->visualizerObjects;
+    ASSERT_EQ(bars.size(), 64u);
+    EXPECT_TRUE(bars.front()->transform().parent()->gameObject()->transform().parent() == &screen.root->transform())
+        << "the bars are part of the menu screen";
+    auto heights = [&] {
+        std::vector<float> h;
+        for (const auto& bar : bars) h.push_back(bar->GetComponent<RectTransform>()->size.y);
+        return h;
+    };
+    RunSeconds(4);  // the preview has faded in
+    int raised = 0;
+    for (float h : heights()) raised += h > MUSIC::instance->minHeight + 1;
+    EXPECT_GT(raised, 8);
+    ASSERT_TRUE(Press(entry(1).BUTTONPLAY.get()));
+    RunSeconds(0.6);
+    std::vector<float> frozen = heights();
+    RunSeconds(1);
+    EXPECT_EQ(heights(), frozen);
 }
 
 // [SECTION] Rate prompt
