@@ -3,6 +3,7 @@
 
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
+#include "app/RecordCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
                                std::string(scene::ShopCheckScene::kSettingsCredits)}));
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
+    AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 

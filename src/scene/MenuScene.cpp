@@ -9,6 +9,7 @@
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
+#include "scene/SettingsPanels.h"
 #include "scene/ShopPanels.h"
 
 using namespace zuv;
@@ -21,7 +22,7 @@ void RegisterMenuScene() {
 
 void BuildMenuScene() {
     GameObject* managers = BuildRunManagers(AudioDevice::IsHeadless());
-    BuildGameManager(managers);  // before the screens, which hand it their notices
+    GAMEMANAGER* links = BuildGameManager(managers);
     // The catalogue is read once per process; a missing one leaves the list empty, and the menu
     // says so.
     if (DATA::listLevels.empty()) {
@@ -31,6 +32,10 @@ void BuildMenuScene() {
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
     world.screen->MENUG = menu.root;
+    BuildShopPanel(menu.shopContent);
+    BuildSettingsPanel(menu.settingContent, menu.root);
+    BuildConnectFailMenu(menu.root, links);
+    BuildConnectFailPlay(world.screen->gameObject(), links);
     world.screen->gameObject()->SetActive(false);
     DATA::instance->GetDiamondMenu();
     menu.menu->LoadDataLevel();

@@ -17,8 +17,6 @@
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "progress/DATA.h"
-#include "scene/SettingsPanels.h"
-#include "scene/ShopPanels.h"
 
 using namespace zuv;
 
@@ -349,10 +347,6 @@ MenuScreen BuildMenuScreen(GameObject* gameplayScreen) {
     BuildTabBar(s.root, m);
     BuildRate(s.root, m);
     BuildNotDiamond(s.root, m);
-    // The shop and settings fill their tabs; the credits and the notice cover the whole menu.
-    BuildShopPanel(s.shopContent);
-    BuildSettingsPanel(s.settingContent, s.root);
-    BuildConnectFailMenu(s.root);
     BuildLoading(s.root, m);
     Engine::Get().EndBuild(s.root);
     return s;

@@ -20,7 +20,6 @@
 #include "play/RaceLoop.h"
 #include "play/SpawnNode.h"
 #include "scene/BallSkins.h"
-#include "scene/ShopPanels.h"
 
 using namespace zuv;
 
@@ -307,7 +306,6 @@ PlayWorld BuildPlayWorld() {
     BuildRoad(w);
     w.camera->Character = &w.ball->transform();
     BuildScreen(w);
-    BuildConnectFailPlay(w.screen->gameObject());  // over every panel of the screen
     Engine::Get().EndBuild(w.root);
     return w;
 }

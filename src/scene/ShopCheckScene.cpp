@@ -7,6 +7,7 @@
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
+#include "scene/SettingsPanels.h"
 #include "scene/ShopPanels.h"
 #include "shop/GAMEMANAGER.h"
 #include "shop/SettingManager.h"
@@ -26,6 +27,8 @@ void ShopCheckScene::Build(int tab, bool credits) {
     BuildGameManager(managers);
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
+    BuildShopPanel(menu.shopContent);
+    BuildSettingsPanel(menu.settingContent, menu.root);
     world.screen->gameObject()->SetActive(false);
     // No level list and no preview: the overlay is lifted at once.
     if (Image* overlay = menu.menu->Loading.get()) overlay->gameObject()->SetActive(false);

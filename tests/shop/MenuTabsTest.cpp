@@ -1,6 +1,7 @@
 // The shop and the settings inside the real menu screen: reached by its tab bar, pressed through
 // the pointer, and popups that cover the whole menu.
 #include "menu/MenuFixture.h"
+#include "scene/SettingsPanels.h"
 #include "scene/ShopPanels.h"
 #include "shop/GAMEMANAGER.h"
 #include "shop/InfoShop.h"
@@ -15,8 +16,11 @@ class MenuTabsTest : public menu_test::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
+        // As the menu scene fills the tabs and adds the notice over the menu.
         manager = scene::BuildGameManager(managers);
-        manager->CONNECTFAIL_MENU = Find("CONNECTFAIL_MENU");
+        scene::BuildShopPanel(screen.shopContent);
+        scene::BuildSettingsPanel(screen.settingContent, screen.root);
+        scene::BuildConnectFailMenu(screen.root, manager);
         zuv::Headless::Frame();
         ClearEvents();
     }
