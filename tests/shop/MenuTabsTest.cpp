@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         // As the menu scene fills the tabs and adds the notice over the menu.
-        manager = scene::BuildGameManager(managers);
+        manager = GAMEMANAGER::instance;
+        ASSERT_NE(manager, nullptr);
         scene::BuildShopPanel(screen.shopContent);
         scene::BuildSettingsPanel(screen.settingContent, screen.root);
         scene::BuildConnectFailMenu(screen.root, manager);
