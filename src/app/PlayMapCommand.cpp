@@ -22,6 +22,7 @@
 #include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
+#include "platform/app/InputScript.h"
 #include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
@@ -60,9 +61,12 @@ struct Options {
     int frames = 0;
     unsigned seed = 1;
     bool seedGiven = false;
+    std::string input;
 };
 
 Options options;
+InputScript script;     // --input: drives the run like a player
+bool scripted = false;
 
 // [SECTION] Trace
 
@@ -187,6 +191,7 @@ public:
                 Input::PointerUp(p.at);
         }
         pending.clear();
+        if (scripted) script.BeforeInput();
     }
 
     // After each frame; false once the run is over.
@@ -209,6 +214,8 @@ public:
         // Without a player the run never starts; give up a while after the level is ready.
         double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
         if (result.empty() && Time::time() > limit) result = "timeout";
+        if (scripted && script.failed()) result = "script-error";
+        if (scripted && script.quitRequested() && result.empty()) result = "quit";
         return result.empty();
     }
 
@@ -219,9 +226,10 @@ public:
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        if (result == "script-error") return 3;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly) return 0;  // --frames ended a run still going
+        if (stoppedEarly || result == "quit") return 0;  // --frames or the script ended a run still going
         return result == "win" ? 0 : 1;
     }
 
@@ -278,6 +286,7 @@ int RunHeadless(Session& session) {
         Input::BeginFrame();
         session.DeliverPointer();
     };
+    if (scripted) script.Start();
     long long frames = 0;
     bool stoppedEarly = false;
     while (true) {
@@ -315,6 +324,7 @@ int RunWindow(Session& session) {
         }
         // After the window's events, before the frame: autoplay's pointer as if from a finger.
         Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
+        if (scripted) script.Start();
     });
     bool over = false;
     window.onFrameDrawn = [&] {
@@ -343,6 +353,19 @@ int Run() {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});
     });
 
+    if (!options.input.empty()) {
+        int badStep = 0;
+        Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
+        if (!loaded) {
+            Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
+            std::fprintf(stderr, "play-map: %s\n", loaded.error().message.c_str());
+            Log::RemoveListener(logListener);
+            trace.Close();
+            return 3;
+        }
+        script = std::move(*loaded);
+        scripted = true;
+    }
     const int id = options.level > 0 ? options.level : 1;
     Session session(trace, id);
     int code = options.headless ? RunHeadless(session) : RunWindow(session);
@@ -366,6 +389,7 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
     cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
     CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;
         int code = Run();

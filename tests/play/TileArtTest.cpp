@@ -21,7 +21,8 @@ bool ShowsAStar(const std::string& svg) {
 
 TEST(TileArtTest, NoTileKindShowsAStar) {
     int tiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZUV_SOURCE_DIR) + "/content/art")) {
+    const std::filesystem::path art = std::filesystem::path(ZUV_SOURCE_DIR) / "content" / "art";
+    for (const auto& entry : std::filesystem::directory_iterator(art)) {
         std::string name = entry.path().filename().string();
         if (name.rfind("tile_", 0) != 0 || name.rfind("tile_glow", 0) == 0 || name == "tile_flash.svg") continue;
         std::ifstream in(entry.path());
@@ -31,7 +32,7 @@ TEST(TileArtTest, NoTileKindShowsAStar) {
         ++tiles;
     }
     EXPECT_EQ(tiles, 32);  // eight kinds in four background sets
-    std::ifstream in(std::string(ZUV_SOURCE_DIR) + "/content/art/star_line.svg");
+    std::ifstream in(art / "star_line.svg");
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_TRUE(ShowsAStar(s.str()));  // the check does see a star where there is one
