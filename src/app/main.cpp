@@ -2,6 +2,7 @@
 // designers' play-map; the render check scene.
 #include <CLI/CLI.hpp>
 
+#include "app/AdsOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
                                std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
                                std::string(scene::ShopCheckScene::kSettingsCredits)}));
+    AdsOptions adsOptions;
+    AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);
