@@ -27,8 +27,8 @@ protected:
         s.show = 0.5;
         AdNetwork::Get().Configure(s);
         Start();
-        scene::BuildConnectFailMenu(*GAMEMANAGER::instance, screen.root);
-        scene::BuildConnectFailPlay(*GAMEMANAGER::instance, world.screen->gameObject());
+        scene::BuildConnectFailMenu(screen.root, GAMEMANAGER::instance);
+        scene::BuildConnectFailPlay(world.screen->gameObject(), GAMEMANAGER::instance);
         shop = scene::BuildShopPanel(screen.shopContent);
         ads = scene::BuildAdManager(managers)->GetComponent<ADS>();
         RunSeconds(fill > 0 ? 0.5 : 2);  // the start-up loads have their answers
