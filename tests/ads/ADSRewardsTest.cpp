@@ -93,21 +93,19 @@ TEST_F(AdRewards, AShopEntryUnlocksAndIsPutInUse) {
 TEST_F(AdRewards, NothingToShowOpensTheNoticeOfTheScreenThatAsked) {
     StartWith(0);
     struct Case {
-        void (ADS::*ask)();
+        int idReward;
         const char* notice;
     } cases[] = {
-        {&ADS::ShowReward_DiamondMenu, "CONNECTFAIL_MENU+"},
-        {&ADS::ShowReward_DiamondMenu_Not, "CONNECTFAIL_MENU+"},
-        {&ADS::ShowReward_Continues, "CONNECTFAIL_PLAY+"},
-        {&ADS::ShowReward_x2Diamond, "CONNECTFAIL_PLAY+"},
-        {&ADS::ShowReward_WinDiamond, "CONNECTFAIL_PLAY+"},
+        {1, "CONNECTFAIL_MENU+"}, {2, "CONNECTFAIL_MENU+"}, {3, "CONNECTFAIL_MENU+"}, {4, "CONNECTFAIL_MENU+"},
+        {5, "CONNECTFAIL_PLAY+"}, {6, "CONNECTFAIL_PLAY+"}, {7, "CONNECTFAIL_PLAY+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notice);
         GAMEMANAGER::instance->CONNECTFAIL_MENU->SetActive(false);
         GAMEMANAGER::instance->CONNECTFAIL_PLAY->SetActive(false);
         ClearEvents();
-        (ads->*c.ask)();
+        ads->idReward = c.idReward;  // as each screen's request sets it
+        ads->Show_Reward();
         RunSeconds(1);
         EXPECT_EQ(PanelsOpened(), std::vector<std::string>{c.notice});
         EXPECT_TRUE(Rewards().empty());
