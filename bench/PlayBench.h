@@ -55,7 +55,6 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
     scene::PlayWorld world = scene::BuildPlayWorld();
     zuv::Headless::Frame();
-    world.screen->onRunOver = [&run](std::string_view r) { run.result = std::string(r); };
     scene::RunObserver observer;
     observer.onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
     scene::Autoplay autoplay([](scene::Autoplay::Phase p, zuv::Vector2 at) {
@@ -79,6 +78,11 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
         }
         observer.AfterFrame(*world.ball, *world.screen, false);
         autoplay.AfterFrame(*world.ball, dt);
+        // The run is over when the screen opens its continue offer or its win panel.
+        const GAMEPLAY& screen = *world.screen;
+        if (screen.CONTINUES && screen.CONTINUES->activeSelf()) run.result = "miss";
+        if (screen.WINNER && screen.WINNER->activeSelf()) run.result = "win";
+        if (!screen.gameObject()->activeSelf()) run.result = "error";
     }
     run.startTime = observer.startTime;
     run.startY = observer.startY;

@@ -24,6 +24,8 @@
 #include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/ui/Button.h"
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
@@ -53,6 +55,7 @@ struct Options {
     std::string dataDir;
     std::string trace;
     std::string screenshot;
+    std::string screenshotPanel;
     int frames = 0;
     unsigned seed = 1;
 };
@@ -176,7 +179,6 @@ public:
         scene::BuildRunManagers(headlessAudio);
         HandOverSong(id);
         world = scene::BuildPlayWorld();
-        world.screen->onRunOver = [this](std::string_view r) { result = std::string(r); };
         types = MapTypes(id);
         WireObserver();
     }
@@ -195,7 +197,8 @@ public:
         pending.clear();
     }
 
-    // After each frame; false once the run is over.
+    // After each frame; false once the run is over: the results panel was left for home (or the
+    // level could not be built and the screen went back at once).
     bool AfterFrame(double frameSeconds) {
         if (!spawned) {  // once the spawner has had its first-activation step
             spawned = true;
@@ -212,19 +215,32 @@ public:
         music.AfterFrame([this](const char* action) {
             trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
         });
-        // Without a player the run never starts; give up a while after the level is ready.
+        WatchPanels();
+        if (!world.screen->gameObject()->activeSelf()) {
+            if (!handedOver) result = "error";
+            return false;
+        }
+        // Headless, nobody can tap: give up a while after the level is ready. A window waits for
+        // its player as long as the player likes.
         double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
-        if (result.empty() && Time::time() > limit) result = "timeout";
-        return result.empty();
+        if (options.headless && Time::time() > limit) {
+            timedOut = true;
+            return false;
+        }
+        return true;
     }
+
+    // True once the panel asked for by --screenshot-panel has settled on screen.
+    bool ScreenshotDue() const { return shotDue; }
 
     // Writes the summary; the process exit code.
     int Finish(bool stoppedEarly) {
-        std::string shown = result.empty() ? "unfinished" : result;
-        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}});
+        std::string shown = timedOut ? "timeout" : result.empty() ? "unfinished" : result;
+        int diamonds = KeyValueStore::Instance().GetInt("KEY_DIAMOND");  // the balance the player keeps
+        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
-        if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        if (timedOut) return Fail("the run did not end (no --autoplay?)");
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
         if (stoppedEarly) return 0;  // --frames ended a run still going
@@ -239,9 +255,56 @@ private:
         Vector2 at;
     };
 
+    // A panel of the screen and how long it has been open.
+    struct PanelWatch {
+        double openedAt = -1;
+        bool acted = false;  // autoplay has pressed its button
+    };
+
+    // The end of each run as the panels show it, and what autoplay presses there: it declines the
+    // continue offer and closes the win panel after 2 s, and goes home from the results once their
+    // count-up is over.
+    void WatchPanels() {
+        GAMEPLAY& g = *world.screen;
+        double offer = Since(offerPanel, g.CONTINUES), win = Since(winPanel, g.WINNER),
+               results = Since(resultsPanel, g.ENDGAME);
+        if (offer == 0) result = "miss";
+        if (win == 0) result = "win";
+        if (options.autoplay) {
+            if (offer >= 2) Press(offerPanel, "CONTINUES/Button_Nothank");
+            if (win >= 2 && g.ButtonXWin && g.ButtonXWin->activeSelf()) Press(winPanel, "WINNER/ButtonXWin");
+            if (results >= 5) Press(resultsPanel, "ENDGAME/ButtonHome");
+        }
+        // Screenshots wait for the panel's animations: the pop-in, the stars and the count-up.
+        const std::string& shot = options.screenshotPanel;
+        shotDue = (shot == "CONTINUES" && offer >= 1) || (shot == "WINNER" && win >= 1) ||
+                  (shot == "ENDGAME" && results >= 3.5);
+    }
+
+    // Seconds since the panel opened (0 on the frame it did), or -1 while it is closed.
+    static double Since(PanelWatch& watch, const ObjectRef<GameObject>& panel) {
+        if (!panel || !panel->activeInHierarchy()) {
+            watch.openedAt = -1;
+            watch.acted = false;
+            return -1;
+        }
+        if (watch.openedAt < 0) watch.openedAt = Time::time();
+        return Time::time() - watch.openedAt;
+    }
+
+    // Presses a button of the screen once per opening of its panel, as a finger would.
+    void Press(PanelWatch& watch, const char* path) {
+        if (watch.acted) return;
+        watch.acted = true;
+        GameObject* object = world.screen->gameObject()->Find(path);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button) button->Click();
+    }
+
     void WireObserver() {
         winListener = Log::AddListener([this](std::string_view line) { won |= line == "WIN"; });
         observer.onHandOver = [this](const PlayerController& ball) {
+            handedOver = true;
             for (int i = 0; i < ball.numNode; ++i) {
                 const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
                 const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
@@ -272,11 +335,15 @@ private:
     MusicWatch music;
     std::vector<int> types;
     std::vector<Pointer> pending;
-    std::string result;
+    std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
     int score = 0, stars = 0;
     bool won = false;
     bool spawned = false;
+    bool handedOver = false;
+    bool timedOut = false;
+    bool shotDue = false;
+    PanelWatch offerPanel, winPanel, resultsPanel;
 };
 
 int RunHeadless(Session& session) {
@@ -300,8 +367,9 @@ int RunWindow(Session& session) {
     AppOptions app;
     app.startScene = "PlayMap";
     app.frames = options.frames;
-    app.screenshot = options.screenshot;
     app.dataDir = options.dataDir;
+    const bool panelShot = !options.screenshotPanel.empty();
+    if (!panelShot) app.screenshot = options.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     App window;
     Engine::Get().RegisterScene("PlayMap", [&session] {
@@ -311,10 +379,18 @@ int RunWindow(Session& session) {
         Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
     });
     bool over = false;
+    bool shotTaken = false;
     window.onFrameDrawn = [&] {
+        if (shotTaken) {
+            window.Quit();  // the frame with the panel has been saved
+            return;
+        }
         if (!over && !session.AfterFrame(Time::deltaTime())) {
             over = true;
             window.Quit();
+        } else if (panelShot && session.ScreenshotDue()) {
+            window.SaveScreenshot(options.screenshot);
+            shotTaken = true;
         }
     };
     int appCode = window.Run(app);
@@ -325,6 +401,8 @@ int RunWindow(Session& session) {
 
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
+    if (!options.screenshotPanel.empty() && (options.screenshot.empty() || options.headless))
+        return Fail("--screenshot-panel needs --screenshot FILE and a window");
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
 
     TraceFile trace;
@@ -365,6 +443,9 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames (window)");
+    cmd->add_option("--screenshot-panel", options.screenshotPanel,
+                    "save --screenshot once this panel has settled, then stop (window)")
+        ->check(CLI::IsMember({"CONTINUES", "WINNER", "ENDGAME"}));
     cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
     cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
     cmd->callback([] {

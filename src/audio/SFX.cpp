@@ -1,6 +1,7 @@
 #include "audio/SFX.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/io/Trace.h"
 
 SFX* SFX::instance = nullptr;
 bool SFX::isOnAudio = false;
@@ -20,52 +21,55 @@ void SFX::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void SFX::PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip) {
-    if (isOnAudio && aSource) aSource->PlayOneShot(clip);
+// The trace hears every effect the player would hear, even one whose clip is missing.
+void SFX::PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip, const char* name) {
+    if (!isOnAudio || !aSource) return;
+    aSource->PlayOneShot(clip);
+    if (zuv::Trace::On()) zuv::Trace::Emit("sound", {{"name", name}});
 }
 
 void SFX::Sound_Click() {
-    PlayOnce(clipClick);
+    PlayOnce(clipClick, "Sound_Click");
 }
 void SFX::Sound_MainClick() {
-    PlayOnce(clipMainClick);
+    PlayOnce(clipMainClick, "Sound_MainClick");
 }
 void SFX::Sound_Play() {
-    PlayOnce(clipPlay);
+    PlayOnce(clipPlay, "Sound_Play");
 }
 void SFX::Sound_EndGame() {
-    PlayOnce(clipEndGame);
+    PlayOnce(clipEndGame, "Sound_EndGame");
 }
 void SFX::Sound_Die() {
-    PlayOnce(clipDie);
+    PlayOnce(clipDie, "Sound_Die");
 }
 void SFX::Sound_StarLine() {
-    PlayOnce(clipStarLine);
+    PlayOnce(clipStarLine, "Sound_StarLine");
 }
 void SFX::Sound_CountCont() {
-    PlayOnce(clipCountCont);
+    PlayOnce(clipCountCont, "Sound_CountCont");
 }
 void SFX::Sound_StarEnd() {
-    PlayOnce(clipStarEnd);
+    PlayOnce(clipStarEnd, "Sound_StarEnd");
 }
 void SFX::Sound_UpScore() {
-    PlayOnce(clipUpScore);
+    PlayOnce(clipUpScore, "Sound_UpScore");
 }
 void SFX::Sound_RewardWin() {
-    PlayOnce(clipRewardWin);
+    PlayOnce(clipRewardWin, "Sound_RewardWin");
 }
 void SFX::Sound_RewardDiamond() {
-    PlayOnce(clipRewardDiamond);
+    PlayOnce(clipRewardDiamond, "Sound_RewardDiamond");
 }
 void SFX::Sound_NotDiamond() {
-    PlayOnce(clipNotDiamond);
+    PlayOnce(clipNotDiamond, "Sound_NotDiamond");
 }
 void SFX::Sound_DiamondBuy() {
-    PlayOnce(clipDiamondBuy);
+    PlayOnce(clipDiamondBuy, "Sound_DiamondBuy");
 }
 void SFX::Sound_ClickBall() {
-    PlayOnce(clipClickBall);
+    PlayOnce(clipClickBall, "Sound_ClickBall");
 }
 void SFX::Sound_UnlockBall() {
-    PlayOnce(clipUnlockBall);
+    PlayOnce(clipUnlockBall, "Sound_UnlockBall");
 }

@@ -51,5 +51,5 @@ public:
     void Sound_UnlockBall();
 
 private:
-    void PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip);
+    void PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip, const char* name);
 };

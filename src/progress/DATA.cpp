@@ -5,6 +5,7 @@
 
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
+#include "platform/io/Trace.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 
@@ -235,8 +236,15 @@ int32_t DATA::GetData(std::string_view key) {
     return zuv::KeyValueStore::Instance().GetInt(key);
 }
 
+// Every write of the progress goes through here, and so into the trace.
 bool DATA::SetData(std::string_view key, int32_t i) {
-    return zuv::KeyValueStore::Instance().SetInt(key, i);
+    bool kept = zuv::KeyValueStore::Instance().SetInt(key, i);
+    if (zuv::Trace::On()) {
+        zuv::Trace::Event event{{"key", std::string(key)}, {"value", i}};
+        if (!kept) event["failed"] = true;  // the disk refused it: the store still holds the old value
+        zuv::Trace::Emit("store", std::move(event));
+    }
+    return kept;
 }
 
 std::string DATA::Key(std::string_view prefix, int id) {
