@@ -79,12 +79,22 @@ void Icon(GameObject* button, const char* sprite, Vector2 size, Vector2 at) {
     Picture(Node(button, "Icon", size, at), sprite);
 }
 
+// A wide button that plays an advertisement; a diamond after the caption says it pays diamonds.
 GameObject* PillButton(GameObject* parent, const char* name, uint32_t tint, Vector2 at, std::string_view caption,
-                       std::function<void()> onClick) {
+                       bool paysDiamonds, std::function<void()> onClick) {
     GameObject* b = MakeButton(parent, name, "panel_button_pill", tint, {640, 170}, at, std::move(onClick));
     Icon(b, "panel_icon_ad", {96, 80}, {-220, 4});
-    Label(b, "Caption", caption, 68, {460, 120}, {50, 6});
+    Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6});
+    if (paysDiamonds) Icon(b, "panel_diamond", {84, 74}, {150, 6});
     return b;
+}
+
+// A diamond with a figure beside it, the pair centred on the panel: the figure grows to the right.
+Text* DiamondFigure(GameObject* body, const char* name, float y, Color color) {
+    Picture(Node(body, "Diamond", {120, 105}, {-120, y}), "panel_diamond");
+    Text* figure = Label(body, name, "0", 110, {360, 150}, {130, y}, color);
+    figure->alignment = TextAlign::Left;
+    return figure;
 }
 
 // [SECTION] The panels
@@ -97,7 +107,7 @@ void BuildContinues(GameObject* screen, GAMEPLAY& g) {
     GameObject* ring = Node(body, "Ring", {420, 420}, {0, 100});
     Picture(ring, "countdown_ring");
     g.txtContinues = Label(ring, "txtContinues", "10", 220, {400, 260}, {0, 0});
-    PillButton(panel, "Button_AdsContinues", kGreen, {0, -200}, "Continue", [&g] { g.Button_AdsContinues_Click(); });
+    PillButton(panel, "Button_AdsContinues", kGreen, {0, -200}, "Continue", false, [&g] { g.Button_AdsContinues_Click(); });
     GameObject* no = Node(panel, "Button_Nothank", {520, 110}, {0, -360});
     Picture(no, "", Color{1, 1, 1, 0});  // the caption alone shows; the whole line takes the press
     no->AddComponent<zuv::Button>()->onClick = [&g] { g.Button_Nothank_Click(); };
@@ -108,23 +118,20 @@ void BuildContinues(GameObject* screen, GAMEPLAY& g) {
 
 Text* BuildWinner(GameObject* screen, GAMEPLAY& g) {
     GameObject* panel = Panel(screen, "WINNER", 0.72f);
-    GameObject* body = Node(panel, "WinScale", {900, 1200}, {0, 40});
+    GameObject* body = Node(panel, "WinScale", {900, 1000}, {0, 90});
     Picture(body, "panel_card");
     body->transform().SetLocalScale({0, 0, 0});  // the first win pops it in
     g.WinScale = body->GetComponent<RectTransform>();
 
-    Picture(Node(body, "Rays", {640, 640}, {0, 330}), "win_rays");
-    Picture(Node(body, "Trophy", {300, 320}, {0, 330}), "win_trophy");
-    Label(body, "Title", "LEVEL COMPLETE!", 88, {860, 130}, {0, 90}, Color::RGB(0xFFE27A));
-    Picture(Node(body, "Diamond", {130, 114}, {-150, -70}), "panel_diamond");
-    Text* total = Label(body, "txtDiamondWin", "0", 110, {380, 150}, {90, -70});
-    total->alignment = TextAlign::Left;
+    Picture(Node(body, "Rays", {520, 520}, {0, 270}), "win_rays", Color{1, 1, 1, 0.6f});
+    Picture(Node(body, "Trophy", {280, 300}, {0, 270}), "win_trophy");
+    Label(body, "Title", "LEVEL COMPLETE!", 74, {880, 120}, {0, 40}, Color::RGB(0xFFE27A));
+    Text* total = DiamondFigure(body, "txtDiamondWin", -120, Color{});
 
-    g.ButtonGetDiamondWin = PillButton(panel, "ButonAdsRewardWin", kGold, {0, -280}, "+50",
+    g.ButtonGetDiamondWin = PillButton(panel, "ButonAdsRewardWin", kGold, {0, -290}, "+50", true,
                                        [&g] { g.ButonAdsRewardWin_Click(); });
-    Picture(Node(g.ButtonGetDiamondWin.get(), "Diamond", {84, 74}, {150, 6}), "panel_diamond");
 
-    GameObject* close = MakeButton(panel, "ButtonXWin", "panel_button_round", kRed, {150, 150}, {390, 580},
+    GameObject* close = MakeButton(panel, "ButtonXWin", "panel_button_round", kRed, {150, 150}, {390, 530},
                                [&g] { g.ButtonXWin_Click(); });
     Icon(close, "panel_icon_close", {70, 70}, {0, 4});
     close->SetActive(false);  // shown when the first pop-in ends, and from then on
@@ -160,11 +167,9 @@ Text* BuildEndGame(GameObject* screen, GAMEPLAY& g) {
 
     Label(body, "ScoreCaption", "SCORE", 56, {600, 80}, {0, 190}, Color::RGB(kPale));
     g.txtScoreEG = Label(body, "txtScoreEG", "0", 180, {860, 220}, {0, 60});
-    Picture(Node(body, "Diamond", {120, 105}, {-140, -140}), "panel_diamond");
-    g.txtDiamondPlusEG = Label(body, "txtDiamondPlusEG", "0", 110, {400, 150}, {90, -140}, Color::RGB(kCyan));
-    g.txtDiamondPlusEG->alignment = TextAlign::Left;
+    g.txtDiamondPlusEG = DiamondFigure(body, "txtDiamondPlusEG", -140, Color::RGB(kCyan));
 
-    g.ButtonX2Diamond = PillButton(panel, "Buttonx2Diamond", kGold, {0, -380}, "x2 Diamonds",
+    g.ButtonX2Diamond = PillButton(panel, "Buttonx2Diamond", kGold, {0, -380}, "x2", true,
                                    [&g] { g.Buttonx2Diamond_Click(); });
     GameObject* restart = MakeButton(panel, "ButtonRestart", "panel_button_round", kBlue, {210, 210}, {-160, -600},
                                  [&g] { g.ButtonRestart(); });

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Files.h"
+#include "platform/io/KeyValueStore.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
 #include "platform/core/Log.h"
@@ -63,6 +64,7 @@ protected:
         dir = mkdtemp(pattern);
         std::filesystem::create_directories(dir + "/content/LevelData");
         zuv::Files::SetDataDir(dir + "/data");
+        zuv::KeyValueStore::OpenAt(dir + "/data/progress.db");  // each test's progress starts fresh
         zuv::Resources::SetContentRoots({dir + "/content"});
         logId = zuv::Log::AddListener([this](std::string_view line) {
             logLines.emplace_back(line);
