@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,8 +56,12 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
     scene::PlayWorld world = scene::BuildPlayWorld();
     zuv::Headless::Frame();
-    scene::RunObserver observer;
-    observer.onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
+    // The ball reports its landings to the trace; a run that counts allocations leaves it off.
+    std::optional<scene::RunObserver> observer;
+    if (!countAllocations) {
+        observer.emplace();
+        observer->onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
+    }
     scene::Autoplay autoplay([](scene::Autoplay::Phase p, zuv::Vector2 at) {
         zuv::Headless::Pointer(p == scene::Autoplay::Phase::Down   ? zuv::Headless::Phase::Down
                                : p == scene::Autoplay::Phase::Move ? zuv::Headless::Phase::Move
@@ -76,7 +81,7 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
             run.framesAllocating += allocated > 0;
             run.allocations += allocated;
         }
-        observer.AfterFrame(*world.ball, *world.screen, false);
+        if (observer) observer->AfterFrame(*world.ball, *world.screen);
         autoplay.AfterFrame(*world.ball, dt);
         // The run is over when the screen opens its continue offer or its win panel.
         const GAMEPLAY& screen = *world.screen;
@@ -84,8 +89,10 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
         if (screen.WINNER && screen.WINNER->activeSelf()) run.result = "win";
         if (!screen.gameObject()->activeSelf()) run.result = "error";
     }
-    run.startTime = observer.startTime;
-    run.startY = observer.startY;
+    if (observer) {
+        run.startTime = observer->startTime;
+        run.startY = observer->startY;
+    }
     run.speed = PlayerController::speedMove;
     zuv::Engine::Get().Reset();
     return run;

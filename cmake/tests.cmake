@@ -29,3 +29,11 @@ if(TARGET test_levelgen)
     add_dependencies(test_levelgen content_audio)
   endif()
 endif()
+if(TARGET test_menu)
+  # The menu plays the generated songs and starts levels on the generated maps; its screenshots
+  # are taken with the real binary.
+  add_dependencies(test_menu zuvstepper levels)
+  if(TARGET content_audio)
+    add_dependencies(test_menu content_audio)
+  endif()
+endif()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ struct Options {
     std::string screenshotPanel;
     int frames = 0;
     unsigned seed = 1;
+    bool seedGiven = false;
 };
 
 Options options;
@@ -83,15 +85,6 @@ int Fail(const std::string& message) {
 
 // [SECTION] Setting up the level
 
-// The catalogue the game ships with, unless the store has already read it.
-void LoadCatalogue() {
-    if (!DATA::listLevels.empty()) return;
-    Result<std::string> text = Resources::LoadText("Level");
-    if (!text) return;
-    DATA::strData = *text;
-    DATA::getJsonDataLevel();
-}
-
 // A designer's map is played as level `id`: its file joins the content as that level's map, ahead
 // of the packaged one, and the catalogue record takes the given speed.
 std::string InstallDesignerMap(int id) {
@@ -111,18 +104,6 @@ std::string InstallDesignerMap(int id) {
                                       0, 0, false);
     DATA::listLevels[static_cast<size_t>(id - 1)].speed = options.speed;
     return {};
-}
-
-// The map's "type" of each record, for the trace (tiles do not keep it).
-std::vector<int> MapTypes(int id) {
-    std::vector<int> types;
-    Result<std::string> text = Resources::LoadText("LevelData/Level_" + std::to_string(id));
-    if (!text) return types;
-    Result<Json> doc = Json::Parse(*text);
-    if (!doc) return types;
-    Json list = doc->Get("ListNote");
-    for (size_t i = 0; i < list.Size(); ++i) types.push_back(list.At(i).GetInt("type"));
-    return types;
 }
 
 // The level's song, as the song delivery hands it to the music player before the level is built.
@@ -150,7 +131,8 @@ public:
     template <class Emit>
     void AfterFrame(Emit&& emit) {
         AudioSource* source = MUSIC::instance ? MUSIC::instance->auSource.get() : nullptr;
-        if (!source) return;
+        // Without a song there is nothing to hear: no play, pause or resume to report.
+        if (!source || !source->GetClip()) return;
         State now = source->IsPaused() ? State::Paused : source->IsPlaying() ? State::Playing : State::Stopped;
         if (now == state) return;
         const char* action = now == State::Paused    ? "pause"
@@ -174,13 +156,22 @@ public:
     Session(TraceFile& trace, int id) : trace(trace), id(id) {}
 
     // Builds the managers and the play world and hands the song over; the level is spawned after
-    // the first frame. What the menu and the song delivery do when a level is chosen.
-    void Build(bool headlessAudio) {
-        scene::BuildRunManagers(headlessAudio);
+    // the first frame. What the start-up, the menu and the song delivery do when a level is
+    // chosen. Empty, or why the level cannot be played.
+    std::string Build(bool headlessAudio) {
+        scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
+        if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
+        if (!options.map.empty()) {
+            if (std::string why = InstallDesignerMap(id); !why.empty()) return why;
+        } else if (static_cast<size_t>(id) > DATA::listLevels.size()) {
+            return "there is no level " + std::to_string(id) + " in the catalogue (" +
+                   std::to_string(DATA::listLevels.size()) + " levels)";
+        }
         HandOverSong(id);
         world = scene::BuildPlayWorld();
-        types = MapTypes(id);
         WireObserver();
+        built = true;
+        return {};
     }
 
     // Where autoplay's pointer goes: queued here, delivered at the start of the next frame.
@@ -200,15 +191,15 @@ public:
     // After each frame; false once the run is over: the results panel was left for home (or the
     // level could not be built and the screen went back at once).
     bool AfterFrame(double frameSeconds) {
+        if (!built) return false;
         if (!spawned) {  // once the spawner has had its first-activation step
             spawned = true;
             SpawnNode::instance->SpawnLevel(id);
         }
         PlayerController& ball = *PlayerController::instance;
-        observer.AfterFrame(ball, *world.screen, won);
+        observer.AfterFrame(ball, *world.screen);
         score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
         stars = world.screen->iStar;
-        won = false;
         if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
@@ -246,8 +237,6 @@ public:
         if (stoppedEarly) return 0;  // --frames ended a run still going
         return result == "win" ? 0 : 1;
     }
-
-    int winListener = -1;
 
 private:
     struct Pointer {
@@ -301,28 +290,9 @@ private:
         if (button) button->Click();
     }
 
+    // Tiles, start and landings are reported by the spawner and the ball themselves.
     void WireObserver() {
-        winListener = Log::AddListener([this](std::string_view line) { won |= line == "WIN"; });
-        observer.onHandOver = [this](const PlayerController& ball) {
-            handedOver = true;
-            for (int i = 0; i < ball.numNode; ++i) {
-                const Transform& t = *ball.lstNote[static_cast<size_t>(i)];
-                const InfoNode& n = *ball.lstInfoNode[static_cast<size_t>(i)];
-                Vector3 p = t.position();
-                trace.Line({{"ev", "tile"}, {"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z},
-                            {"type", i < static_cast<int>(types.size()) ? types[static_cast<size_t>(i)] : 0},
-                            {"moving", n.isMove}, {"active", t.gameObject()->activeSelf()}, {"star", n.isPlusStar}});
-            }
-        };
-        observer.onLanding = [this](const scene::Landing& l) {
-            trace.Line({{"ev", "landing"}, {"t", l.t}, {"i", l.i}, {"hit", l.hit}, {"dx", l.dx}, {"ball_y", l.ballY},
-                        {"tile_y", l.tileY}});
-        };
-        // The run's clock: a tile's note time is start t + (tile y - start y) / speed.
-        observer.onStart = [this] {
-            trace.Line({{"ev", "start"}, {"t", observer.startTime}, {"y", observer.startY},
-                        {"speed", PlayerController::speedMove}});
-        };
+        observer.onHandOver = [this](const PlayerController&) { handedOver = true; };
         observer.onScore = [this](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
         observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
     }
@@ -333,12 +303,11 @@ private:
     scene::RunObserver observer;
     scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { Press(phase, at); }};
     MusicWatch music;
-    std::vector<int> types;
     std::vector<Pointer> pending;
     std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
     int score = 0, stars = 0;
-    bool won = false;
+    bool built = false;
     bool spawned = false;
     bool handedOver = false;
     bool timedOut = false;
@@ -348,7 +317,11 @@ private:
 
 int RunHeadless(Session& session) {
     Headless::Install(options.dt, options.seed);
-    session.Build(true);
+    if (std::string why = session.Build(true); !why.empty()) {
+        Engine::Get().Reset();
+        AudioDevice::Close();
+        return Fail(why);
+    }
     Engine::Get().pollInput = [&session] {
         Input::BeginFrame();
         session.DeliverPointer();
@@ -372,9 +345,15 @@ int RunWindow(Session& session) {
     if (!panelShot) app.screenshot = options.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     App window;
-    Engine::Get().RegisterScene("PlayMap", [&session] {
-        Random::Seed(options.seed);
-        session.Build(false);
+    std::string unplayable;
+    Engine::Get().RegisterScene("PlayMap", [&] {
+        // A window shows another background set each launch; --seed repeats one.
+        Random::Seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::random_device{}()));
+        unplayable = session.Build(false);
+        if (!unplayable.empty()) {
+            window.Quit();
+            return;
+        }
         // After the window's events, before the frame: autoplay's pointer as if from a finger.
         Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
     });
@@ -394,6 +373,10 @@ int RunWindow(Session& session) {
         }
     };
     int appCode = window.Run(app);
+    if (!unplayable.empty()) {
+        AudioDevice::Close();
+        return Fail(unplayable);
+    }
     int code = session.Finish(!over);
     AudioDevice::Close();
     return appCode != 0 ? appCode : code;
@@ -411,20 +394,9 @@ int Run() {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});
     });
 
-    LoadCatalogue();
     const int id = options.level > 0 ? options.level : 1;
-    int code = 0;
-    if (!options.map.empty()) {
-        if (std::string why = InstallDesignerMap(id); !why.empty()) code = Fail(why);
-    } else if (static_cast<size_t>(id) > DATA::listLevels.size()) {
-        code = Fail("there is no level " + std::to_string(id) + " in the catalogue (" +
-                    std::to_string(DATA::listLevels.size()) + " levels)");
-    }
-    if (code == 0) {
-        Session session(trace, id);
-        code = options.headless ? RunHeadless(session) : RunWindow(session);
-        Log::RemoveListener(session.winListener);
-    }
+    Session session(trace, id);
+    int code = options.headless ? RunHeadless(session) : RunWindow(session);
     Log::RemoveListener(logListener);
     return code;
 }
@@ -447,8 +419,9 @@ void AddPlayMapCommand(CLI::App& app) {
                     "save --screenshot once this panel has settled, then stop (window)")
         ->check(CLI::IsMember({"CONTINUES", "WINNER", "ENDGAME"}));
     cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
-    cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
-    cmd->callback([] {
+    CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->callback([seed] {
+        options.seedGiven = seed->count() > 0;
         int code = Run();
         if (code == 0) throw CLI::Success();
         throw CLI::RuntimeError(code);

@@ -1,13 +1,16 @@
 // zuvstepper: the game in a window, or headless on a fixed clock for tests and tools.
 #include <CLI/CLI.hpp>
 
+#include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "platform/app/App.h"
+#include "platform/io/Files.h"
 #include "platform/io/Http.h"
 #include "scene/RenderCheckScene.h"
 
 int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
+    zuv::Files::IgnoreFileSizeSignal();
     // Until the menu exists, starting the game with no arguments plays the first level.
     const char* playFirstLevel[] = {argc > 0 ? argv[0] : "zuvstepper", "play-map", "--level", "1", nullptr};
     if (argc <= 1) {
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.startScene, "Start in this scene")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
     AddPlayMapCommand(cli);
+    AddLintMapCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 

@@ -21,7 +21,7 @@ void SFX::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-// The trace hears every effect the player would hear, even one whose clip is missing.
+// The trace hears every effect that sounds, by its operation's name.
 void SFX::PlayOnce(const std::shared_ptr<zuv::AudioClip>& clip, const char* name) {
     if (!isOnAudio || !aSource) return;
     aSource->PlayOneShot(clip);

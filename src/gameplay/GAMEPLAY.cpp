@@ -4,24 +4,14 @@
 #include <string>
 
 #include "audio/MUSIC.h"
+#include "ads/ADS.h"
 #include "audio/SFX.h"
+#include "menu/MENUGAME.h"
 #include "platform/core/Tween.h"
 #include "platform/io/Trace.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
-
-// The ad manager and the menu screen are reached through their instances when the game has them;
-// without an ad manager no advertisement can be shown, without a menu the way home ends at the
-// faded overlay (the play-map tool ends the run there).
-#if __has_include("ads/ADS.h")
-#include "ads/ADS.h"
-#define ZUV_HAS_ADS 1
-#endif
-#if __has_include("menu/MENUGAME.h")
-#include "menu/MENUGAME.h"
-#define ZUV_HAS_MENU 1
-#endif
 
 using namespace zuv;
 
@@ -81,9 +71,13 @@ void GAMEPLAY::FadeOverlay(float alpha, std::function<void()> done) {
         done();
 }
 
+// A stored selection that names no owned skin of the list (a doctored or older store) dresses
+// the ball in skin 0, the free one, as the shop shows it.
 Material GAMEPLAY::GetMatBall() const {
-    size_t skin = static_cast<size_t>(DATA::instance->Get_Item_Selected());
-    return skin < lstSkinBall.size() ? lstSkinBall[skin] : Material{};
+    if (lstSkinBall.empty()) return Material{};
+    int32_t skin = DATA::instance->Get_Item_Selected();
+    bool owned = skin > 0 && static_cast<size_t>(skin) < lstSkinBall.size() && DATA::instance->Get_Item(skin) == 1;
+    return lstSkinBall[owned ? static_cast<size_t>(skin) : 0];
 }
 
 // [SECTION] Tutorial hand
@@ -145,9 +139,8 @@ void GAMEPLAY::BackHome() {
         SetPanel(ENDGAME, false);
         PlayerController::instance->Home();
         if (PLAYER) PLAYER->SetActive(true);
-#ifdef ZUV_HAS_MENU
+        // The menu finishes the way back: rate prompt, best stars, menu music, totals, its overlay.
         if (MENUGAME::instance) MENUGAME::instance->EndGameBackHome();
-#endif
         gameObject()->SetActive(false);
     });
 }
@@ -318,28 +311,22 @@ void GAMEPLAY::SetPanel(ObjectRef<GameObject>& panel, bool open) {
     Trace::Emit("panel", {{"name", panel->name()}, {"open", open}});
 }
 
+// A scene without an ad manager (the play-map tool) behaves as when no advertisement can be
+// shown: the results open at once, and a rewarded request shows nothing and pays nothing.
 void GAMEPLAY::ShowInterEndGame() {
-#ifdef ZUV_HAS_ADS
-    if (ADS::instance) {
+    if (ADS::instance)
         ADS::instance->ShowInter_EndGame();  // it opens the results when the advertisement closes
-        return;
-    }
-#endif
-    ShowEndGame();  // no interstitial can be shown: the results open at once
+    else
+        ShowEndGame();
 }
 
-// Without an ad manager a rewarded advertisement cannot be shown: nothing happens and nothing is paid.
 void GAMEPLAY::ShowReward(Reward reward) {
-#ifdef ZUV_HAS_ADS
     if (!ADS::instance) return;
     switch (reward) {
         case Reward::Continues: ADS::instance->ShowReward_Continues(); break;
         case Reward::x2Diamond: ADS::instance->ShowReward_x2Diamond(); break;
         case Reward::WinDiamond: ADS::instance->ShowReward_WinDiamond(); break;
     }
-#else
-    (void)reward;
-#endif
 }
 
 // [SECTION] A level that could not be built

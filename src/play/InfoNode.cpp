@@ -10,7 +10,15 @@
 
 using namespace zuv;
 
-void InfoNode::Start() { tranF = &transform(); }
+void InfoNode::Start() {
+    tranF = &transform();
+    startMove = isMove;
+    if (NodeShake) {
+        startShakeAlpha = NodeShake->GetAlpha();
+        startShakeScale = NodeShake->transform().localScale();
+    }
+    if (NodeOn) startOnZ = NodeOn->position().z;
+}
 
 void InfoNode::Update() {
     if (!isMove) return;
@@ -99,4 +107,26 @@ void InfoNode::NoteContinues(Transform& Player, float zPosBall) {
     } else {
         Player.SetPosition({p.x, p.y, zPosBall});
     }
+}
+
+void InfoNode::RestartNote() {
+    Tween::Kill(&transform());  // a slide under way: OldNote places the tile instead
+    CancelInvoke("ShakeDone");
+    CancelInvoke("HideParStarLine");
+    isShakeDown = false;
+    isMove = startMove;
+    if (NodeOn) {
+        Tween::Kill(NodeOn.get());
+        Vector3 p = NodeOn->position();  // the strike moves the top along world z
+        NodeOn->SetPosition({p.x, p.y, startOnZ});
+    }
+    if (NodeShake) {
+        Tween::Kill(NodeShake.get());
+        Tween::Kill(&NodeShake->transform());
+        NodeShake->SetAlpha(startShakeAlpha);
+        NodeShake->transform().SetLocalScale(startShakeScale);
+        NodeShake->gameObject()->SetActive(false);
+    }
+    if (ParStarLine) ParStarLine->gameObject()->SetActive(false);
+    RestarStars();
 }

@@ -36,4 +36,13 @@ public:
     void HideParStarLine();
     void RestarStars();
     void NoteContinues(zuv::Transform& Player, float zPosBall);
+    // A restart shows the tile as the level load made it: no strike under way, the flash ready to
+    // show again, the sway of a moving tile back even after a continue centred it.
+    void RestartNote();
+
+private:
+    bool startMove = false;      // isMove when the tile first became active
+    float startShakeAlpha = 1;   // the flash's alpha and scale before any strike
+    zuv::Vector3 startShakeScale{1, 1, 1};
+    float startOnZ = 0;          // the top's world z before any strike
 };

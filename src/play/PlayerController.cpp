@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/io/Trace.h"
 #include "play/InfoNode.h"
 #include "play/RaceLoop.h"
 
@@ -119,6 +120,9 @@ void PlayerController::PlayDrag() {
 
 void PlayerController::StartGame() {
     idNote = 0;
+    // The run's clock: tile k's note time is this frame's time + (its y - this y) / speed.
+    if (Trace::On())
+        Trace::Emit("start", {{"y", transform().position().y}, {"speed", speedMove}});
     lstInfoNode[0]->ShakeDown();
     GAMEPLAY::instance->HideTutorial();
     PlayerJump();  // aims at tile 0 itself
@@ -153,6 +157,7 @@ void PlayerController::CheckNotes() {
     }
     float dx = lstNote[static_cast<size_t>(k)]->position().x - transform().position().x;
     bool hit = std::fabs(dx) < static_cast<float>(distanceFalse);
+    ReportLanding(k, hit, dx);
     if (!hit) {
         RacePause();
         MUSIC::instance->MusicPause();
@@ -171,6 +176,13 @@ void PlayerController::CheckNotes() {
         PlayerJump();
     else
         StartEffWin();
+}
+
+// Every landing as the test above decided it, hits and misses alike, even several in one frame.
+void PlayerController::ReportLanding(int32_t k, bool hit, float dx) {
+    if (!Trace::On()) return;
+    Trace::Emit("landing", {{"i", k}, {"hit", hit}, {"dx", dx}, {"ball_y", transform().position().y},
+                            {"tile_y", lstNote[static_cast<size_t>(k)]->position().y}});
 }
 
 // [SECTION] The win
@@ -251,6 +263,8 @@ void PlayerController::Continues() {
 }
 
 void PlayerController::Restart() {
+    Tween::Kill(&transform());  // a jump or fall under way belongs to the run that ended
+    isJumpUp = false;
     idNote = 0;
     transform().SetLocalScale(oldScale);
     transform().SetPosition(oldPosBall);
@@ -259,6 +273,7 @@ void PlayerController::Restart() {
     for (size_t i = 0; i < lstInfoNode.size(); ++i) {
         InfoNode* tile = lstInfoNode[i].get();
         if (!tile) continue;
+        tile->RestartNote();
         tile->OldNote();
         tile->gameObject()->SetActive(i < 5);
     }
@@ -266,6 +281,8 @@ void PlayerController::Restart() {
 }
 
 void PlayerController::Home() {
+    Tween::Kill(&transform());
+    isJumpUp = false;
     ResetRace();
     idNote = 0;
     transform().SetLocalScale(oldScale);

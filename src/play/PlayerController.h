@@ -81,6 +81,7 @@ public:
 
 private:
     float PointerWorldX() const;
+    void ReportLanding(int32_t k, bool hit, float dx);
 
     // The forward motion summed in double from where the ball was last placed, so that a long run
     // does not gather float rounding of a step each physics tick (the ball would drift off the beat).

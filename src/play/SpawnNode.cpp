@@ -8,6 +8,7 @@
 #include "platform/core/Prefabs.h"
 #include "platform/core/Random.h"
 #include "platform/io/Resources.h"
+#include "platform/io/Trace.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
 
@@ -31,11 +32,20 @@ void SpawnNode::Start() {
 }
 
 void SpawnNode::SpawnLevel(int32_t idLevel) {
+    StopBuild();
     GameObject* root = GameObject::Create("Level_" + std::to_string(idLevel));
     MapSpawn = root;
+    building = root;
     int set = Random::Range(0, 4);
     CameraFollow::instance->LoadBG(set);
-    StartRoutine("timeSpawnLevel", timeSpawnLevel(idLevel, set));
+    StartRoutine("timeSpawnLevel", timeSpawnLevel(idLevel, set, root));
+}
+
+// A finished level's root is the caller's to destroy (DestroyMap); a half-built one goes here.
+void SpawnNode::StopBuild() {
+    StopRoutine("timeSpawnLevel");
+    if (building) GameObject::Destroy(building.get());
+    building = nullptr;
 }
 
 namespace {
@@ -60,7 +70,7 @@ std::string CheckMap(const Json& list, size_t templates) {
 
 }  // namespace
 
-Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap) {
+Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<GameObject> root) {
     Result<std::string> text = Resources::LoadText("LevelData/Level_" + std::to_string(idLevel));
     if (!text) {
         Fail(idLevel, text.error().message);
@@ -101,20 +111,39 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap) {
                                                 Quaternion::Euler(-90, 0, 0));
         InfoNode* info = tile ? tile->GetComponent<InfoNode>() : nullptr;
         if (!info) {
+            if (tile) GameObject::Destroy(tile);  // not yet under the root, so not removed with it
             Fail(idLevel, "tile template " + templates[static_cast<size_t>(type - 1)] + " has no InfoNode");
             co_return;
         }
-        tile->transform().SetParent(&MapSpawn->transform(), true);
+        tile->transform().SetParent(&root->transform(), true);
         tile->SetName(std::to_string(i));
         lstNote.emplace_back(&tile->transform());
         lstInfoNode.emplace_back(info);
         info->oldPos = y;
         info->isMove = moving;
         co_await WaitSeconds{0.002f};
+        // Destroyed from outside while waiting (a scene switch): nothing left to build on.
+        if (!root || root->isDestroyed()) {
+            building = nullptr;
+            co_return;
+        }
     }
+    building = nullptr;
     SetStarForMap();
     for (size_t i = 5; i < lstNote.size(); ++i) lstNote[i]->gameObject()->SetActive(false);
+    if (Trace::On()) ReportTiles(list, lstNote, lstInfoNode);
     GAMEPLAY::instance->LoadData(idLevel, lstNote, lstInfoNode);
+}
+
+// The level as it is handed over: where each tile stands, its kind, and whether it shows yet.
+void SpawnNode::ReportTiles(const Json& list, const std::vector<ObjectRef<Transform>>& lstNote,
+                            const std::vector<ObjectRef<InfoNode>>& lstInfoNode) {
+    for (size_t i = 0; i < lstNote.size(); ++i) {
+        Vector3 p = lstNote[i]->position();
+        Trace::Emit("tile", {{"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z}, {"type", list.At(i).GetInt("type")},
+                             {"moving", lstInfoNode[i]->isMove}, {"active", lstNote[i]->gameObject()->activeSelf()},
+                             {"star", lstInfoNode[i]->isPlusStar}});
+    }
 }
 
 void SpawnNode::Fail(int32_t idLevel, const std::string& why) {
@@ -152,5 +181,7 @@ void SpawnNode::SpawnStar(int32_t numStar) {
 }
 
 void SpawnNode::DestroyMap() {
+    StopBuild();
     if (MapSpawn) GameObject::Destroy(MapSpawn.get());
+    MapSpawn = nullptr;
 }

@@ -14,6 +14,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+#include "platform/io/Json.h"
+
+class InfoNode;
 
 class SpawnNode : public zuv::Component {
 public:
@@ -31,12 +35,20 @@ public:
     void Start() override;
     ~SpawnNode() override;
 
+    // A new build or a destroy first stops a build still running and removes its half-built root,
+    // so two levels never mix and nothing is left behind.
     void SpawnLevel(int32_t idLevel);
     void DestroyMap();
 
 private:
-    zuv::Routine timeSpawnLevel(int32_t idLevel, int32_t idMap);
+    // The build keeps its own root: MapSpawn may be replaced while it waits between tiles.
+    zuv::Routine timeSpawnLevel(int32_t idLevel, int32_t idMap, zuv::ObjectRef<zuv::GameObject> root);
+    void StopBuild();
     void SetStarForMap();
     void SpawnStar(int32_t numStar);
     void Fail(int32_t idLevel, const std::string& why);
+    void ReportTiles(const zuv::Json& list, const std::vector<zuv::ObjectRef<zuv::Transform>>& lstNote,
+                     const std::vector<zuv::ObjectRef<InfoNode>>& lstInfoNode);
+
+    zuv::ObjectRef<zuv::GameObject> building;  // root of the build under way, empty when none
 };

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
-#include "platform/io/Trace.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
+#include "platform/io/Trace.h"
 
 DATA* DATA::instance = nullptr;
 std::string DATA::strData;
@@ -236,15 +237,14 @@ int32_t DATA::GetData(std::string_view key) {
     return zuv::KeyValueStore::Instance().GetInt(key);
 }
 
-// Every write of the progress goes through here, and so into the trace.
 bool DATA::SetData(std::string_view key, int32_t i) {
-    bool kept = zuv::KeyValueStore::Instance().SetInt(key, i);
+    bool written = zuv::KeyValueStore::Instance().SetInt(key, i);
     if (zuv::Trace::On()) {
-        zuv::Trace::Event event{{"key", std::string(key)}, {"value", i}};
-        if (!kept) event["failed"] = true;  // the disk refused it: the store still holds the old value
+        zuv::Trace::Event event = {{"key", key}, {"value", i}};
+        if (!written) event["ok"] = false;  // the store refused it; the log says why
         zuv::Trace::Emit("store", std::move(event));
     }
-    return kept;
+    return written;
 }
 
 std::string DATA::Key(std::string_view prefix, int id) {

@@ -61,7 +61,9 @@ GameObject* BuildRunManagers(bool headlessAudio) {
     if (AudioDevice::IsHeadless()) Engine::Get().advanceAudio = AudioDevice::Advance;
     Engine::Get().BeginBuild();
     GameObject* root = GameObject::Create("Managers");
-    root->AddComponent<DATA>();
+    // The catalogue is the store's scene data: its creation step copies it for the parse.
+    auto* data = root->AddComponent<DATA>();
+    if (Result<std::string> catalogue = Resources::LoadText("Level")) data->AssetData = std::move(*catalogue);
     GameObject* music = GameObject::Create("MUSIC", root);
     auto* musicSource = music->AddComponent<AudioSource>();
     music->AddComponent<MUSIC>()->auSource = musicSource;

@@ -1,37 +1,34 @@
 #include "scene/RunObserver.h"
 
 #include "gameplay/GAMEPLAY.h"
-#include "platform/core/Time.h"
+#include "platform/io/Trace.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;
 
 namespace scene {
 
-void RunObserver::AfterFrame(const PlayerController& ball, const GAMEPLAY& screen, bool wonThisFrame) {
+RunObserver::RunObserver() {
+    listener = Trace::AddListener([this](const Trace::Event& e) {
+        const std::string& ev = e["ev"].get_ref<const std::string&>();
+        if (ev == "start") {
+            startTime = e["t"].get<double>();
+            startY = e["y"].get<float>();
+            if (onStart) onStart();
+        } else if (ev == "landing" && onLanding) {
+            onLanding({e["t"].get<double>(), e["i"].get<int>(), e["hit"].get<bool>(), e["dx"].get<float>(),
+                       e["ball_y"].get<float>(), e["tile_y"].get<float>()});
+        }
+    });
+}
+
+RunObserver::~RunObserver() { Trace::RemoveListener(listener); }
+
+void RunObserver::AfterFrame(const PlayerController& ball, const GAMEPLAY& screen) {
     if (!handedOver && ball.numNode > 0 && !ball.lstNote.empty() && ball.lstNote[0]) {
         handedOver = true;
-        lastIdNote = ball.idNote;
         if (onHandOver) onHandOver(ball);
     }
-    if (!handedOver) return;
-    if (ball.isRunGame && !wasRunning && startTime < 0) {
-        startTime = Time::time();
-        startY = ball.transform().position().y;
-        if (onStart) onStart();
-    }
-    auto report = [&](int i, bool hit) {
-        if (!onLanding || i < 0 || i >= ball.numNode || !ball.lstNote[static_cast<size_t>(i)]) return;
-        const Transform& tile = *ball.lstNote[static_cast<size_t>(i)];
-        Vector3 b = ball.transform().position();
-        onLanding({Time::time(), i, hit, tile.position().x - b.x, b.y, tile.position().y});
-    };
-    // Hits move the ball on to the next tile; a miss stops the run on the same one.
-    for (int i = lastIdNote; i < ball.idNote; ++i) report(i, true);
-    bool missed = wasRunning && !ball.isRunGame && ball.idNote == lastIdNote && !wonThisFrame;
-    if (missed) report(ball.idNote, false);
-    wasRunning = ball.isRunGame;
-    lastIdNote = ball.idNote;
     if (screen.iScore != lastScore) {
         lastScore = screen.iScore;
         if (onScore) onScore(lastScore);

@@ -1,6 +1,6 @@
-// Watches a run from outside after every frame and reports what a tester needs: the level handed
-// over, each landing (time, tile, hit or miss, sideways distance, heights), score and star changes.
-// It reads the ball and the screen; it changes nothing.
+// Watches a run from outside and reports what a tester needs: the level handed over, each landing
+// (time, tile, hit or miss, sideways distance, heights) and the start as the ball reports them to
+// the trace, and score and star changes after every frame. It changes nothing.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@ class PlayerController;
 namespace scene {
 
 struct Landing {
-    double t;       // game time of the frame on which the landing was seen
+    double t;       // game time of the frame in which the ball came down
     int i;          // tile index
     bool hit;
     float dx;       // tile x - ball x
@@ -21,21 +21,25 @@ struct Landing {
 
 class RunObserver {
 public:
+    RunObserver();
+    ~RunObserver();
+    RunObserver(const RunObserver&) = delete;
+    RunObserver& operator=(const RunObserver&) = delete;
+
     std::function<void(const PlayerController&)> onHandOver;  // the ball has the level's tiles
     std::function<void()> onStart;                           // the first tap started the run
     std::function<void(const Landing&)> onLanding;
     std::function<void(int)> onScore;
     std::function<void(int)> onStar;
 
-    void AfterFrame(const PlayerController& ball, const GAMEPLAY& screen, bool wonThisFrame);
+    void AfterFrame(const PlayerController& ball, const GAMEPLAY& screen);
 
     double startTime = -1;  // game time of the frame whose tap started the run
     float startY = 0;       // the ball's y at that moment
 
 private:
+    int listener = -1;
     bool handedOver = false;
-    bool wasRunning = false;
-    int lastIdNote = 0;
     int lastScore = 0;
     int lastStar = 0;
 };

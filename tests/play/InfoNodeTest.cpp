@@ -116,3 +116,40 @@ TEST_F(InfoNodeTest, ContinueOnAMovingTileCentresItForGood) {
     EXPECT_FLOAT_EQ(ball().transform().position().x, 0.0f);
     EXPECT_FLOAT_EQ(ball().transform().position().y, 1000.0f);
 }
+
+// A restart shows every tile as the level load made it, whatever the last run left behind.
+TEST_F(InfoNodeTest, RestartPutsBackTheFlashTheTopAndTheSway) {
+    auto map = StraightMap(8);
+    map[2].ismove = 1;
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    const float alpha = info(1).NodeShake->color.a;
+    info(1).ShakeDown();           // struck to the end: flash faded out and grown, tile vanished
+    Headless::RunSeconds(1.0);
+    ASSERT_FALSE(tile(1).gameObject()->activeSelf());
+    ASSERT_NEAR(info(1).NodeShake->color.a, 0.0f, 1e-4);
+    info(2).NoteContinues(ball().transform(), 0);  // continued on: centred, still
+    info(3).ShakeDown();           // struck just before the restart: the top is half way down
+    Headless::Frames(3);
+
+    ball().Restart();
+    Headless::RunSeconds(1.0);  // nothing of the old strikes goes on
+    for (int i : {1, 3}) {
+        SCOPED_TRACE(i);
+        InfoNode& t = info(i);
+        EXPECT_TRUE(t.gameObject()->activeSelf());
+        EXPECT_FALSE(t.isShakeDown);
+        EXPECT_FALSE(t.NodeShake->gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(t.NodeShake->color.a, alpha);
+        EXPECT_FLOAT_EQ(t.NodeShake->transform().localScale().x, 1.0f);
+        EXPECT_FLOAT_EQ(t.NodeOn->position().z, 0.0f);
+    }
+    EXPECT_TRUE(info(2).isMove);
+    EXPECT_NE(tile(2).position().x, 0.0f);
+
+    // The next run's strike shows its flash again.
+    info(1).ShakeDown();
+    Headless::Frame();
+    EXPECT_TRUE(info(1).NodeShake->gameObject()->activeSelf());
+    EXPECT_GT(info(1).NodeShake->color.a, 0.5f);
+}

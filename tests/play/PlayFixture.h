@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,6 +55,15 @@ inline std::vector<MapRecord> StraightMap(int count, float gap = 500) {
     std::vector<MapRecord> r;
     for (int i = 0; i < count; ++i) r.push_back({0, gap * static_cast<float>(i), 0, 1 + i % 8, 0});
     return r;
+}
+
+// A number as a test name may spell it: "-119.9" -> "minus119_9".
+inline std::string TestName(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    std::string name;
+    for (char c : std::string(text)) name += c == '-' ? std::string("minus") : c == '.' ? std::string("_") : std::string(1, c);
+    return name;
 }
 
 class PlayFixture : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "platform/io/Trace.h"
 
 using namespace zuv;
 
@@ -61,7 +62,8 @@ TEST_P(LandingTest, SidewaysDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, LandingTest,
                          ::testing::Values(SideCase{120.0f, false}, SideCase{119.9f, true}, SideCase{-120.0f, false},
-                                           SideCase{-119.9f, true}, SideCase{0.0f, true}));
+                                           SideCase{-119.9f, true}, SideCase{0.0f, true}),
+                         [](const auto& info) { return TestName(info.param.tileX) + (info.param.hit ? "_hit" : "_miss"); });
 
 // A jump to a tile dy ahead at speed 1000: duration dy / 1000, apex -dy / 2.5 within -350..-22.
 struct JumpCase {
@@ -91,7 +93,8 @@ TEST_P(JumpTest, ApexAndDuration) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, JumpTest,
                          ::testing::Values(JumpCase{30, 0.03f, -22}, JumpCase{500, 0.5f, -200},
-                                           JumpCase{1000, 1.0f, -350}));
+                                           JumpCase{1000, 1.0f, -350}),
+                         [](const auto& info) { return "dy_" + TestName(info.param.dy); });
 
 // The fall after a miss lasts the jump's time clamped to 0.35-0.75 s; the offer opens at its end.
 class FallTest : public PlayFixture, public ::testing::WithParamInterface<std::pair<float, float>> {};
@@ -114,7 +117,8 @@ TEST_P(FallTest, LastsTheClampedJumpTime) {
     EXPECT_FLOAT_EQ(ball().transform().localScale().x, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jumps, FallTest, ::testing::Values(std::pair{0.2f, 0.35f}, std::pair{1.2f, 0.75f}));
+INSTANTIATE_TEST_SUITE_P(Jumps, FallTest, ::testing::Values(std::pair{0.2f, 0.35f}, std::pair{1.2f, 0.75f}),
+                         [](const auto& info) { return "jump_" + TestName(info.param.first) + "s"; });
 
 TEST_F(PlayerControllerTest, DragMovesByOneAndAThirdOfTheFingerOnlyWhileHeld) {
     WriteMap(1, MapJson(StraightMap(30)));
@@ -221,4 +225,32 @@ TEST_F(PlayerControllerTest, AFingerHeldThroughAMissKeepsItsAnchorUntilTheResumi
     Camera& cam = *ball().Cam;
     EXPECT_NEAR(ball().posDown, cam.ScreenToWorldPoint({700, 600, 1000}).x - 400.0f / 1.35f, 0.01f);
     EXPECT_FLOAT_EQ(ball().transform().position().x, 400.0f);  // the tap itself does not move the ball
+}
+
+// The ball reports each landing itself: a hit and a miss decided in one frame (a tile at the same
+// y as the one before) are both in the trace, with the start before them.
+TEST_F(PlayerControllerTest, EveryLandingIsReportedEvenTwoInOneFrame) {
+    std::vector<Trace::Event> events;
+    int id = Trace::AddListener([&](const Trace::Event& e) {
+        if (e["ev"] == "landing" || e["ev"] == "start") events.push_back(e);
+    });
+    std::vector<MapRecord> map = {{0, 0, 0, 1, 0}, {0, 400, 0, 1, 0}, {300, 400, 0, 1, 0}, {0, 800, 0, 1, 0}};
+    WriteMap(1, MapJson(map));
+    SpawnAndArm(1);
+    Tap();
+    RunToEnd(5);
+    Trace::RemoveListener(id);
+    ASSERT_EQ(results, std::vector<std::string>{"miss"});
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0]["ev"], "start");
+    EXPECT_FLOAT_EQ(events[0]["speed"].get<float>(), 1000.0f);
+    const bool hits[] = {true, true, false};
+    for (int i = 0; i < 3; ++i) {
+        const Trace::Event& l = events[static_cast<size_t>(i + 1)];
+        EXPECT_EQ(l["ev"], "landing");
+        EXPECT_EQ(l["i"], i);
+        EXPECT_EQ(l["hit"], hits[i]) << "tile " << i;
+    }
+    EXPECT_DOUBLE_EQ(events[2]["t"].get<double>(), events[3]["t"].get<double>());  // the same frame
+    EXPECT_FLOAT_EQ(events[3]["dx"].get<float>(), 300.0f);
 }

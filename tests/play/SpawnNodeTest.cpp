@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "platform/core/Prefabs.h"
 
 using namespace zuv;
 
@@ -95,7 +96,8 @@ TEST_P(SpawnStarTest, MarksThreeStarTiles) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SpawnStarTest,
                          ::testing::Values(StarCase{10, {3, 6, 9}, 1}, StarCase{1, {0}, 3}, StarCase{2, {0, 1}, 1},
-                                           StarCase{100, {33, 66, 99}, 1}));
+                                           StarCase{100, {33, 66, 99}, 1}),
+                         [](const auto& info) { return std::to_string(info.param.tiles) + "_tiles"; });
 
 TEST_F(SpawnNodeTest, DestroyMapRemovesTheRootWithItsTilesAndStars) {
     WriteMap(1, MapJson(StraightMap(6)));
@@ -153,4 +155,47 @@ TEST_F(SpawnNodeTest, DrawsTheBackgroundSetAnewOnEverySpawn) {
         Headless::Frame();
     }
     EXPECT_GT(roads.size(), 1u);
+}
+
+// A new level chosen while one is still being built: the half-built one goes, the new one is whole.
+TEST_F(SpawnNodeTest, ASecondSpawnDuringABuildReplacesIt) {
+    WriteMap(1, MapJson(StraightMap(12)));
+    WriteMap(2, MapJson(StraightMap(15, 300)));
+    world.spawner->SpawnLevel(1);
+    Headless::Frames(3);
+    world.spawner->SpawnLevel(2);
+    SpawnAndArm(2);
+    Headless::Frame();
+    EXPECT_EQ(levelRoot(1), nullptr);
+    ASSERT_NE(levelRoot(2), nullptr);
+    EXPECT_EQ(levelRoot(2)->transform().childCount(), 15);
+    ASSERT_EQ(ball().numNode, 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(tile(i).parent(), &levelRoot(2)->transform()) << "tile " << i;
+    EXPECT_EQ(screen().idLevel, 2);
+}
+
+TEST_F(SpawnNodeTest, DestroyMapDuringABuildStopsIt) {
+    WriteMap(1, MapJson(StraightMap(12)));
+    size_t before = Engine::Get().objectCount();
+    world.spawner->SpawnLevel(1);
+    Headless::Frames(3);
+    world.spawner->DestroyMap();
+    Headless::Frames(20);
+    EXPECT_EQ(levelRoot(1), nullptr);
+    EXPECT_EQ(ball().numNode, 0);  // never handed over
+    EXPECT_FALSE(ball().isStartGame);
+    EXPECT_EQ(Engine::Get().objectCount(), before + scene::kSegments + 1);  // only the road-segment group
+}
+
+// A tile template without its InfoNode fails the build and leaves no clone behind.
+TEST_F(SpawnNodeTest, ATemplateWithoutInfoNodeLeavesNothing) {
+    Log::SetEcho(false);
+    Prefabs::Register("Bare", [] { return GameObject::Create("Bare"); });
+    for (auto& set : world.spawner->lstNODE) set[0] = "Bare";
+    WriteMap(1, MapJson(StraightMap(3)));
+    world.spawner->SpawnLevel(1);
+    Headless::Frames(3);
+    EXPECT_EQ(results, std::vector<std::string>{"error"});
+    for (Transform* t : Engine::Get().roots())
+        EXPECT_NE(t->gameObject()->name(), "Bare") << "a clone outside the level root";
 }

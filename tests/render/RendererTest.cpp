@@ -279,3 +279,43 @@ TEST_F(RendererTest, LabelLayoutAlignsAndBreaksLines) {
         EXPECT_LE(q.area.xMax(), box.xMax() + 4);
     }
 }
+
+TEST_F(RendererTest, LabelWithEllipsisKeepsOneLineInsideItsBox) {
+    GameObject* go = GameObject::Create("Label");
+    auto* label = go->AddComponent<Text>();
+    label->fontSize = 40;
+    label->ellipsis = true;
+    label->alignment = TextAlign::Left;
+    GlyphAtlas& atlas = renderer->glyphs();
+    Rect box{-150, -30, 300, 60};
+    struct Case {
+        const char* text;
+        bool cut;
+    };
+    for (const Case& c : {Case{"Short", false}, Case{"A song title far too long for this box", true},
+                          Case{"Exactly words that end in a space here  ", true}, Case{"", false}}) {
+        SCOPED_TRACE(c.text);
+        TextLayout layout;
+        label->SetText(c.text);
+        layout.Update(*label, box, 1.0f, atlas);
+        float top = layout.quads().empty() ? 0 : layout.quads().front().area.yMax();
+        for (const GlyphQuad& q : layout.quads()) {
+            EXPECT_GE(q.area.x, box.x - 4);
+            EXPECT_LE(q.area.xMax(), box.xMax() + 4);
+            EXPECT_NEAR(q.area.yMax(), top, 1) << "one line only";
+        }
+        // A cut text shows fewer glyphs than it has letters; a text that fits shows every one.
+        int letters = 0;
+        for (const char* p = c.text; *p; ++p) letters += *p != ' ';
+        if (c.cut)
+            EXPECT_LT(static_cast<int>(layout.quads().size()), letters + 1);
+        else
+            EXPECT_EQ(static_cast<int>(layout.quads().size()), letters);
+    }
+    // Turning the cut off is a change of layout: the long text wraps again.
+    TextLayout layout;
+    label->SetText("A song title far too long for this box");
+    layout.Update(*label, box, 1.0f, atlas);
+    label->ellipsis = false;
+    EXPECT_TRUE(layout.Update(*label, box, 1.0f, atlas));
+}

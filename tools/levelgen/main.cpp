@@ -17,6 +17,7 @@
 
 #include "LevelGen.h"
 #include "Onsets.h"
+#include "authoring/MapCheck.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     return !ec;
+}
+
+// The song's length from a note file, 0 when it does not say.
+double SongLength(const std::string& notesPath) {
+    auto text = ReadFile(notesPath);
+    auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    return doc.is_object() && doc.contains("length") && doc["length"].is_number() ? doc["length"].get<double>() : 0.0;
 }
 
 std::optional<std::vector<double>> ReadNotes(const std::string& path) {
@@ -79,9 +87,20 @@ std::vector<Level> ReadCatalogue(const std::string& path) {
     return levels;
 }
 
-int Write(const std::vector<double>& notes, const levelgen::Settings& s, const std::string& out) {
-    auto tiles = levelgen::Generate(notes, s);
-    if (!WriteIfChanged(out, levelgen::ToJson(tiles))) {
+// Writes the map unless the game's map check finds it unplayable; prints every finding.
+int Write(const std::vector<double>& notes, const levelgen::Settings& s, const std::string& out,
+          double songSeconds = 0) {
+    std::string text = levelgen::ToJson(levelgen::Generate(notes, s));
+    MapCheck check;
+    check.speed = s.speed;
+    check.songSeconds = static_cast<float>(songSeconds);
+    MapReport report = check.CheckText(text);
+    for (const MapFinding& f : report.findings) std::cerr << "levelgen: " << out << ": " << f.Line() << "\n";
+    if (report.Unplayable()) {
+        std::cerr << "levelgen: " << out << " cannot be played; not written\n";
+        return 1;
+    }
+    if (!WriteIfChanged(out, text)) {
         std::cerr << "levelgen: cannot write " << out << "\n";
         return 1;
     }
@@ -120,7 +139,7 @@ int main(int argc, char** argv) {
             auto notes = ReadNotes(notesFile);
             if (!notes) notes = levelgen::FallbackNotes(l.id, 60.0);
             levelgen::Settings s{l.id, static_cast<int>(levels.size()), l.speed};
-            status |= Write(*notes, s, outDir + "/Level_" + std::to_string(l.id) + ".json");
+            status |= Write(*notes, s, outDir + "/Level_" + std::to_string(l.id) + ".json", SongLength(notesFile));
         }
         return status;
     }
@@ -145,5 +164,5 @@ int main(int argc, char** argv) {
         std::cerr << "levelgen: cannot read note times from " << notesPath << "\n";
         return 1;
     }
-    return Write(*notes, {level, levelCount, speed}, outPath);
+    return Write(*notes, {level, levelCount, speed}, outPath, SongLength(notesPath));
 }

@@ -76,7 +76,16 @@ Status CheckPages(const std::vector<uint8_t>& bytes) {
     bool lastEos = false;
     int pages = 0;
     std::string fault;
-    while (fault.empty()) {
+    auto feed = [&] {
+        size_t chunk = std::min<size_t>(65536, bytes.size() - fed);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(chunk));
+        std::memcpy(buffer, bytes.data() + fed, chunk);
+        ogg_sync_wrote(&sync, static_cast<long>(chunk));
+        fed += chunk;
+    };
+    // libogg's page search reads its buffer, which exists only once something has been fed.
+    if (!bytes.empty()) feed();
+    while (fault.empty() && fed > 0) {
         ogg_page page;
         long n = ogg_sync_pageseek(&sync, &page);
         if (n > 0) {
@@ -89,11 +98,7 @@ Status CheckPages(const std::vector<uint8_t>& bytes) {
         } else if (n < 0) {
             fault = "damaged page at byte " + std::to_string(consumed);
         } else if (fed < bytes.size()) {
-            size_t chunk = std::min<size_t>(65536, bytes.size() - fed);
-            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(chunk));
-            std::memcpy(buffer, bytes.data() + fed, chunk);
-            ogg_sync_wrote(&sync, static_cast<long>(chunk));
-            fed += chunk;
+            feed();
         } else {
             break;
         }

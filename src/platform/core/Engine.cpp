@@ -272,6 +272,7 @@ void Engine::Frame(double realSeconds) {
     // 7. Tweens, with their completion callbacks.
     Tweens::Update(deltaSeconds);
     if (advanceAudio) advanceAudio(deltaSeconds);
+    if (advanceAds) advanceAds(deltaSeconds);  // raises the ad events due; what they queue runs next
     // 8. Actions queued by other threads.
     MainThread::Drain();
     // 9. Destruction of marked objects, then a pending scene switch.

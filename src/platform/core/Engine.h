@@ -37,6 +37,7 @@ public:
     // Platform hooks, set by the app or a test harness. Each may be empty.
     std::function<void()> pollInput;           // step 1: fills Input for this frame
     std::function<void(double)> advanceAudio;  // after tweens: the headless mixer keeps step
+    std::function<void(double)> advanceAds;    // then the in-process ad network's clock
     std::function<void()> render;              // step 10
 
     // Scenes: builders registered by name; loading happens at the end of the frame.

@@ -1,5 +1,7 @@
 #include "platform/io/Archive.h"
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace zuv {
@@ -61,12 +63,15 @@ Result<std::vector<uint8_t>> Archive::ReadEntry(std::string_view name, size_t ma
 
     zip_file_t* file = zip_fopen_index(handle, static_cast<zip_uint64_t>(index), 0);
     if (!file) return Error{"cannot open " + where + ": " + zip_strerror(handle)};
-    // Ask for one byte more than declared: data longer than its header says shows up as a count
-    // mismatch, and reading to the end is what makes libzip verify the checksum.
+    // Read up to one byte more than declared: data longer than its header says shows up as a count
+    // mismatch, and reading to the end is what makes libzip verify the checksum. The buffer grows
+    // with the data that really arrives, so a tiny archive that declares a huge entry costs little.
     size_t declared = static_cast<size_t>(stat.size);
-    std::vector<uint8_t> bytes(declared + 1);
+    const size_t wanted = declared + 1;
+    std::vector<uint8_t> bytes(std::min<size_t>(wanted, 64 * 1024));
     size_t total = 0;
-    while (total < bytes.size()) {
+    while (total < wanted) {
+        if (total == bytes.size()) bytes.resize(std::min(wanted, bytes.size() * 2));
         zip_int64_t n = zip_fread(file, bytes.data() + total, bytes.size() - total);
         if (n < 0) {
             std::string reason = zip_file_strerror(file);

@@ -14,6 +14,8 @@
 
 #include "platform/core/Log.h"
 
+#include <csignal>
+
 namespace zuv {
 namespace {
 
@@ -160,5 +162,7 @@ Result<std::string> Files::ReadText(const std::string& path) {
     if (!bytes) return bytes.error();
     return std::string(bytes->begin(), bytes->end());
 }
+
+void Files::IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace zuv

@@ -28,6 +28,10 @@ public:
     static Status WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
     static Status WriteText(const std::string& path, std::string_view text);
 
+    // A file-size limit (ulimit -f) kills a process with SIGXFSZ on the write that crosses it.
+    // Called once at start-up, so that such a write fails like one on a full disk and the game goes on.
+    static void IgnoreFileSizeSignal();
+
     static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
     static Result<std::string> ReadText(const std::string& path);
 };

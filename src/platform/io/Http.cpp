@@ -89,12 +89,38 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     return n;
 }
 
+// Each response (a redirect's too) starts with its status line; the blank line ends its headers.
+size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* request = static_cast<HttpRequest*>(self);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) request->headersEnded = false;
+    else if (line == "\r\n" || line == "\n") request->headersEnded = true;
+    return n;
+}
+
+int HttpRequest::OnProgress(void* self, long long, long long, long long, long long) {
+    auto* request = static_cast<HttpRequest*>(self);
+    if (request->cancel.load(std::memory_order_relaxed)) return 1;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request->started).count();
+    if (seconds > static_cast<double>(request->averageGraceSeconds) &&
+        static_cast<double>(request->body.size()) < seconds * static_cast<double>(request->minAverageBytesPerSecond)) {
+        request->tooSlow = true;
+        return 1;
+    }
+    return 0;
+}
+
 void HttpRequest::Run(HttpLimits limits) {
     CURL* handle = static_cast<CURL*>(easy);
     CURLM* pool = static_cast<CURLM*>(multi);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     maxBodyBytes = limits.maxBodyBytes;
+    minAverageBytesPerSecond = limits.minAverageBytesPerSecond;
+    averageGraceSeconds = limits.averageGraceSeconds;
+    started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_FAILED_INIT;
+    curl_off_t declaredLength = -1;
     bool started = handle && pool;
     if (started) {
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -116,6 +142,11 @@ void HttpRequest::Run(HttpLimits limits) {
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more ends the transfer
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         started = curl_multi_add_handle(pool, handle) == CURLM_OK;
     }
     int running = started ? 1 : 0;
@@ -129,6 +160,7 @@ void HttpRequest::Run(HttpLimits limits) {
             if (message->msg == CURLMSG_DONE) result = message->data.result;
         }
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declaredLength);
         curl_multi_remove_handle(pool, handle);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);  // the buffer lives on this stack
     }
@@ -136,14 +168,26 @@ void HttpRequest::Run(HttpLimits limits) {
     if (cancel.load()) {
         networkError = true;
         errorText = "cancelled";
-    } else if (result == CURLE_OK && status < 400) {
+    } else if (result == CURLE_OK && status < 400 && !headersEnded) {
+        // A connection closed after the status line or inside the headers is no reply at all.
+        networkError = true;
+        errorText = "the server closed the connection before the end of its headers";
+    } else if (result == CURLE_OK && status < 400 && declaredLength >= 0 &&
+               static_cast<curl_off_t>(body.size()) != declaredLength) {
+        networkError = true;
+        errorText = "body of " + std::to_string(body.size()) + " bytes where " + std::to_string(declaredLength) +
+                    " were declared";
+    } else if (result == CURLE_OK && status >= 100 && status < 400) {
         progress.store(1.0f);
     } else if (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR) {
         httpError = true;
         errorText = "HTTP status " + std::to_string(status);
     } else {
         networkError = true;
-        if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        if (tooSlow)
+            errorText = "download slower than " + std::to_string(limits.minAverageBytesPerSecond) +
+                        " bytes per second on average";
+        else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             errorText = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else
             errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,10 @@ struct HttpLimits {
     long connectTimeoutMs = 15000;
     long lowSpeedBytesPerSecond = 100;  // slower than this ...
     long lowSpeedSeconds = 20;          // ... for this long ends the transfer as stalled
+    // A server that drips just above the stall limit would keep a song's download alive for hours:
+    // once the grace time is over, the body must have come at this average rate.
+    long minAverageBytesPerSecond = 4096;
+    long averageGraceSeconds = 20;
     size_t maxBodyBytes = 64u * 1024 * 1024;
     long maxRedirects = 5;
 };
@@ -51,6 +56,8 @@ private:
     explicit HttpRequest(std::string url);
     void Run(HttpLimits limits);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, long long total, long long now, long long, long long);
 
     std::string url;
     std::thread worker;
@@ -68,6 +75,11 @@ private:
     long long expectedBytes = -1;
     size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    bool tooSlow = false;
+    bool headersEnded = false;  // the blank line after the final response's headers arrived
+    long minAverageBytesPerSecond = 0;
+    long averageGraceSeconds = 0;
+    std::chrono::steady_clock::time_point started;
     // curl handles, made and freed on the main thread; the multi handle lets a cancel wake the worker.
     void* easy = nullptr;
     void* multi = nullptr;

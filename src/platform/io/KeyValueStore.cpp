@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/io/Files.h"
 #include "platform/core/Log.h"
@@ -30,6 +32,33 @@ std::string AsideSuffix() {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+using Rows = std::vector<std::pair<std::string, int64_t>>;
+
+// Every row a full scan of the table reaches before it meets damage. The scan does not use the
+// key index, so a damaged index costs nothing.
+Rows ReadRows(const std::string& file) {
+    Rows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv NOT INDEXED", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const unsigned char* key = sqlite3_column_text(stmt, 0);
+                if (key && sqlite3_column_type(stmt, 1) == SQLITE_INTEGER)
+                    rows.emplace_back(reinterpret_cast<const char*>(key), sqlite3_column_int64(stmt, 1));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+void RemoveCopy(const std::string& file) {
+    std::error_code ec;
+    for (const char* part : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file + part, ec);
+}
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::Instance() {
@@ -45,14 +74,99 @@ void KeyValueStore::OpenAt(const std::string& path) {
 }
 
 KeyValueStore::KeyValueStore(std::string path) : path(std::move(path)) {
+    // Damage is looked for through a read-only connection first: a read-write one would replay a
+    // damaged or foreign log into the file, and checkpoint it on close, before it could be set aside.
+    std::string aside;
+    if (IsDamaged()) {
+        Log::Line("KeyValueStore: " + this->path + " is damaged or not a store; moving it aside and starting afresh");
+        aside = MoveAside();
+    }
     int rc = TryOpen();
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
         Log::Line("KeyValueStore: " + this->path + " is damaged or not a store; moving it aside and starting afresh");
-        MoveAside();
+        aside = MoveAside();
         rc = TryOpen();
     }
+    lastAttempt = std::chrono::steady_clock::now();
     // A busy, unreadable or full disk is not a damaged file: leave the file alone and keep the store closed.
-    if (rc != SQLITE_OK) Log::Line("KeyValueStore: cannot open " + this->path + "; progress will not be saved");
+    if (rc != SQLITE_OK) {
+        openError = sqlite3_errstr(rc);
+        Log::Line("KeyValueStore: cannot open " + this->path + " (" + openError + "); progress will not be saved");
+    } else if (!aside.empty()) {
+        Salvage(aside);
+    }
+}
+
+bool KeyValueStore::IsDamaged() const {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return false;
+    // Reading a store in WAL mode makes its log and index files.
+    bool hadLog = std::filesystem::exists(path + "-wal", ec), hadIndex = std::filesystem::exists(path + "-shm", ec);
+    sqlite3* ro = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr);
+    bool damaged = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(ro, 200);
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(ro, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                damaged = !text || std::string_view(reinterpret_cast<const char*>(text)) != "ok";
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(ro);
+    damaged = damaged || rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+    // A damaged file is about to be set aside, so nothing else is using the files this look made.
+    if (damaged && !hadLog) std::filesystem::remove(path + "-wal", ec);
+    if (damaged && !hadIndex) std::filesystem::remove(path + "-shm", ec);
+    return damaged;
+}
+
+// What can still be read of the damaged file goes into the fresh store: read from copies, so that
+// what was set aside stays exactly as it was found. The newest state (with its log) is tried first,
+// then the main file alone; the reading that reaches more rows wins.
+void KeyValueStore::Salvage(const std::string& aside) {
+    std::string copy = path + ".salvage";
+    std::error_code ec;
+    Rows best;
+    for (bool withLog : {true, false}) {
+        RemoveCopy(copy);
+        if (!std::filesystem::copy_file(aside, copy, ec)) continue;
+        if (withLog && std::filesystem::exists(aside + "-wal", ec)) std::filesystem::copy_file(aside + "-wal", copy + "-wal", ec);
+        Rows rows = ReadRows(copy);
+        if (rows.size() > best.size()) best = std::move(rows);
+    }
+    RemoveCopy(copy);
+    if (best.empty()) return;
+    bool ok = Begin();
+    for (const auto& [key, value] : best) ok = ok && SetInt(key, static_cast<int32_t>(value));
+    if (ok && Commit()) {
+        salvaged = static_cast<int>(best.size());
+        Log::Line("KeyValueStore: kept " + std::to_string(salvaged) + " readable entries of the damaged store");
+    } else {
+        Rollback();
+    }
+}
+
+bool KeyValueStore::Reopen() {
+    if (db) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastAttempt < std::chrono::seconds(1)) return false;
+    lastAttempt = now;
+    if (IsDamaged()) return false;  // a file damaged meanwhile is left for the next start to set aside
+    int rc = TryOpen();
+    if (rc != SQLITE_OK) {
+        openError = sqlite3_errstr(rc);
+        return false;
+    }
+    openError.clear();
+    Log::Line("KeyValueStore: " + path + " is open again; progress is saved");
+    return true;
 }
 
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -109,55 +223,70 @@ void KeyValueStore::Close() {
     sqlite3_finalize(setStmt);
     sqlite3_finalize(deleteStmt);
     getStmt = setStmt = deleteStmt = nullptr;
+    transactionDepth = 0;
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
 
 // The damaged file and its log are kept beside the new store for inspection, never deleted.
-void KeyValueStore::MoveAside() {
+std::string KeyValueStore::MoveAside() {
     std::string suffix = AsideSuffix();
     std::string target = path + suffix;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(target, ec); ++n) target = path + suffix + "-" + std::to_string(n);
+    bool moved = false;
     for (const char* part : {"", "-wal", "-shm"}) {
         std::string from = path + part;
         if (!std::filesystem::exists(from, ec)) continue;
         std::filesystem::rename(from, target + part, ec);
-        if (ec) Log::Line("KeyValueStore: cannot move " + from + " aside: " + ec.message());
-        else Log::Line("KeyValueStore: moved " + from + " to " + target + part);
+        if (ec) {
+            Log::Line("KeyValueStore: cannot move " + from + " aside: " + ec.message());
+        } else {
+            Log::Line("KeyValueStore: moved " + from + " to " + target + part);
+            moved = moved || part[0] == '\0';
+        }
     }
+    return moved ? target : std::string();
 }
 
 bool KeyValueStore::Fail(const char* what) {
-    std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+    std::string reason = db ? sqlite3_errmsg(db)
+                            : "the store is not open" + (openError.empty() ? std::string() : " (" + openError + ")");
     Log::Line(std::string("KeyValueStore: ") + what + " failed on " + path + ": " + reason);
     return false;
 }
 
-int32_t KeyValueStore::GetInt(std::string_view key) {
-    if (!db) return 0;
+Result<std::optional<int32_t>> KeyValueStore::Read(std::string_view key) {
+    if (!db && !Reopen()) {
+        Fail("read");
+        return Error{"the progress store " + path + " is not open"};
+    }
     sqlite3_bind_text(getStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int32_t value = 0;
     int rc = sqlite3_step(getStmt);
+    std::optional<int32_t> value;
     if (rc == SQLITE_ROW) value = static_cast<int32_t>(sqlite3_column_int64(getStmt, 0));
-    else if (rc != SQLITE_DONE) Fail("read");
+    std::string why = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_reset(getStmt);
     sqlite3_clear_bindings(getStmt);
+    if (!why.empty()) {
+        Log::Line("KeyValueStore: read failed on " + path + ": " + why);
+        return Error{"cannot read " + std::string(key) + " from " + path + ": " + why};
+    }
     return value;
 }
 
+int32_t KeyValueStore::GetInt(std::string_view key) {
+    Result<std::optional<int32_t>> value = Read(key);
+    return value.ok() && value->has_value() ? **value : 0;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) {
-    if (!db) return false;
-    sqlite3_bind_text(getStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(getStmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("read");
-    sqlite3_reset(getStmt);
-    sqlite3_clear_bindings(getStmt);
-    return rc == SQLITE_ROW;
+    Result<std::optional<int32_t>> value = Read(key);
+    return value.ok() && value->has_value();
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
-    if (!db) return Fail("write");
+    if (!db && !Reopen()) return Fail("write");
     sqlite3_bind_text(setStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(setStmt, 2, value);
     bool ok = sqlite3_step(setStmt) == SQLITE_DONE;
@@ -168,11 +297,34 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
 }
 
 bool KeyValueStore::DeleteAll() {
-    if (!db) return Fail("delete");
+    if (!db && !Reopen()) return Fail("delete");
     bool ok = sqlite3_step(deleteStmt) == SQLITE_DONE;
     if (!ok) Fail("delete");
     sqlite3_reset(deleteStmt);
     return ok;
+}
+
+// Transactions nest: only the outermost Begin and Commit reach SQLite.
+bool KeyValueStore::Begin() {
+    if (!db && !Reopen()) return Fail("begin");
+    if (transactionDepth == 0 && !Exec(db, "BEGIN IMMEDIATE")) return Fail("begin");
+    ++transactionDepth;
+    return true;
+}
+
+bool KeyValueStore::Commit() {
+    if (!db || transactionDepth == 0) return Fail("commit");
+    if (--transactionDepth > 0) return true;
+    if (Exec(db, "COMMIT")) return true;
+    Fail("commit");
+    Exec(db, "ROLLBACK");
+    return false;
+}
+
+void KeyValueStore::Rollback() {
+    if (!db || transactionDepth == 0) return;
+    transactionDepth = 0;
+    Exec(db, "ROLLBACK");
 }
 
 bool KeyValueStore::CheckIntegrity() {

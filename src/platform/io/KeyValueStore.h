@@ -1,9 +1,13 @@
 // Durable 32-bit integers by string key, on SQLite: the player's progress. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/Result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,18 +21,32 @@ public:
     // Re-opens the game's store at another file (tests, --data-dir).
     static void OpenAt(const std::string& path);
 
-    // A store of its own at path. A file that is not a sound database is moved aside and a fresh
-    // store is started; if even that fails the store stays closed: reads give 0, writes fail.
+    // A store of its own at path. A file that is not a sound database is moved aside untouched,
+    // a fresh store is started and every row that can still be read is copied into it. A store
+    // that cannot be opened (locked by another process, an unusable folder) stays closed: reads
+    // give 0, writes fail, and later calls try to open it again now and then.
     explicit KeyValueStore(std::string path);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    int32_t GetInt(std::string_view key);  // 0 for a key never written
+    int32_t GetInt(std::string_view key);  // 0 for a key never written, and when the read fails
     bool HasKey(std::string_view key);
+    // Keeps "absent" (no value) apart from "could not be read" (an error).
+    Result<std::optional<int32_t>> Read(std::string_view key);
     // Committed to disk when they return true; false (and a log line) when the disk refuses.
+    // Inside a transaction they are committed with it.
     bool SetInt(std::string_view key, int32_t value);
     bool DeleteAll();
+
+    // Several writes that must land together (a run's result, a purchase): all or none of them
+    // survive a kill. Commit is durable when it returns true; a failed commit rolls back.
+    bool Begin();
+    bool Commit();
+    void Rollback();
+
+    // Rows copied from a damaged file when the store was opened (0 when nothing was damaged).
+    int SalvagedRows() const { return salvaged; }
 
     bool IsOpen() const { return db != nullptr; }
     const std::string& Path() const { return path; }
@@ -37,11 +55,18 @@ public:
 
 private:
     int TryOpen();  // an SQLite result code
+    bool IsDamaged() const;  // a read-only look at an existing file, which writes nothing to it
     void Close();
-    void MoveAside();
+    std::string MoveAside();  // the path the damaged file went to, empty when it stayed
+    void Salvage(const std::string& aside);
+    bool Reopen();  // a closed store tries again, at most once a second
     bool Fail(const char* what);
 
     std::string path;
+    std::string openError;  // why the store could not be opened
+    std::chrono::steady_clock::time_point lastAttempt;
+    int transactionDepth = 0;
+    int salvaged = 0;
     sqlite3* db = nullptr;
     sqlite3_stmt* getStmt = nullptr;     // SELECT value by key
     sqlite3_stmt* setStmt = nullptr;     // upsert of one key

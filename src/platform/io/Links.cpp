@@ -1,14 +1,21 @@
 #include "platform/io/Links.h"
 
 #include <SDL.h>
+#include <curl/curl.h>
+#include <cctype>
+#include <memory>
 
 #include "platform/core/Log.h"
 
 namespace zuv {
 namespace {
 
+// SDL hands links to the system, and only Android ships a handler for the store scheme.
+bool PlatformHandlesStoreLinks() { return std::string_view(SDL_GetPlatform()) == "Android"; }
+
 struct LinkState {
     bool headless = false;
+    bool storeLinks = PlatformHandlesStoreLinks();
     std::vector<std::string> opened;
 };
 
@@ -34,14 +41,38 @@ std::string Printable(std::string_view url) {
     return text;
 }
 
+// A web page: libcurl's own URL parser must find an https link with a real host name and no user
+// name or password in it (which can disguise the host a player is sent to).
+bool IsWebPage(std::string_view url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
+    auto part = [&parsed](CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text) value = text;
+        curl_free(text);
+        return value;
+    };
+    return part(CURLUPART_SCHEME) == "https" && !part(CURLUPART_HOST).empty() && part(CURLUPART_USER).empty() &&
+           part(CURLUPART_PASSWORD).empty();
+}
+
+// The store's page of an app: an id of letters, digits, dots and underscores.
+bool IsStorePage(std::string_view id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') return false;
+    return true;
+}
+
 }  // namespace
 
 bool Links::IsAllowed(std::string_view url) {
     if (url.empty() || url.front() == '-' || !IsPlainAscii(url)) return false;
     constexpr std::string_view web = "https://";
     constexpr std::string_view store = "market://details?id=";
-    if (url.starts_with(web)) return url.size() > web.size() && url[web.size()] != '/';
-    if (url.starts_with(store)) return url.size() > store.size();
+    if (url.starts_with(web)) return url.size() > web.size() && url[web.size()] != '/' && IsWebPage(url);
+    if (url.starts_with(store)) return IsStorePage(url.substr(store.size()));
     return false;
 }
 
@@ -63,8 +94,14 @@ bool Links::Open(std::string_view url) {
     return true;
 }
 
+bool Links::HandlesStoreLinks() { return State().storeLinks; }
+
+void Links::SetStoreLinksHandled(bool handled) { State().storeLinks = handled; }
+
 void Links::SetHeadless(bool headless) { State().headless = headless; }
 
 const std::vector<std::string>& Links::Opened() { return State().opened; }
+
+void Links::ClearOpened() { State().opened.clear(); }
 
 }  // namespace zuv

@@ -16,8 +16,14 @@ public:
     // non-ASCII characters, nothing starting with '-'.
     static bool IsAllowed(std::string_view url);
 
+    // True where the system has an app for the store's market: links (phones with the store app);
+    // desktops have none, and opening such a link there does nothing visible.
+    static bool HandlesStoreLinks();
+    static void SetStoreLinksHandled(bool handled);  // tests and headless runs: pretend either way
+
     static void SetHeadless(bool headless);
     static const std::vector<std::string>& Opened();  // links opened in headless mode, in order
+    static void ClearOpened();
 };
 
 }  // namespace zuv

@@ -10,6 +10,7 @@
 
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/BallImage.h"
 #include "platform/ui/CanvasTree.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/GlyphAtlas.h"
@@ -370,6 +371,22 @@ struct Renderer::State {
         Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f), 0, 0, 1, 1);
     }
 
+    // The world ball's picture, centred in the element's rectangle at the size of its shorter side.
+    void DrawBallImage(const UiNode& node, const Affine2& toScreen) {
+        if (!node.ball->enabled) return;
+        Affine2 m = toScreen * node.toCanvas;
+        const Rect& r = node.rect;
+        float side = std::min(r.width, r.height);
+        float x = r.x + (r.width - side) * 0.5f, y = r.y + (r.height - side) * 0.5f;
+        auto p = [&](float px, float py) {
+            Vector2 v = m.Apply({px, py});
+            return SDL_FPoint{v.x, v.y};
+        };
+        Use(BallTexture(node.ball->material));
+        SDL_Color white{255, 255, 255, 255};
+        Quad(p(x, y), p(x + side, y), p(x + side, y + side), p(x, y + side), white, 0, 0, 1, 1);
+    }
+
     void DrawText(const UiNode& node, const Affine2& toScreen, float pixelsPerUnit) {
         const Text& label = *node.text;
         if (!label.enabled || label.color.a <= 0 || label.text().empty()) return;
@@ -406,7 +423,7 @@ struct Renderer::State {
         // Canvas units to SDL pixels (y down).
         Affine2 toScreen{box.scale, 0, 0, -box.scale, box.offsetX, static_cast<float>(height) - box.offsetY};
         for (const UiNode& node : nodes) {
-            if (!node.image && !node.text) continue;
+            if (!node.image && !node.text && !node.ball) continue;
             SDL_Rect area{static_cast<int>(std::floor(box.offsetX + node.clip.x * box.scale)),
                           static_cast<int>(std::floor(height - (box.offsetY + node.clip.yMax() * box.scale))),
                           static_cast<int>(std::ceil(node.clip.width * box.scale)),
@@ -414,6 +431,7 @@ struct Renderer::State {
             if (area.w <= 0 || area.h <= 0) continue;
             SetClip(&area);
             if (node.image) DrawImage(node, toScreen);
+            if (node.ball) DrawBallImage(node, toScreen);
             if (node.text) DrawText(node, toScreen, box.scale);
         }
         Flush();

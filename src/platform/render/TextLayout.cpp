@@ -28,7 +28,7 @@ uint32_t NextCodepoint(const std::string& s, size_t end, size_t& i) {
 bool TextLayout::Update(const Text& label, Rect rect, float pixelsPerUnit, GlyphAtlas& atlas) {
     if (label.revision() == revision && rect == builtRect && pixelsPerUnit == builtScale &&
         label.fontSize == builtSize && static_cast<int>(label.alignment) == builtAlign && label.bold == builtBold &&
-        label.richText == builtRich)
+        label.richText == builtRich && label.ellipsis == builtEllipsis)
         return false;
     Build(label, rect, pixelsPerUnit, atlas);
     revision = label.revision();
@@ -38,6 +38,7 @@ bool TextLayout::Update(const Text& label, Rect rect, float pixelsPerUnit, Glyph
     builtAlign = static_cast<int>(label.alignment);
     builtBold = label.bold;
     builtRich = label.richText;
+    builtEllipsis = label.ellipsis;
     return true;
 }
 
@@ -71,29 +72,10 @@ void TextLayout::Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphA
         }
     }
 
-    // Lines: explicit breaks, and word wrap where a line would leave the rectangle.
-    size_t begin = 0, lastSpace = SIZE_MAX;
-    float width = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
-        if (item.codepoint == '\n') {
-            lines.push_back({begin, i, width});
-            begin = i + 1, width = 0, lastSpace = SIZE_MAX;
-            continue;
-        }
-        if (item.codepoint == ' ') lastSpace = i;
-        if (width + item.advance > rect.width && item.codepoint != ' ' && lastSpace != SIZE_MAX && lastSpace > begin) {
-            float before = 0;
-            for (size_t k = begin; k < lastSpace; ++k) before += items[k].advance;
-            lines.push_back({begin, lastSpace, before});
-            begin = lastSpace + 1;
-            lastSpace = SIZE_MAX;
-            width = 0;
-            for (size_t k = begin; k < i; ++k) width += items[k].advance;
-        }
-        width += item.advance;
-    }
-    lines.push_back({begin, items.size(), width});
+    if (label.ellipsis)
+        CutToFit(rect.width, pixelSize, label.bold, unitsPerPixel, atlas);
+    else
+        BreakLines(rect.width);
 
     // Quads, the block centred vertically in the rectangle.
     float lineHeight = atlas.LineHeight(pixelSize, label.bold) * unitsPerPixel;
@@ -114,6 +96,53 @@ void TextLayout::Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphA
         }
         top -= lineHeight;
     }
+}
+
+// Lines: explicit breaks, and word wrap where a line would leave the rectangle.
+void TextLayout::BreakLines(float maxWidth) {
+    size_t begin = 0, lastSpace = SIZE_MAX;
+    float width = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.codepoint == '\n') {
+            lines.push_back({begin, i, width});
+            begin = i + 1, width = 0, lastSpace = SIZE_MAX;
+            continue;
+        }
+        if (item.codepoint == ' ') lastSpace = i;
+        if (width + item.advance > maxWidth && item.codepoint != ' ' && lastSpace != SIZE_MAX && lastSpace > begin) {
+            float before = 0;
+            for (size_t k = begin; k < lastSpace; ++k) before += items[k].advance;
+            lines.push_back({begin, lastSpace, before});
+            begin = lastSpace + 1;
+            lastSpace = SIZE_MAX;
+            width = 0;
+            for (size_t k = begin; k < i; ++k) width += items[k].advance;
+        }
+        width += item.advance;
+    }
+    lines.push_back({begin, items.size(), width});
+}
+
+// One line up to the first break; what does not fit is replaced by an ellipsis, trailing blanks
+// before it dropped.
+void TextLayout::CutToFit(float maxWidth, int pixelSize, bool bold, float unitsPerPixel, GlyphAtlas& atlas) {
+    size_t end = 0;
+    float width = 0;
+    while (end < items.size() && items[end].codepoint != '\n') width += items[end++].advance;
+    if (width > maxWidth && end > 0) {
+        constexpr uint32_t kEllipsis = 0x2026;
+        const Glyph* dots = &atlas.Get(pixelSize, bold, kEllipsis);
+        float dotsWidth = dots->advance * unitsPerPixel;
+        while (end > 0 && (width + dotsWidth > maxWidth || items[end - 1].codepoint == ' '))
+            width -= items[--end].advance;
+        Item last = items[end > 0 ? end - 1 : 0];
+        items.resize(end);
+        items.push_back({kEllipsis, dots, dotsWidth, last.colored, last.color});
+        end = items.size();
+        width += dotsWidth;
+    }
+    lines.push_back({0, end, width});
 }
 
 }  // namespace zuv

@@ -1,6 +1,7 @@
 // The laid-out picture of one label: glyph quads in the label's rectangle (canvas units, y up),
 // rebuilt only when the text, its size, style, alignment or the rectangle change. Lines break at
-// "\n" and, where a line would overflow the rectangle, at the last space.
+// "\n" and, where a line would overflow the rectangle, at the last space; a label with ellipsis
+// keeps one line and ends in "…" where the rest would not fit.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +47,15 @@ private:
         float width;
     };
     void Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphAtlas& atlas);
+    void BreakLines(float width);
+    void CutToFit(float width, int pixelSize, bool bold, float unitsPerPixel, GlyphAtlas& atlas);
 
     uint32_t revision = UINT32_MAX;
     Rect builtRect{};
     float builtScale = 0;
     int builtSize = 0;
     int builtAlign = -1;
-    bool builtBold = false, builtRich = false;
+    bool builtBold = false, builtRich = false, builtEllipsis = false;
     std::vector<GlyphQuad> glyphQuads;
     std::vector<TextRun> runs;
     std::vector<Item> items;

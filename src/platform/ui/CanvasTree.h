@@ -10,6 +10,7 @@
 
 namespace zuv {
 
+class BallImage;
 class Button;
 class GameObject;
 class Image;
@@ -35,6 +36,7 @@ struct UiNode {
     Rect clip;                    // canvas area it may draw in and be pressed in
     Image* image = nullptr;
     Text* text = nullptr;
+    BallImage* ball = nullptr;
     Button* button = nullptr;
     ScrollList* list = nullptr;
 };

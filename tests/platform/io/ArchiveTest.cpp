@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/io/Files.h"
@@ -107,6 +112,55 @@ TEST_F(ArchiveTest, MovesKeepOneOwner) {
     EXPECT_TRUE(second.ReadEntry("song_3.ogg", 1 << 20));
     first = std::move(second);
     EXPECT_TRUE(first.ReadEntry("song_3.ogg", 1 << 20));
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the uncompressed size of the archive's only entry, in its local header and in the central
+// directory, leaving the data as it is.
+void DeclareSize(const std::string& path, uint32_t size) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto put = [&file, size](size_t at) {
+        file.seekp(static_cast<std::streamoff>(at));
+        for (int i = 0; i < 4; ++i) file.put(static_cast<char>((size >> (8 * i)) & 0xff));
+    };
+    put(22);  // local file header: uncompressed size
+    size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    put(central + 24);
+}
+
+// A small archive that claims a huge entry: the reader must not set aside what the header claims,
+// only what arrives. In a child with 40 MB of address space to spare, a 60 MB buffer cannot be made.
+TEST(ArchiveLimits, AnEntryThatClaimsMoreThanItHoldsCostsOnlyWhatItHolds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+    TempDir dir;
+    std::string path = dir.File("song_5");
+    ASSERT_TRUE(Archive::Write(path, {{"song_5.ogg", std::vector<uint8_t>(100 * 1024, 'a')}}, true));
+    DeclareSize(path, 60u * 1024 * 1024);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto archive = Archive::Open(path);
+        if (!archive) ::_exit(2);
+        std::ifstream status("/proc/self/status");
+        long vmKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmSize:")) vmKb = std::stol(line.substr(7));
+        rlimit limit{static_cast<rlim_t>(vmKb + 40 * 1024) * 1024, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        auto entry = archive->ReadEntry("song_5.ogg", 100u * 1024 * 1024);
+        ::_exit(entry ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader died making room for the size the header claims";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an entry shorter than declared was read as whole";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(Files, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        Files::IgnoreFileSizeSignal();
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto status = Files::WriteBytes(path, std::vector<uint8_t>(64 * 1024, 'x'));

@@ -344,3 +344,108 @@ TEST(Https, AServerWithAnUntrustedCertificateIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that answers every connection with the same raw bytes and hangs up: replies cut
+// where no well-behaved server library would cut them.
+class RawServer {
+public:
+    explicit RawServer(std::string reply) : reply(std::move(reply)) {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] { Serve(); });
+    }
+    ~RawServer() {
+        ::shutdown(listener, SHUT_RDWR);
+        ::close(listener);
+        worker.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/song_3"; }
+
+private:
+    void Serve() {
+        for (int served = 0; served < 8; ++served) {  // bounded: a test makes one or two requests
+            int client = ::accept(listener, nullptr, nullptr);
+            if (client < 0) return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            (void)!::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string reply;
+    int listener = -1;
+    int port = 0;
+    std::thread worker;
+};
+
+TEST(HttpReplies, OnlyACompleteReplyIsSuccess) {
+    zuv::Http::GlobalInit();
+    const struct {
+        const char* what;
+        std::string reply;
+        bool ok;
+    } cases[] = {
+        {"whole", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", true},
+        {"status line only", "HTTP/1.1 200 OK\r\n", false},
+        {"cut inside the headers", "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Le", false},
+        {"body shorter than declared", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhello", false},
+        {"no length, body to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhello", true},
+    };
+    zuv::test::LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawServer server(c.reply);
+        auto request = HttpRequest::Get(server.Url());
+        Poll poll = WaitForDone(*request);
+        ASSERT_TRUE(poll.finished);
+        EXPECT_EQ(request->IsNetworkError(), !c.ok) << request->ErrorText();
+        EXPECT_EQ(request->Progress() == 1.0f, c.ok);
+        EXPECT_EQ(request->Body().empty(), !c.ok);
+    }
+}
+
+// 300 bytes a second passes the stall check but would take hours for a song: the average rate ends it.
+TEST(HttpReplies, ADripFeedingServerIsCutOffByTheAverageRate) {
+    zuv::Http::GlobalInit();
+    HttpLimits limits;
+    limits.minAverageBytesPerSecond = 2000;
+    limits.averageGraceSeconds = 1;
+    HttpRequest::SetLimits(limits);
+    std::atomic<bool> stopping{false};
+    httplib::Server server;
+    server.Get("/song_3", [&stopping](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(200 * 1024, "application/zip", [&stopping](size_t, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(100ms);
+            sink.write(std::string(30, 'x').data(), 30);
+            return !stopping.load();
+        });
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serverThread([&server] { server.listen_after_bind(); });
+    zuv::test::LogCapture log;
+    auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/song_3");
+    Poll poll = WaitForDone(*request);
+    stopping = true;
+    request.reset();
+    server.stop();
+    serverThread.join();
+    HttpRequest::SetLimits(HttpLimits{});
+    ASSERT_TRUE(poll.finished) << "still downloading after 30 s";
+}
+
+}  // namespace

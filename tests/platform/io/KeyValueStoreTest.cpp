@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "platform/io/Files.h"
 #include "support/TestSupport.h"
@@ -188,6 +190,127 @@ TEST(KeyValueStore, InstanceLivesInTheDataFolderAndOpenAtMovesIt) {
     KeyValueStore::OpenAt(dir.File("data/progress.db"));
     EXPECT_EQ(KeyValueStore::Instance().GetInt("KEY_STAR"), 9);
     KeyValueStore::OpenAt(dir.File("closed.db"));  // leave no handle on a folder about to be removed
+}
+
+}  // namespace
+
+namespace {
+
+// Fills a store in a child that is killed before it closes, so the writes stay in its log.
+void WriteAndDieWithTheLogOpen(const std::string& path, int rows, int32_t value) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        zuv::Log::SetEcho(false);
+        KeyValueStore store(path);
+        for (int i = 0; i < rows; ++i) store.SetInt("KEY_" + std::to_string(i), value);
+        ::_exit(0);  // no destructor: no checkpoint
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+void FillAndClose(const std::string& path, int rows) {
+    KeyValueStore store(path);
+    for (int i = 0; i < rows; ++i) ASSERT_TRUE(store.SetInt("KEY_LEVEL_STAR" + std::to_string(i), i));
+}
+
+// One flipped byte in a leaf page of the key index: the rows themselves are all still readable.
+void FlipAByteOfTheIndex(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t page = 4096;
+    for (size_t start = page; start + page <= bytes.size(); start += page) {
+        if (bytes[start] != 0x0a) continue;  // a leaf page of an index
+        size_t at = start + page - 20;
+        file.seekp(static_cast<std::streamoff>(at));
+        file.put(static_cast<char>(bytes[at] ^ 0x5a));
+        return;
+    }
+    ADD_FAILURE() << "no index page found";
+}
+
+TEST(KeyValueStore, ADamagedIndexKeepsEveryReadableRow) {
+    TempDir dir;
+    std::string path = dir.File("progress.db");
+    FillAndClose(path, 2000);
+    FlipAByteOfTheIndex(path);
+    LogCapture log;
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_TRUE(log.Heard("moving it aside"));
+    EXPECT_EQ(store.SalvagedRows(), 2000);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR1999"), 1999);
+    EXPECT_TRUE(store.CheckIntegrity());
+}
+
+// Another store's log beside ours: the file is set aside exactly as it was, not with the foreign
+// log checkpointed into it, and our rows are salvaged from it.
+TEST(KeyValueStore, AForeignLogIsSetAsideUntouchedAndTheRowsAreKept) {
+    TempDir dir;
+    std::string path = dir.File("progress.db");
+    FillAndClose(path, 2000);
+    auto size = std::filesystem::file_size(path);
+    WriteAndDieWithTheLogOpen(dir.File("other.db"), 3000, -1);
+    ASSERT_TRUE(std::filesystem::exists(dir.File("other.db-wal")));
+    std::filesystem::copy_file(dir.File("other.db-wal"), path + "-wal");
+
+    LogCapture log;
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    auto aside = AsideFiles(dir);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(std::filesystem::file_size(dir.File(aside[0])), size);
+    EXPECT_EQ(store.SalvagedRows(), 2000);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR1234"), 1234);
+}
+
+TEST(KeyValueStore, ATransactionLandsWholeOrNotAtAll) {
+    TempDir dir;
+    KeyValueStore store(dir.File("progress.db"));
+    ASSERT_TRUE(store.Begin());
+    EXPECT_TRUE(store.SetInt("KEY_DIAMOND", 50));
+    EXPECT_TRUE(store.SetInt("KEY_STAR", 3));
+    store.Rollback();
+    EXPECT_FALSE(store.HasKey("KEY_DIAMOND"));
+    EXPECT_FALSE(store.HasKey("KEY_STAR"));
+
+    ASSERT_TRUE(store.Begin());
+    ASSERT_TRUE(store.Begin());  // nested: only the outer commit counts
+    store.SetInt("KEY_DIAMOND", 50);
+    ASSERT_TRUE(store.Commit());
+    store.SetInt("KEY_STAR", 3);
+    ASSERT_TRUE(store.Commit());
+    KeyValueStore again(dir.File("progress.db"));
+    EXPECT_EQ(again.GetInt("KEY_DIAMOND"), 50);
+    EXPECT_EQ(again.GetInt("KEY_STAR"), 3);
+}
+
+// A store that could not be opened says why on each failed write, tells a failed read apart from
+// an absent key, and opens once the obstacle is gone.
+TEST(KeyValueStore, AClosedStoreSaysWhyAndOpensWhenItCan) {
+    TempDir dir;
+    std::string folder = dir.File("data");
+    std::ofstream(folder) << "a file where the data folder should be";
+    LogCapture log;
+    KeyValueStore store(folder + "/progress.db");
+    ASSERT_FALSE(store.IsOpen());
+    EXPECT_FALSE(store.SetInt("KEY_DIAMOND", 1));
+    EXPECT_TRUE(log.Heard("the store is not open"));
+    EXPECT_FALSE(log.Heard("out of memory"));
+    EXPECT_FALSE(store.Read("KEY_DIAMOND").ok());
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    bool opened = false;
+    for (int i = 0; i < 30 && !opened; ++i) {  // the store tries again about once a second
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        opened = store.SetInt("KEY_DIAMOND", 7);
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(store.Read("KEY_DIAMOND").ok());
+    EXPECT_EQ(*store.Read("KEY_DIAMOND").value(), 7);
+    EXPECT_FALSE(store.Read("KEY_ABSENT")->has_value());
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include "authoring/MapCheck.h"
+
+#include <algorithm>
+#include <cmath>   // std::sin for the sway, std::trunc for the records' numbers
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/io/Json.h"
+
+using namespace zuv;
+
+namespace {
+
+// printf-style text for the findings.
+std::string Format(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+void Add(MapReport& report, int tile, MapSeverity severity, std::string text) {
+    report.findings.push_back({tile, severity, std::move(text)});
+}
+
+// One record as the spawner reads it; what it cannot use is reported.
+bool ReadRecord(MapReport& report, const Json& record, int i, int templateTypes, MapTile& tile) {
+    if (!record.IsObject()) {
+        Add(report, i, MapSeverity::Unplayable, "the record is not a JSON object");
+        return false;
+    }
+    Json pos = record.Get("pos");
+    if (!pos.IsArray() || pos.Size() < 3 || !pos.At(0).IsNumber() || !pos.At(1).IsNumber() || !pos.At(2).IsNumber()) {
+        Add(report, i, MapSeverity::Unplayable, "\"pos\" is not an array of three numbers");
+        return false;
+    }
+    if (pos.Size() > 3)
+        Add(report, i, MapSeverity::Warning,
+            Format("\"pos\" holds %zu numbers; the game reads the first three", pos.Size()));
+    Json type = record.Get("type");
+    if (!type.IsNumber()) {
+        Add(report, i, MapSeverity::Unplayable, "\"type\" is missing or not a number");
+        return false;
+    }
+    tile.type = type.AsInt();
+    if (static_cast<double>(type.AsFloat()) != std::trunc(static_cast<double>(type.AsFloat())))
+        Add(report, i, MapSeverity::Warning, Format("\"type\" %g is read as %d", type.AsFloat(), tile.type));
+    if (tile.type < 1 || tile.type > templateTypes) {
+        Add(report, i, MapSeverity::Unplayable,
+            Format("type %d has no tile template (types 1 to %d)", tile.type, templateTypes));
+        return false;
+    }
+    Json move = record.Get("ismove");
+    tile.moving = move.IsNumber() && move.AsInt() == 1;
+    if (!move.IsNumber())
+        Add(report, i, MapSeverity::Warning, "\"ismove\" is missing or not a number: a still tile");
+    else if (move.AsInt() != 0 && move.AsInt() != 1)
+        Add(report, i, MapSeverity::Warning, Format("\"ismove\" %d makes a still tile; only 1 sways", move.AsInt()));
+    tile.x = pos.At(0).AsFloat();
+    // From tile 5 on the game keeps only the whole part of y (the tile waits ahead, then slides back).
+    tile.y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(pos.At(1).AsInt());
+    tile.z = pos.At(2).AsFloat();
+    if (tile.z != 0)
+        Add(report, i, MapSeverity::Warning, Format("lies off the lane's surface (z = %g; the lane is z = 0)", tile.z));
+    return true;
+}
+
+}  // namespace
+
+std::string MapFinding::Line() const {
+    std::string where = tile < 0 ? "map" : "tile " + std::to_string(tile);
+    return where + (severity == MapSeverity::Unplayable ? ": unplayable: " : ": warning: ") + text;
+}
+
+bool MapReport::Unplayable() const {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const MapFinding& f) { return f.severity == MapSeverity::Unplayable; });
+}
+
+int MapReport::ExitCode() const { return Unplayable() ? 2 : findings.empty() ? 0 : 1; }
+
+float MapCheck::ScreenGain() {
+    const float dragDepth = 1000;            // the ball's speedDrag
+    const float verticalView = 60;           // the camera's field of view, degrees
+    const float aspect = 1080.0f / 1920.0f;  // the portrait canvas
+    const float widthAtDepth = 2 * dragDepth * std::tan(verticalView * 0.5f * 3.14159265f / 180) * aspect;
+    const float drag = 1.35f;         // ball x per unit of the finger's world x
+    const float cameraShare = 0.2f;   // the camera follows a fifth of the ball's x
+    return drag / (1 - drag * cameraShare) * widthAtDepth;
+}
+
+float MapCheck::Distance(const MapTile& from, const MapTile& to, float seconds) const {
+    if (from.moving && to.moving) {
+        // Both sway in one phase; the worst start of it parts them by 2 x 220 x |sin(w t / 2)|.
+        float w = speed / 600.0f;
+        return 2 * kSway * std::fabs(std::sin(w * seconds * 0.5f));
+    }
+    if (from.moving) return std::fabs(to.x) + kSway;
+    if (to.moving) return std::fabs(from.x) + kSway;
+    return std::fabs(to.x - from.x);
+}
+
+MapReport MapCheck::CheckText(std::string_view text) const {
+    MapReport report;
+    Result<Json> doc = Json::Parse(text);
+    if (!doc) {
+        Add(report, -1, MapSeverity::Unplayable, "not a JSON document: " + doc.error().message);
+        return report;
+    }
+    Json list = doc->Get("ListNote");
+    if (!doc->IsObject() || !list.IsArray()) {
+        Add(report, -1, MapSeverity::Unplayable, "no \"ListNote\" array of tiles");
+        return report;
+    }
+    if (list.Size() == 0) {
+        Add(report, -1, MapSeverity::Unplayable, "\"ListNote\" holds no tiles");
+        return report;
+    }
+    std::vector<MapTile> tiles(list.Size());
+    bool readable = true;
+    for (size_t i = 0; i < list.Size(); ++i)
+        readable &= ReadRecord(report, list.At(i), static_cast<int>(i), templateTypes, tiles[i]);
+    if (!readable) return report;  // the game would not build this level
+    MapReport checked = Check(std::move(tiles));
+    // The record findings first, then the play findings, each group in tile order.
+    checked.findings.insert(checked.findings.begin(), report.findings.begin(), report.findings.end());
+    std::stable_sort(checked.findings.begin(), checked.findings.end(),
+                     [](const MapFinding& a, const MapFinding& b) { return a.tile < b.tile; });
+    return checked;
+}
+
+MapReport MapCheck::Check(std::vector<MapTile> tiles) const {
+    MapReport report;
+    report.tiles = std::move(tiles);
+    report.demand.assign(report.tiles.size(), 0.0f);
+    if (report.tiles.empty()) {
+        Add(report, -1, MapSeverity::Unplayable, "the map holds no tiles");
+        return report;
+    }
+    const MapTile start{1, startX, startY, 0, false};
+    for (size_t i = 0; i < report.tiles.size(); ++i) {
+        const int k = static_cast<int>(i);
+        const MapTile& to = report.tiles[i];
+        const MapTile& from = i == 0 ? start : report.tiles[i - 1];
+        const float dy = to.y - from.y;
+        if (!to.moving && std::fabs(to.x) > kLaneHalfWidth)
+            Add(report, k, MapSeverity::Warning,
+                Format("lies off the lane (x = %.0f; the lane spans %.0f either side)", to.x, kLaneHalfWidth));
+        if (i == 0 && dy < 0) {
+            Add(report, k, MapSeverity::Unplayable,
+                Format("lies %.0f behind the ball's start: the first jump would go backwards", -dy));
+            continue;
+        }
+        if (i > 0 && dy < 0) {
+            Add(report, k, MapSeverity::Unplayable,
+                Format("lies %.0f behind tile %d: the forward distance must never decrease", -dy, k - 1));
+            continue;
+        }
+        if (i > 0 && dy == 0) {
+            Add(report, k, MapSeverity::Unplayable, Format("lies at the same forward distance as tile %d", k - 1));
+            continue;
+        }
+        if (i > 0 && dy / speed < kFrame) {
+            Add(report, k, MapSeverity::Unplayable,
+                Format("lies only %.0f units (%.1f ms) after tile %d: the ball would land on both within one "
+                       "frame at 60 fps",
+                       dy, 1000 * dy / speed, k - 1));
+            continue;
+        }
+        CheckJump(report, k, from, to);
+    }
+    report.maxDemand = *std::max_element(report.demand.begin(), report.demand.end());
+    CheckSongEnd(report);
+    return report;
+}
+
+void MapCheck::CheckJump(MapReport& report, int k, const MapTile& from, const MapTile& to) const {
+    const float seconds = (to.y - from.y) / speed;
+    const float distance = Distance(from, to, seconds);
+    if (seconds > 0) report.demand[static_cast<size_t>(k)] = distance / seconds;
+    const std::string source = k == 0 ? std::string("the ball's start") : "tile " + std::to_string(k - 1);
+    const char* sway = from.moving || to.moving ? " (a moving tile may be anywhere in its sway)" : "";
+    // The ball stands exactly on its start, but may land anywhere on a tile. Even landing at the near
+    // edges of both tiles, the finger must make up the rest in the jump.
+    const float slack = k == 0 ? kHitReach : 2 * kHitReach;
+    // The starting tap picks the sway's phase: a player can wait for a moving tile 0 to pass by.
+    const float best = k == 0 && to.moving ? std::max(0.0f, std::fabs(from.x) - kSway) : distance;
+    const float least = std::max(0.0f, best - slack);
+    const float most = kFingerMax * ScreenGain() * seconds;
+    if (least > most) {
+        Add(report, k, MapSeverity::Unplayable,
+            seconds == 0 ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                         : Format("the %.3f s jump from %s asks %.0f units sideways%s; a finger can carry the ball "
+                                  "at most %.0f in that time, plus %.0f of the tiles' width",
+                                  seconds, source.c_str(), distance, sway, most, slack));
+        return;
+    }
+    // A player leaving from the middle of a tile has to reach the edge of the next one.
+    const float usual = std::max(0.0f, distance - kHitReach);
+    const float comfortable = kFingerComfort * ScreenGain() * seconds;
+    if (usual > comfortable) {
+        Add(report, k, MapSeverity::Warning,
+            seconds == 0 ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                         : Format("the %.3f s jump from %s asks %.0f units sideways%s: %.0f a second, faster than "
+                                  "most players follow (%.0f)",
+                                  seconds, source.c_str(), distance, sway, usual / seconds,
+                                  kFingerComfort * ScreenGain()));
+    }
+}
+
+void MapCheck::CheckSongEnd(MapReport& report) const {
+    if (songSeconds <= 0) return;
+    const int last = static_cast<int>(report.tiles.size()) - 1;
+    for (int k = 0; k <= last; ++k) {
+        float at = (report.tiles[static_cast<size_t>(k)].y - startY) / speed;
+        if (at > songSeconds) {
+            Add(report, k, MapSeverity::Warning,
+                Format("lands at %.2f s, after the song has ended (%.2f s)%s", at, songSeconds,
+                       k < last ? ", and so do the tiles after it" : ""));
+            return;
+        }
+    }
+    float lastAt = (report.tiles.back().y - startY) / speed;
+    // A flight that outlasts the song by a few hundredths of a second goes unheard.
+    if (lastAt + kWinFlight > songSeconds + 0.1f)
+        Add(report, last, MapSeverity::Warning,
+            Format("the last tile lands %.2f s before the song ends: too close for the %.0f s win flight", songSeconds - lastAt,
+                   kWinFlight));
+}

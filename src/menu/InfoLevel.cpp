@@ -1,0 +1,88 @@
+#include "menu/InfoLevel.h"
+
+#include <string>
+
+#include "audio/SFX.h"
+#include "menu/MENUGAME.h"
+#include "progress/DATA.h"
+
+using namespace zuv;
+
+// [SECTION] Filling
+
+void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view singerName, int32_t speedLevel,
+                             int32_t typeLevel, int32_t priceLevel, bool hot, bool unlocked,
+                             std::string_view sprHead, std::string_view sprStar) {
+    idLevel = id;
+    nameLevel = name;
+    singer = singerName;
+    speed = speedLevel;
+    type = typeLevel;
+    price = priceLevel;
+    ishot = hot;
+    isUnlock = unlocked;
+    if (NAMESONG) NAMESONG->SetText(nameLevel);
+    if (SINGER) SINGER->SetText(singer);
+    if (ID) ID->SetText(std::to_string(idLevel));
+    if (HEADLEVEL) HEADLEVEL->sprite = sprHead;
+    if (HOT) HOT->SetActive(ishot);
+    ShowDataLevel(sprStar);
+}
+
+void InfoLevel::ShowDataLevel(std::string_view sprStar) {
+    if (isUnlock) {
+        ShowUnlocked();
+        if (BESTSTAR) BESTSTAR->sprite = sprStar;
+        return;
+    }
+    if (BESTSTAR) BESTSTAR->gameObject()->SetActive(false);
+    if (BUTTONPLAY) BUTTONPLAY->SetActive(false);
+    if (PRICE) PRICE->SetText(std::to_string(price));
+    // The buy and advertisement buttons stay as the template has them: shown.
+}
+
+// The unlocked look: the play button and the stars; the unlock buttons are destroyed, not hidden,
+// so that nothing can bring them back.
+void InfoLevel::ShowUnlocked() {
+    if (BUTTONPLAY) BUTTONPLAY->SetActive(true);
+    if (BUTTONDIAMOND) GameObject::Destroy(BUTTONDIAMOND.get());
+    if (BUTTONADS) GameObject::Destroy(BUTTONADS.get());
+    if (BESTSTAR) BESTSTAR->gameObject()->SetActive(true);
+}
+
+// [SECTION] Buttons
+
+void InfoLevel::ButtonPlay_Click() {
+    SFX::instance->Sound_Play();
+    MENUGAME::instance->LevelPlay(this);
+}
+
+// No click sound here: the outcome's own sound is the answer to the press.
+void InfoLevel::ButtonDiamond_Click() {
+    if (DATA::instance->isCheckDiamondLevel(price)) {
+        SFX::instance->Sound_DiamondBuy();
+        UnlockLevel();
+    } else {
+        SFX::instance->Sound_NotDiamond();
+        MENUGAME::instance->ShowNotDiamond();
+    }
+}
+
+void InfoLevel::ButtonAds_Click() {
+    SFX::instance->Sound_Click();
+    // The ad manager remembers this entry and unlocks it when the reward is earned; until the ad
+    // manager is part of the game, no advertisement can be shown and the entry stays locked.
+}
+
+// [SECTION] Unlock and stars
+
+void InfoLevel::UnlockLevel() {
+    MENUGAME::instance->LevelPlay(this);
+    ShowUnlocked();  // the star picture stays the template's until the way back sets it
+    DATA::instance->Set_Level(idLevel);
+    DATA::instance->Set_Level_Selected(idLevel);
+}
+
+void InfoLevel::UpdateBestStar(std::string_view sprStar) {
+    if (BESTSTAR) BESTSTAR->sprite = sprStar;
+}

@@ -1,0 +1,313 @@
+#include "menu/MENUGAME.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/MUSIC.h"
+#include "audio/SFX.h"
+#include "gameplay/GAMEPLAY.h"
+#include "menu/InfoLevel.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefabs.h"
+#include "platform/core/Tween.h"
+#include "platform/io/Links.h"
+#include "platform/io/Resources.h"
+#include "platform/io/Trace.h"
+#include "play/SpawnNode.h"
+#include "progress/DATA.h"
+
+using namespace zuv;
+
+MENUGAME* MENUGAME::instance = nullptr;
+
+namespace {
+
+constexpr float kOverlaySeconds = 0.5f;  // the overlay fades in and out this fast
+constexpr float kSlideSeconds = 0.25f;   // the popups slide this fast
+constexpr float kRateRestY = 900;        // world y of the rate prompt's body when away
+constexpr float kNoDiamondRestY = 1480;  // local y of the popup's body when away
+constexpr int kDiamondReward = 20;       // diamonds for a menu advertisement
+constexpr const char* kStoreLink = "market://details?id=com.tarven.zuvstepper";
+
+void TracePanel(const GameObject* panel, bool open) {
+    if (panel && Trace::On()) Trace::Emit("panel", {{"name", panel->name()}, {"open", open}});
+}
+
+template <class T>
+T* At(const std::vector<ObjectRef<T>>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
+}
+
+}  // namespace
+
+void MENUGAME::Awake() {
+    if (!instance) instance = this;
+}
+
+MENUGAME::~MENUGAME() {
+    if (instance == this) instance = nullptr;
+}
+
+// [SECTION] The level list
+
+void MENUGAME::LoadDataLevel() {
+    PlayMainMusic(DATA::instance->Get_Level_Selected());
+    lstLevel.reserve(DATA::listLevels.size());
+    for (const InfoDataLevel& record : DATA::listLevels) AddEntry(record);
+    // An empty or unreadable catalogue has been logged by the store; the player is told on the tab.
+    if (EmptyList) EmptyList->SetActive(lstLevel.empty());
+    HideLoading();
+    MUSIC::instance->isWaveMusic = true;
+}
+
+void MENUGAME::AddEntry(const InfoDataLevel& record) {
+    GameObject* entry = Prefabs::Instantiate(LevelSpawn, ContentLevel.get());
+    auto* info = entry ? entry->GetComponent<InfoLevel>() : nullptr;
+    if (!info) return;  // the missing template has been logged
+    entry->SetName("Level_" + std::to_string(record.id));
+    Vector3 p = entry->transform().localPosition();
+    entry->transform().SetLocalPosition({p.x, p.y, 0});
+
+    bool unlocked = DATA::instance->Get_Level(std::to_string(record.id)) == 1;
+    std::string cover;
+    if (!lstAvatar.empty()) {
+        cover = lstAvatar[static_cast<size_t>(idAvataring) % lstAvatar.size()];
+        if (++idAvataring >= static_cast<int32_t>(lstAvatar.size())) idAvataring = 0;
+    }
+    std::string star = unlocked ? StarSprite(record.id) : std::string();
+    info->getInfoLevel(record.id, record.nameLevel, record.singer, record.speed, record.type, record.price,
+                       record.ishot, unlocked, cover, star);
+    entry->transform().SetLocalScale({1, 1, 1});
+    lstLevel.emplace_back(info);
+}
+
+// The picture for the level's stored best stars. A stored value outside 0..3 (a store written by
+// hand or by a later version) shows the nearest picture instead of reading past the list.
+const std::string& MENUGAME::StarSprite(int idLevel) const {
+    static const std::string none;
+    if (lstStar.empty()) return none;
+    int stars = std::clamp(DATA::instance->Get_Level_Star(idLevel), 0, static_cast<int>(lstStar.size()) - 1);
+    return lstStar[static_cast<size_t>(stars)];
+}
+
+// [SECTION] The overlay
+
+void MENUGAME::HideLoading() {
+    FadeOverlay(0, [this] {
+        if (Loading) Loading->gameObject()->SetActive(false);
+        Trace::Emit("ready", {{"screen", "menu"}});
+    });
+}
+
+// Fades the four parts of the overlay; `done` runs when the status label's fade completes. A fade
+// still running from before is dropped so that its end cannot undo this one.
+void MENUGAME::FadeOverlay(float alpha, std::function<void()> done) {
+    if (Loading) {
+        Tween::Kill(Loading.get());
+        Tween::Fade(*Loading, alpha, kOverlaySeconds);
+    }
+    if (Headphone) {
+        Tween::Kill(Headphone.get());
+        Tween::Fade(*Headphone, alpha, kOverlaySeconds);
+    }
+    if (txtUserHeadphone) {
+        Tween::Kill(txtUserHeadphone.get());
+        Tween::Fade(*txtUserHeadphone, alpha, kOverlaySeconds);
+    }
+    if (txtLoading) {
+        Tween::Kill(txtLoading.get());
+        Tween::Fade(*txtLoading, alpha, kOverlaySeconds).OnComplete(std::move(done));
+    } else if (done) {
+        done();
+    }
+}
+
+// [SECTION] Starting a level and coming back
+
+void MENUGAME::LevelPlay(InfoLevel* infoLevel) {
+    LevelPlaying = infoLevel;
+    if (Loading) Loading->gameObject()->SetActive(true);
+    FadeOverlay(1, [this] {
+        if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(true);
+        if (InfoLevel* level = LevelPlaying.get()) DownLoadLevel(level->idLevel);
+        MUSIC::instance->isWaveMusic = false;
+        gameObject()->SetActive(false);
+    });
+}
+
+void MENUGAME::EndGameBackHome() {
+    CheckAutoRate();
+    if (InfoLevel* level = LevelPlaying.get()) level->UpdateBestStar(StarSprite(level->idLevel));
+    MUSIC::instance->PlayMainMusicLoop();
+    DATA::instance->GetDiamondMenu();
+    HideLoading();
+}
+
+void MENUGAME::ABBackHome() {
+    MUSIC::instance->isWaveMusic = true;
+    CheckAutoRate();
+    HideLoading();
+}
+
+// [SECTION] Tabs
+
+void MENUGAME::ButtonLevel_Click() { SelectTab(0); }
+void MENUGAME::ButtonShop_Click() { SelectTab(1); }
+void MENUGAME::ButtonSetting_Click() { SelectTab(2); }
+
+void MENUGAME::SelectTab(int t) {
+    SFX::instance->Sound_MainClick();
+    if (idMenu == t) return;
+    const int i = idMenu;
+    if (GameObject* panel = At(lstMenu, i)) {
+        panel->SetActive(false);
+        TracePanel(panel, false);
+    }
+    if (Image* background = At(lstImgButtonMenu, i)) Tween::Fade(*background, 0, 0);
+    if (Image* icon = At(lstIconButtonMenu, i); icon && i < static_cast<int>(lstIconDisable.size()))
+        icon->sprite = lstIconDisable[static_cast<size_t>(i)];
+    idMenu = t;
+    if (GameObject* panel = At(lstMenu, t)) {
+        panel->SetActive(true);
+        TracePanel(panel, true);
+    }
+    if (Image* background = At(lstImgButtonMenu, t)) Tween::Fade(*background, 1, 0);
+    if (Image* icon = At(lstIconButtonMenu, t); icon && t < static_cast<int>(lstIconEnable.size()))
+        icon->sprite = lstIconEnable[static_cast<size_t>(t)];
+}
+
+// [SECTION] Rate prompt
+
+void MENUGAME::CheckAutoRate() {
+    if (DATA::instance->CheckAutoShowRate()) OpenRate();
+}
+
+void MENUGAME::OpenRate() {
+    if (RATE) {
+        RATE->SetActive(true);
+        TracePanel(RATE.get(), true);
+    }
+    SlideRate(0, kSlideSeconds, nullptr);
+}
+
+// A slide still running is dropped first: two slides of one body would pull it both ways.
+void MENUGAME::SlideRate(float y, float duration, std::function<void()> done) {
+    if (!RateMove) return;
+    Tween::Kill(RateMove.get());
+    TweenRef slide = Tween::MoveY(*RateMove, y, duration);
+    if (done) slide.OnComplete(std::move(done));
+}
+
+void MENUGAME::Button_ShowRate_Click() {
+    SFX::instance->Sound_Click();
+    OpenRate();
+}
+
+void MENUGAME::Button_RateNow_Click() {
+    SFX::instance->Sound_Click();
+    // The store page, as the links manager opens it (with its own click).
+    SFX::instance->Sound_Click();
+    Links::Open(kStoreLink);
+    SlideRate(kRateRestY, 0, nullptr);
+    if (RATE) {
+        RATE->SetActive(false);
+        TracePanel(RATE.get(), false);
+    }
+}
+
+void MENUGAME::Button_RateLater_Click() {
+    SFX::instance->Sound_Click();
+    SlideRate(kRateRestY, kSlideSeconds, [this] {
+        if (RATE) {
+            RATE->SetActive(false);
+            TracePanel(RATE.get(), false);
+        }
+    });
+}
+
+// [SECTION] Not-enough-diamonds popup and free diamonds
+
+void MENUGAME::ShowNotDiamond() {
+    if (NotDiamondObj) {
+        NotDiamondObj->SetActive(true);
+        TracePanel(NotDiamondObj.get(), true);
+    }
+    SlideNotDiamond(0, kSlideSeconds, nullptr);
+}
+
+void MENUGAME::SlideNotDiamond(float y, float duration, std::function<void()> done) {
+    if (!NoDiamondMove) return;
+    Tween::Kill(NoDiamondMove.get());
+    TweenRef slide = Tween::LocalMoveY(*NoDiamondMove, y, duration);
+    if (done) slide.OnComplete(std::move(done));
+}
+
+void MENUGAME::ButtonXNotDiamond_Click() {
+    SFX::instance->Sound_Click();
+    SlideNotDiamond(kNoDiamondRestY, kSlideSeconds, [this] {
+        if (NotDiamondObj) {
+            NotDiamondObj->SetActive(false);
+            TracePanel(NotDiamondObj.get(), false);
+        }
+    });
+}
+
+void MENUGAME::ButtonAds_DiamondMenu_Not_Click() {
+    SFX::instance->Sound_Click();
+    // Reward id 2 goes to the ad manager; until it is part of the game no advertisement can be
+    // shown and the popup stays as it is.
+}
+
+void MENUGAME::AdsDone_DiamondMenu_Not() {
+    SFX::instance->Sound_RewardDiamond();
+    SlideNotDiamond(kNoDiamondRestY, 0, [this] {
+        if (NotDiamondObj) {
+            NotDiamondObj->SetActive(false);
+            TracePanel(NotDiamondObj.get(), false);
+        }
+    });
+    DATA::instance->UpDiamondMenu(kDiamondReward);
+}
+
+void MENUGAME::ButtonAds_DiamondMenu_Click() {
+    SFX::instance->Sound_Click();
+    // Reward id 1 goes to the ad manager; until it is part of the game nothing is paid.
+}
+
+void MENUGAME::AdsDone_DiamondMenu() {
+    SFX::instance->Sound_RewardDiamond();
+    DATA::instance->UpDiamondMenu(kDiamondReward);
+}
+
+// [SECTION] Songs
+
+// The menu preview of a level's song; a song that cannot be read leaves the preview silent.
+void MENUGAME::PlayMainMusic(int idMusic) {
+    MUSIC::instance->PlayMainMusic_L1(ContentSong(idMusic));
+}
+
+// What the song delivery does for a level: the gameplay overlay, the song to the music player,
+// then the spawner builds the level.
+void MENUGAME::DownLoadLevel(int idLevel) {
+    if (GAMEPLAY::instance) GAMEPLAY::instance->ShowLoading();
+    MUSIC::instance->LoadMusicPlay(ContentSong(idLevel));
+    if (GAMEPLAY::instance && GAMEPLAY::instance->txtLoading) GAMEPLAY::instance->txtLoading->SetText("100% Complete!");
+    if (SpawnNode::instance) SpawnNode::instance->SpawnLevel(idLevel);
+}
+
+std::shared_ptr<AudioClip> MENUGAME::ContentSong(int idLevel) {
+    std::string name = "song_" + std::to_string(idLevel) + ".ogg";
+    std::string path = "songs/" + name;
+    if (Resources::FindPath(path).empty()) return nullptr;
+    Result<std::vector<uint8_t>> bytes = Resources::LoadBytes(path);
+    if (!bytes) {
+        Log::Line(bytes.error().message);
+        return nullptr;
+    }
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(*bytes), name, true);
+    if (!clip) {
+        Log::Line(name + ": " + clip.error().message);
+        return nullptr;
+    }
+    return *clip;
+}

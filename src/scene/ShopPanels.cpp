@@ -1,0 +1,151 @@
+#include "scene/ShopPanels.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/io/Json.h"
+#include "platform/io/Resources.h"
+#include "platform/ui/BallImage.h"
+#include "scene/BallSkins.h"
+#include "scene/UiParts.h"
+#include "shop/GAMEMANAGER.h"
+#include "shop/InfoShop.h"
+#include "shop/ShopManager.h"
+
+using namespace zuv;
+
+namespace scene {
+namespace {
+
+constexpr uint32_t kCard = 0x141B3D;     // entry background
+constexpr uint32_t kInUse = 0x39C06B;    // the in-use mark and frame
+constexpr uint32_t kSelect = 0x3A86FF;   // select button
+constexpr uint32_t kAds = 0xFF8C00;      // watch-advertisement button
+
+// [SECTION] Shop
+
+struct Grid {
+    int columns = 3;
+    Vector2 cell;
+};
+
+// Three columns, rows as many as the skins need, cells no taller than they look good.
+Grid LayoutFor(Vector2 area, size_t skins) {
+    Grid grid;
+    int rows = static_cast<int>((skins + grid.columns - 1) / grid.columns);
+    grid.cell = {area.x / grid.columns, std::min(420.0f, area.y / std::max(rows, 1))};
+    return grid;
+}
+
+InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 position, Vector2 cell) {
+    Vector2 card{cell.x - 24, cell.y - 24};
+    Image* back = ui::Picture(shop, "Ball_" + std::to_string(id), position, card, "rounded", Color::RGB(kCard, 0.92f));
+    back->raycastTarget = false;  // presses fall through to the buttons only
+    GameObject* entry = back->gameObject();
+    auto* info = entry->AddComponent<InfoShop>();
+    info->id = id;
+
+    float ballSide = std::min(card.x * 0.55f, card.y * 0.45f);
+    GameObject* preview = ui::Element(entry, "Preview", {0, card.y * 0.5f - 24 - ballSide * 0.5f}, {ballSide, ballSide});
+    preview->AddComponent<BallImage>()->material = skin;
+    ui::Label(entry, "Name", {0, -card.y * 0.5f + 140}, {card.x, 48}, skin.name, 34, Color{1, 1, 1, 0.9f});
+
+    Vector2 buttonSize{card.x - 50, 72};
+    Vector2 buttonAt{0, -card.y * 0.5f + 62};
+    // The in-use mark: a frame round the whole entry and a badge where the buttons are.
+    GameObject* equip = ui::Element(entry, "ButtonEquip", {0, 0}, card);
+    ui::Picture(equip, "Frame", {0, 0}, card, "frame", Color::RGB(kInUse))->raycastTarget = false;
+    Image* badge = ui::Picture(equip, "Badge", buttonAt, buttonSize, "rounded", Color::RGB(kInUse));
+    badge->raycastTarget = false;
+    ui::Label(badge->gameObject(), "Label", {0, 0}, buttonSize, "IN USE", 34, Color{})->bold = true;
+    info->ButtonEquip = equip;
+
+    ObjectRef<InfoShop> self = info;
+    info->ButtonSelect = ui::TextButton(entry, "ButtonSelect", buttonAt, buttonSize, Color::RGB(kSelect), "SELECT", 34,
+                                        [self] { if (InfoShop* e = self.get()) e->ButtonSelect_Click(); })
+                             ->gameObject();
+    info->ButtonAds = ui::TextButton(entry, "ButtonAds", buttonAt, buttonSize, Color::RGB(kAds), "\xE2\x96\xB6 UNLOCK", 34,
+                                     [self] { if (InfoShop* e = self.get()) e->ButtonAds_Click(); })
+                          ->gameObject();
+    // Until the shop sets the entry up, it shows as locked.
+    equip->SetActive(false);
+    info->ButtonSelect->SetActive(false);
+    return info;
+}
+
+// [SECTION] Notices
+
+GameObject* BuildNotice(GameObject* parent, const char* name, const char* message, const char* closeName,
+                        void (GAMEMANAGER::*close)()) {
+    GameObject* panel = GameObject::Create(name, parent);
+    ui::Backdrop(panel, 0.6f);
+    Vector2 card{860, 560};
+    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "rounded", Color::RGB(kCard))->gameObject();
+    ui::Label(box, "Title", {0, 180}, {card.x - 80, 80}, "No connection", 56, Color::RGB(0xFFD166))->bold = true;
+    ui::Label(box, "Message", {0, 30}, {card.x - 100, 200}, message, 40, Color{1, 1, 1, 0.9f});
+    ui::TextButton(box, closeName, {0, -190}, {360, 100}, Color::RGB(kSelect), "OK", 44, [close] {
+        if (GAMEMANAGER* m = GAMEMANAGER::instance) (m->*close)();
+    });
+    panel->SetActive(false);
+    return panel;
+}
+
+// The privacy page is a setting; a missing or unreadable settings file leaves it empty, and the
+// link opener then refuses it with a log line instead of opening anything.
+std::string PrivacyUrlSetting() {
+    Result<std::string> text = Resources::LoadText("settings");
+    if (!text) {
+        Log::Line("GAMEMANAGER: no settings: " + text.error().message);
+        return {};
+    }
+    Result<Json> json = Json::Parse(*text);
+    if (!json) {
+        Log::Line("GAMEMANAGER: settings.json: " + json.error().message);
+        return {};
+    }
+    return json->GetString("privacyUrl");
+}
+
+}  // namespace
+
+ShopManager* BuildShopPanel(GameObject* tab) {
+    const std::vector<Material>& skins = BallSkins();
+    Vector2 area = ui::SizeOf(tab);
+    GameObject* shop = ui::Element(tab, "SHOPIAP", {0, 0}, area);
+    auto* manager = shop->AddComponent<ShopManager>();
+    Grid grid = LayoutFor(area, skins.size());
+    int rows = static_cast<int>((skins.size() + grid.columns - 1) / grid.columns);
+    float top = grid.cell.y * rows * 0.5f;
+    for (size_t k = 0; k < skins.size(); ++k) {
+        int row = static_cast<int>(k) / grid.columns, column = static_cast<int>(k) % grid.columns;
+        // The last row is centred when it is not full.
+        int inRow = std::min<int>(grid.columns, static_cast<int>(skins.size()) - row * grid.columns);
+        float x = (column - (inRow - 1) * 0.5f) * grid.cell.x;
+        float y = top - (row + 0.5f) * grid.cell.y;
+        manager->lstShopBall.emplace_back(BuildEntry(shop, static_cast<int>(k), skins[k], {x, y}, grid.cell));
+    }
+    return manager;
+}
+
+GAMEMANAGER* BuildGameManager(GameObject* parent) {
+    auto* manager = GameObject::Create("GAMEMANAGER", parent)->AddComponent<GAMEMANAGER>();
+    manager->urlPrivacy = PrivacyUrlSetting();
+    return manager;
+}
+
+GameObject* BuildConnectFailMenu(GAMEMANAGER& manager, GameObject* parent) {
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", "No video is ready right now.\nPlease try again later.",
+                                     "Button_ConnectFail_Menu_Hide", &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
+    manager.CONNECTFAIL_MENU = notice;
+    return notice;
+}
+
+GameObject* BuildConnectFailPlay(GAMEMANAGER& manager, GameObject* parent) {
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", "No video is ready right now.\nPlease try again later.",
+                                     "Button_ConnectFail_Play_Hide", &GAMEMANAGER::Button_ConnectFail_Play_Hide);
+    manager.CONNECTFAIL_PLAY = notice;
+    return notice;
+}
+
+}  // namespace scene

@@ -1,0 +1,27 @@
+// The shop's part of the scene: the ball-skin shop that fills the menu's shop tab, the links and
+// notices manager, and the two connection-failure notices.
+#pragma once
+
+#include "platform/core/GameObject.h"
+
+class GAMEMANAGER;
+class ShopManager;
+
+namespace scene {
+
+// Fills `tab` (the menu's shop tab) with the shop: one entry "Ball_<id>" per skin of the skin
+// table, in a grid that fits the tab's rectangle, each with a live preview of its ball and its
+// three buttons ("ButtonEquip", "ButtonSelect", "ButtonAds"). The shop sets its entries up from
+// the store when the tab is first shown.
+ShopManager* BuildShopPanel(zuv::GameObject* tab);
+
+// The links and notices manager on its own object under `parent`; the privacy page comes from the
+// settings ("privacyUrl" in settings.json).
+GAMEMANAGER* BuildGameManager(zuv::GameObject* parent);
+
+// The menu's and the gameplay screen's connection-failure notices, hidden, over everything else in
+// `parent` (build them last), each closed by its button; they are handed to `manager`.
+zuv::GameObject* BuildConnectFailMenu(GAMEMANAGER& manager, zuv::GameObject* parent);
+zuv::GameObject* BuildConnectFailPlay(GAMEMANAGER& manager, zuv::GameObject* parent);
+
+}  // namespace scene

@@ -1,0 +1,54 @@
+#include "scene/UiParts.h"
+
+#include <utility>
+
+#include "platform/render/Letterbox.h"
+
+using namespace zuv;
+
+namespace scene::ui {
+
+GameObject* Element(GameObject* parent, std::string name, Vector2 position, Vector2 size) {
+    GameObject* o = GameObject::Create(std::move(name), parent);
+    o->AddComponent<RectTransform>()->size = size;
+    o->transform().SetLocalPosition({position.x, position.y, 0});
+    return o;
+}
+
+Image* Picture(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string sprite, Color color) {
+    auto* image = Element(parent, std::move(name), position, size)->AddComponent<Image>();
+    image->sprite = std::move(sprite);
+    image->color = color;
+    return image;
+}
+
+Text* Label(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string_view text, int fontSize,
+            Color color) {
+    auto* label = Element(parent, std::move(name), position, size)->AddComponent<Text>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    return label;
+}
+
+Button* TextButton(GameObject* parent, std::string name, Vector2 position, Vector2 size, Color color,
+                   std::string_view caption, int fontSize, std::function<void()> onClick) {
+    Image* face = Picture(parent, std::move(name), position, size, "rounded", color);
+    Text* text = Label(face->gameObject(), "Label", {0, 0}, size, caption, fontSize, Color{});
+    text->bold = true;
+    auto* button = face->gameObject()->AddComponent<Button>();
+    button->onClick = std::move(onClick);
+    return button;
+}
+
+Image* Backdrop(GameObject* parent, float alpha) {
+    return Picture(parent, "Backdrop", {0, 0}, {Letterbox::kCanvasWidth * 2, Letterbox::kCanvasHeight * 2}, "",
+                   Color{0, 0, 0, alpha});
+}
+
+Vector2 SizeOf(GameObject* object) {
+    if (auto* rect = object ? object->GetComponent<RectTransform>() : nullptr) return rect->size;
+    return {Letterbox::kCanvasWidth, Letterbox::kCanvasHeight};
+}
+
+}  // namespace scene::ui

@@ -1,0 +1,34 @@
+// Small builders for interface elements of the shop, settings and notice panels: placed
+// rectangles, pictures, labels and buttons bound to a handler.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace scene::ui {
+
+// An element of `size` whose centre sits `position` away from the centre of its parent's rectangle.
+zuv::GameObject* Element(zuv::GameObject* parent, std::string name, zuv::Vector2 position, zuv::Vector2 size);
+// An element with a picture (empty sprite: a plain rectangle) tinted by `color`.
+zuv::Image* Picture(zuv::GameObject* parent, std::string name, zuv::Vector2 position, zuv::Vector2 size,
+                    std::string sprite, zuv::Color color);
+zuv::Text* Label(zuv::GameObject* parent, std::string name, zuv::Vector2 position, zuv::Vector2 size,
+                 std::string_view text, int fontSize, zuv::Color color);
+// A rounded button with a caption; the object is named after its handler.
+zuv::Button* TextButton(zuv::GameObject* parent, std::string name, zuv::Vector2 position, zuv::Vector2 size,
+                        zuv::Color color, std::string_view caption, int fontSize, std::function<void()> onClick);
+// A dimmed full-canvas backdrop that takes every press, so nothing under a popup can be hit.
+zuv::Image* Backdrop(zuv::GameObject* parent, float alpha);
+// The size of an element's rectangle: its own, or the whole canvas for an object without one.
+zuv::Vector2 SizeOf(zuv::GameObject* object);
+
+}  // namespace scene::ui
