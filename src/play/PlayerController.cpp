@@ -86,6 +86,7 @@ void PlayerController::CheckStartGame() {
         if (idNote + 5 < numNode) lstInfoNode[static_cast<size_t>(idNote + 5)]->OldSlideNote();
         MUSIC::instance->ContinuesMusic();
         GAMEPLAY::instance->HideTutorial();
+        yJumpFrom = transform().position().y;
         PlayerJump();  // a jump of zero length onto the missed tile
         RacePlay();
         isStartGame = true;
@@ -125,6 +126,7 @@ void PlayerController::StartGame() {
         Trace::Emit("start", {{"y", transform().position().y}, {"speed", speedMove}});
     lstInfoNode[0]->ShakeDown();
     GAMEPLAY::instance->HideTutorial();
+    yJumpFrom = transform().position().y;
     PlayerJump();  // aims at tile 0 itself
     isRunGame = true;
     MUSIC::instance->PlayMusic();
@@ -133,7 +135,10 @@ void PlayerController::StartGame() {
 void PlayerController::PlayerJump() {
     isJumpUp = !isJumpUp;
     if (isJumpUp) {
-        float dy = lstNote[static_cast<size_t>(idNote)]->position().y - transform().position().y;
+        // From the tile just landed on (or where the run started or resumed), not from the ball:
+        // the jump starts at that tile's note, which the frame that saw the landing has already
+        // overrun, and the tween engine carries that overrun into this jump.
+        float dy = lstNote[static_cast<size_t>(idNote)]->position().y - yJumpFrom;
         float apex = Mathf::Clamp(-dy / hesoChia, minJump, maxJump);
         timeJump = dy / speedMove;  // the ball comes down level with the tile
         Tween::MoveZ(transform(), apex, timeJump * 0.5f).SetEase(Ease::OutSine).OnComplete([this] { PlayerJump(); });
@@ -172,6 +177,7 @@ void PlayerController::CheckNotes() {
     if (k != 0) GAMEPLAY::instance->ScoreUp();
     lstInfoNode[static_cast<size_t>(k)]->ShakeDown();
     idNote = k + 1;
+    yJumpFrom = lstNote[static_cast<size_t>(k)]->position().y;
     if (k + 1 < numNode)
         PlayerJump();
     else

@@ -88,4 +88,5 @@ private:
     double moveBase = 0;    // forward coordinate where the ball was last placed
     double moved = 0;       // distance moved since
     float lastForward = 0;  // forward coordinate after the last tick
+    float yJumpFrom = 0;    // y at which the coming jump begins: the last tile, or the ball at a (re)start
 };

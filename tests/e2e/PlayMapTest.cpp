@@ -57,9 +57,11 @@ protected:
     std::string dir;
 };
 
-TEST_F(PlayMapTest, AutoplayClearsLevelOneOnTheBeat) {
-    const double dt = 1.0 / 60.0;
-    MapRun run = PlayMap("--level 1 --autoplay --headless");
+// Level 6 (124 beats a minute): its notes fall between the frames of 60 Hz, so a
+// landing decided a frame early or late shows.
+TEST_F(PlayMapTest, AutoplayClearsALevelOnTheBeat) {
+    const double dt = 1.0 / 60.0, physicsStep = 1.0 / 120.0;
+    MapRun run = PlayMap("--level 6 --autoplay --headless");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     auto tiles = Events(run, "tile");
@@ -76,17 +78,22 @@ TEST_F(PlayMapTest, AutoplayClearsLevelOneOnTheBeat) {
     auto start = Events(run, "start");
     ASSERT_EQ(start.size(), 1u);
     const double t0 = start[0]["t"], y0 = start[0]["y"], speed = start[0]["speed"];
-    EXPECT_EQ(speed, 700.0);  // level 1 of the catalogue
+    EXPECT_EQ(speed, 1000.0);  // level 6 of the catalogue
 
+    // Every landing is seen on the first frame at or after its note: never before it.
     auto landings = Events(run, "landing");
     ASSERT_EQ(static_cast<int>(landings.size()), n);
+    int offGrid = 0;
     for (int i = 0; i < n; ++i) {
         const auto& l = landings[static_cast<size_t>(i)];
         EXPECT_EQ(l["i"], i);
         EXPECT_TRUE(l["hit"].get<bool>()) << "tile " << i;
-        double note = t0 + (l["tile_y"].get<double>() - y0) / speed;
-        EXPECT_LE(std::abs(l["t"].get<double>() - note), dt + 1e-6) << "tile " << i << " landed off its note";
+        double error = l["t"].get<double>() - (t0 + (l["tile_y"].get<double>() - y0) / speed);
+        EXPECT_GE(error, -1e-5) << "tile " << i << " landed before its note";
+        EXPECT_LT(error, dt + physicsStep) << "tile " << i << " landed late";
+        offGrid += error > 1e-3;
     }
+    EXPECT_GT(offGrid, n / 2);  // the level does what it is here for
 
     auto summary = Events(run, "summary");
     ASSERT_EQ(summary.size(), 1u);
@@ -112,6 +119,7 @@ TEST_F(PlayMapTest, DesignerMapWithASidewaysTile) {
     ASSERT_FALSE(steered.trace.empty());
     EXPECT_EQ(steered.trace.back()["result"], "win");
     EXPECT_EQ(steered.trace.back()["score"], 2);
+    EXPECT_TRUE(Events(steered, "music").empty());  // no song: nothing played, paused or stopped
 }
 
 // The names of the panel events, in order: "+CONTINUES" opened, "-CONTINUES" closed.

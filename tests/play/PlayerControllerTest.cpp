@@ -39,6 +39,7 @@ struct SideCase {
     float tileX;
     bool hit;
 };
+void PrintTo(const SideCase& c, std::ostream* os) { *os << "tile x " << c.tileX << (c.hit ? ", a hit" : ", a miss"); }
 
 class LandingTest : public PlayFixture, public ::testing::WithParamInterface<SideCase> {};
 
@@ -71,6 +72,7 @@ struct JumpCase {
     float duration;
     float apex;
 };
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << "dy " << c.dy; }
 
 class JumpTest : public PlayFixture, public ::testing::WithParamInterface<JumpCase> {};
 
@@ -88,7 +90,8 @@ TEST_P(JumpTest, ApexAndDuration) {
         highest = std::min(highest, ball().transform().position().z);
     }
     EXPECT_NEAR(Time::time() - start, GetParam().duration / 2, Headless::frameSeconds() + 1e-6);
-    EXPECT_FLOAT_EQ(highest, GetParam().apex);
+    // A frame may fall just after the apex, when the way down has begun.
+    EXPECT_NEAR(highest, GetParam().apex, std::fabs(GetParam().apex) * 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, JumpTest,
@@ -97,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Distances, JumpTest,
                          [](const auto& info) { return "dy_" + TestName(info.param.dy); });
 
 // The fall after a miss lasts the jump's time clamped to 0.35-0.75 s; the offer opens at its end.
-class FallTest : public PlayFixture, public ::testing::WithParamInterface<std::pair<float, float>> {};
+struct FallCase {
+    float jump, fall;  // seconds
+};
+void PrintTo(const FallCase& c, std::ostream* os) { *os << "jump " << c.jump << " s"; }
+
+class FallTest : public PlayFixture, public ::testing::WithParamInterface<FallCase> {};
 
 TEST_P(FallTest, LastsTheClampedJumpTime) {
     auto [jump, fall] = GetParam();
@@ -117,8 +125,8 @@ TEST_P(FallTest, LastsTheClampedJumpTime) {
     EXPECT_FLOAT_EQ(ball().transform().localScale().x, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jumps, FallTest, ::testing::Values(std::pair{0.2f, 0.35f}, std::pair{1.2f, 0.75f}),
-                         [](const auto& info) { return "jump_" + TestName(info.param.first) + "s"; });
+INSTANTIATE_TEST_SUITE_P(Jumps, FallTest, ::testing::Values(FallCase{0.2f, 0.35f}, FallCase{1.2f, 0.75f}),
+                         [](const auto& info) { return "jump_" + TestName(info.param.jump) + "s"; });
 
 TEST_F(PlayerControllerTest, DragMovesByOneAndAThirdOfTheFingerOnlyWhileHeld) {
     WriteMap(1, MapJson(StraightMap(30)));

@@ -63,6 +63,7 @@ struct StarCase {
     std::vector<int> stars;        // the star tiles
     int linesOnFirstStar;          // star-line children of the first star tile
 };
+void PrintTo(const StarCase& c, std::ostream* os) { *os << c.tiles << " tiles"; }
 
 class SpawnStarTest : public PlayFixture, public ::testing::WithParamInterface<StarCase> {};
 
@@ -116,6 +117,7 @@ struct BrokenMap {
     const char* text;  // nullptr: no file at all
     const char* reason;
 };
+void PrintTo(const BrokenMap& c, std::ostream* os) { *os << c.name; }
 
 class SpawnBrokenMapTest : public PlayFixture, public ::testing::WithParamInterface<BrokenMap> {};
 

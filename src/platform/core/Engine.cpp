@@ -252,6 +252,7 @@ void Engine::Frame(double realSeconds) {
     ++frames;
     gameTime += deltaSeconds;
     frameDelta = static_cast<float>(deltaSeconds);
+    Tweens::BeginFrame();
 
     // 1. Input for this frame.
     if (pollInput) pollInput();

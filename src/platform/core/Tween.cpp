@@ -111,8 +111,8 @@ struct TweenSetup {
     std::vector<uint32_t> children;  // sequences: parts' pool indices, in order
     std::vector<float> childStart;   // sequences: start time of each part
     double carried = 0;   // made by a completion: how far the frame overshot the tween that ended
-    double unlived = 0;   // part of the first update that passed before the tween was made
     bool chained = false;  // made by a completion callback during an update
+    bool madeInFrame = false;  // made during a frame before its tween update: starts at that frame's time
 };
 
 // While a completion callback of Tweens::Update runs: how far the frame overshot the end of the
@@ -122,6 +122,7 @@ struct TweenSetup {
 struct Chaining {
     bool inCompletion = false;
     double carried = 0;
+    bool frameOpen = false;  // between the start of a frame and its tween update
 };
 Chaining& Chain() {
     static Chaining chain;
@@ -221,7 +222,7 @@ uint32_t Allocate(Prop prop, ObjectId owner, const void* key, void* target, floa
     s.childStart.clear();
     s.chained = Chain().inCompletion;
     s.carried = s.chained ? Chain().carried : 0.0;
-    s.unlived = 0;
+    s.madeInFrame = !s.chained && Chain().frameOpen;
     t.elapsed = s.carried;
     p.active.push_back(index);
     return index;
@@ -426,19 +427,20 @@ void PlaceChildren(uint32_t seqIndex, double at) {
     }
 }
 
-// Advances a sequence; returns true if it completed (its completion still to run).
-// The first update of a tween made during the frame (a frame tick, a routine, a delayed call)
-// gives it the whole frame's time, some of it from before it was made: that part is not handed on
-// to a chain. A tween made by a completion already starts where the last one ended.
-void FirstStep(uint32_t index, double dt) {
+// A tween's clock starts when it is made. One made during a frame (a frame tick, a routine, a
+// delayed call) is made at that frame's time, so the frame's own update gives it no time yet; one
+// made between frames started at the last frame's time and gets the whole next frame; one made by
+// a completion already starts where the last one ended.
+double FirstStep(uint32_t index, double dt) {
     TweenState& t = P().state[index];
-    if (t.stepped) return;
+    if (t.stepped) return dt;
     t.stepped = true;
-    P().setup[index].unlived = P().setup[index].chained ? 0.0 : dt;
+    return P().setup[index].madeInFrame ? 0.0 : dt;
 }
 
+// Advances a sequence; returns true if it completed (its completion still to run).
 bool StepSequence(uint32_t index, double dt) {
-    FirstStep(index, dt);
+    dt = FirstStep(index, dt);
     P().state[index].elapsed += dt;
     if (P().state[index].elapsed < 0) return false;
     double length = SequenceLength(index);
@@ -463,7 +465,7 @@ bool StepSequence(uint32_t index, double dt) {
 
 // Advances a single-property tween; returns true if it completed (its completion still to run).
 bool Step(uint32_t index, double dt) {
-    FirstStep(index, dt);
+    dt = FirstStep(index, dt);
     TweenState& t = P().state[index];
     t.elapsed += dt;
     if (t.elapsed < 0) return false;  // still delayed
@@ -705,7 +707,10 @@ bool Tween::IsTweening(const void* target) {
 
 // [SECTION] Update
 
+void Tweens::BeginFrame() { Chain().frameOpen = true; }
+
 void Tweens::Update(double dt) {
+    Chain().frameOpen = false;
     SweepDestroyedTargets();
     Pool& p = P();
     // Tweens made by completions during this update run at once from where the tween that ended
@@ -723,8 +728,7 @@ void Tweens::Update(double dt) {
         if (completed && p.state[index].alive) {
             const TweenState& done = p.state[index];
             double length = done.prop == Prop::Sequence ? SequenceLength(index) : done.duration;
-            double unlived = done.loopsDone <= 1 ? p.setup[index].unlived : 0.0;
-            double overshoot = std::clamp(done.elapsed - length - unlived, 0.0, dt);
+            double overshoot = std::clamp(done.elapsed - length, 0.0, dt);
             KillQuietly(index);
             Chaining saved = Chain();
             Chain() = {true, overshoot};
@@ -749,6 +753,7 @@ void Tweens::Update(double dt) {
 
 void Tweens::Clear() {
     Pool& p = P();
+    Chain().frameOpen = false;
     p.rng = kDigitSeed;
     for (uint32_t index : p.active) {
         p.state[index].alive = false;

@@ -148,6 +148,8 @@ private:
 // The engine's side: advanced once per frame by the frame loop.
 class Tweens {
 public:
+    // At the start of a frame: tweens made from here to the frame's update start at its time.
+    static void BeginFrame();
     static void Update(double deltaSeconds);
     static void Clear();
     static int ActiveCount();
