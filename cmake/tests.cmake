@@ -37,3 +37,7 @@ if(TARGET test_menu)
     add_dependencies(test_menu content_audio)
   endif()
 endif()
+if(TARGET test_authoring)
+  # The recorder's and lint-map's runs of the real binary, on the generated level maps.
+  add_dependencies(test_authoring zuvstepper levels)
+endif()

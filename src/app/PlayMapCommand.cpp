@@ -22,6 +22,7 @@
 #include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
+#include "platform/app/InputScript.h"
 #include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
@@ -30,6 +31,9 @@
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
@@ -60,9 +64,12 @@ struct Options {
     int frames = 0;
     unsigned seed = 1;
     bool seedGiven = false;
+    std::string input;
 };
 
 Options options;
+InputScript script;     // --input: drives the run like a player
+bool scripted = false;
 
 // [SECTION] Trace
 
@@ -186,6 +193,7 @@ public:
                 Input::PointerUp(p.at);
         }
         pending.clear();
+        if (scripted) script.BeforeInput();
     }
 
     // After each frame; false once the run is over: the results panel was left for home (or the
@@ -218,6 +226,15 @@ public:
             timedOut = true;
             return false;
         }
+        if (scripted && script.failed()) {
+            result = "script-error";
+            return false;
+        }
+        if (scripted && script.quitRequested()) {
+            if (result.empty()) result = "quit";
+            scriptQuit = true;
+            return false;
+        }
         return true;
     }
 
@@ -232,9 +249,10 @@ public:
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (timedOut) return Fail("the run did not end (no --autoplay?)");
+        if (result == "script-error") return 3;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly) return 0;  // --frames ended a run still going
+        if (stoppedEarly || scriptQuit) return 0;  // --frames or the script ended a run still going
         return result == "win" ? 0 : 1;
     }
 
@@ -311,11 +329,28 @@ private:
     bool spawned = false;
     bool handedOver = false;
     bool timedOut = false;
+    bool scriptQuit = false;  // the input script ended the run
     bool shotDue = false;
     PanelWatch offerPanel, winPanel, resultsPanel;
 };
 
+// The frame as it stands, drawn by the software rasteriser at the canvas size.
+bool Screenshot(const std::string& path) {
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth),
+                                       static_cast<int>(Letterbox::kCanvasHeight));
+    if (!offscreen) {
+        Log::Line("screenshot: " + offscreen.error().message);
+        return false;
+    }
+    Renderer renderer((*offscreen)->renderer());
+    renderer.Draw();
+    Status saved = renderer.SaveScreenshot(path);
+    if (!saved) Log::Line(saved.error().message);
+    return saved.ok();
+}
+
 int RunHeadless(Session& session) {
+    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     Headless::Install(options.dt, options.seed);
     if (std::string why = session.Build(true); !why.empty()) {
         Engine::Get().Reset();
@@ -326,11 +361,20 @@ int RunHeadless(Session& session) {
         Input::BeginFrame();
         session.DeliverPointer();
     };
+    if (scripted) script.Start();
+    long long frames = 0;
+    bool stoppedEarly = false;
     while (true) {
         Headless::Frame();
         if (!session.AfterFrame(options.dt)) break;
+        if (session.ScreenshotDue() || (options.frames > 0 && ++frames >= options.frames)) {
+            stoppedEarly = true;
+            break;
+        }
     }
-    int code = session.Finish(false);
+    bool shot = options.screenshot.empty() || Screenshot(options.screenshot);
+    int code = session.Finish(stoppedEarly);
+    if (!shot && code == 0) code = Fail("the screenshot " + options.screenshot + " could not be written");
     Engine::Get().Reset();
     AudioDevice::Close();
     return code;
@@ -356,6 +400,7 @@ int RunWindow(Session& session) {
         }
         // After the window's events, before the frame: autoplay's pointer as if from a finger.
         Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
+        if (scripted) script.Start();
     });
     bool over = false;
     bool shotTaken = false;
@@ -384,8 +429,8 @@ int RunWindow(Session& session) {
 
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
-    if (!options.screenshotPanel.empty() && (options.screenshot.empty() || options.headless))
-        return Fail("--screenshot-panel needs --screenshot FILE and a window");
+    if (!options.screenshotPanel.empty() && options.screenshot.empty())
+        return Fail("--screenshot-panel needs --screenshot FILE");
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
 
     TraceFile trace;
@@ -394,6 +439,19 @@ int Run() {
         trace.Line({{"ev", "log"}, {"text", std::string(line)}});
     });
 
+    if (!options.input.empty()) {
+        int badStep = 0;
+        Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
+        if (!loaded) {
+            Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
+            std::fprintf(stderr, "play-map: %s\n", loaded.error().message.c_str());
+            Log::RemoveListener(logListener);
+            trace.Close();
+            return 3;
+        }
+        script = std::move(*loaded);
+        scripted = true;
+    }
     const int id = options.level > 0 ? options.level : 1;
     Session session(trace, id);
     int code = options.headless ? RunHeadless(session) : RunWindow(session);
@@ -414,12 +472,13 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
-    cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames (window)");
+    cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
     cmd->add_option("--screenshot-panel", options.screenshotPanel,
-                    "save --screenshot once this panel has settled, then stop (window)")
+                    "save --screenshot once this panel has settled, then stop")
         ->check(CLI::IsMember({"CONTINUES", "WINNER", "ENDGAME"}));
-    cmd->add_option("--frames", options.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
     CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;
         int code = Run();

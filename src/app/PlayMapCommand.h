@@ -5,7 +5,8 @@
 //
 // The level goes through the game's own spawn and hand-over path. --autoplay plays it by moving the
 // pointer like a player. The command ends when the run does: exit code 0 for a win, 1 for a miss,
-// 2 for a level that could not be played (with a message saying why).
+// 2 for a level that could not be played (with a message saying why), 3 for an error in the --input
+// script (the same script format as the whole game's).
 #pragma once
 
 namespace CLI {

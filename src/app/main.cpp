@@ -1,12 +1,39 @@
-// zuvstepper: the game in a window, or headless on a fixed clock for tests and tools.
+// zuvstepper: the whole game in a window, or headless on a fixed clock for tests and tools; the
+// designers' play-map; the render check scene.
 #include <CLI/CLI.hpp>
 
+#include "app/AdsOptions.h"
+#include "app/GameCommand.h"
+#include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
+#include "app/RecordCommand.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
+#include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
+
+namespace {
+
+int RunScene(const GameOptions& o, const std::string& sceneName) {
+    zuv::AppOptions options;
+    options.startScene = sceneName;
+    options.headless = o.headless;
+    options.dt = o.dt;
+    options.frames = o.frames;
+    options.screenshot = o.screenshot;
+    options.dataDir = o.dataDir;
+    options.fullscreen = o.fullscreen;
+    options.software = o.software;
+    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+    zuv::RenderCheckScene::Register();
+    scene::RegisterMenuScene();
+    zuv::App app;
+    return app.Run(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
@@ -17,27 +44,29 @@ int main(int argc, char** argv) {
         argc = 4;
         argv = const_cast<char**>(playFirstLevel);
     }
-    zuv::AppOptions options;
-    options.startScene = zuv::RenderCheckScene::kName;
-    bool windowed = false;
 
     CLI::App cli{"ZUV Stepper: a music game where a ball hops from tile to tile on the beat"};
-    cli.add_flag("--headless", options.headless, "Run without a window or audio device, on a fixed clock");
-    cli.add_option("--dt", options.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 1.0));
-    cli.add_option("--frames", options.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file");
-    cli.add_option("--data-dir", options.dataDir, "Folder for progress and downloaded songs");
-    auto* full = cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen (F11 toggles)");
+    GameOptions& o = AddGameOptions(cli);
+    bool windowed = false;
+    std::string sceneName;
+    cli.add_flag("--headless", o.headless, "Run without a window or audio device, on a fixed clock");
+    cli.add_option("--dt", o.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 0.25));
+    cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1) to this PNG file");
+    cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
+    auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
-    cli.add_flag("--software", options.software, "Draw with the software rasteriser");
-    cli.add_option("--scene", options.startScene, "Start in this scene")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName)}));
+    cli.add_flag("--software", o.software, "Draw with the software rasteriser");
+    cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
+    AdsOptions adsOptions;
+    AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
+    AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
-    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
 
-    zuv::RenderCheckScene::Register();
-    zuv::App app;
-    return app.Run(options);
+    if (!sceneName.empty()) return RunScene(o, sceneName);
+    if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+    return RunGame(o);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ADS.h"
 #include "audio/SFX.h"
 #include "menu/MENUGAME.h"
 #include "progress/DATA.h"
@@ -70,8 +71,8 @@ void InfoLevel::ButtonDiamond_Click() {
 
 void InfoLevel::ButtonAds_Click() {
     SFX::instance->Sound_Click();
-    // The ad manager remembers this entry and unlocks it when the reward is earned; until the ad
-    // manager is part of the game, no advertisement can be shown and the entry stays locked.
+    // The ad manager remembers this entry and unlocks it when the reward is earned.
+    if (ADS::instance) ADS::instance->ShowReward_UnlockLevel(this);
 }
 
 // [SECTION] Unlock and stars

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ads/ADS.h"
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
@@ -10,11 +11,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
-#include "platform/io/Links.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
+#include "shop/GAMEMANAGER.h"
 
 using namespace zuv;
 
@@ -27,7 +28,6 @@ constexpr float kSlideSeconds = 0.25f;   // the popups slide this fast
 constexpr float kRateRestY = 900;        // world y of the rate prompt's body when away
 constexpr float kNoDiamondRestY = 1480;  // local y of the popup's body when away
 constexpr int kDiamondReward = 20;       // diamonds for a menu advertisement
-constexpr const char* kStoreLink = "market://details?id=com.tarven.zuvstepper";
 
 void TracePanel(const GameObject* panel, bool open) {
     if (panel && Trace::On()) Trace::Emit("panel", {{"name", panel->name()}, {"open", open}});
@@ -205,9 +205,7 @@ void MENUGAME::Button_ShowRate_Click() {
 
 void MENUGAME::Button_RateNow_Click() {
     SFX::instance->Sound_Click();
-    // The store page, as the links manager opens it (with its own click).
-    SFX::instance->Sound_Click();
-    Links::Open(kStoreLink);
+    if (GAMEMANAGER::instance) GAMEMANAGER::instance->RateUs();
     SlideRate(kRateRestY, 0, nullptr);
     if (RATE) {
         RATE->SetActive(false);
@@ -254,8 +252,7 @@ void MENUGAME::ButtonXNotDiamond_Click() {
 
 void MENUGAME::ButtonAds_DiamondMenu_Not_Click() {
     SFX::instance->Sound_Click();
-    // Reward id 2 goes to the ad manager; until it is part of the game no advertisement can be
-    // shown and the popup stays as it is.
+    if (ADS::instance) ADS::instance->ShowReward_DiamondMenu_Not();
 }
 
 void MENUGAME::AdsDone_DiamondMenu_Not() {
@@ -271,7 +268,7 @@ void MENUGAME::AdsDone_DiamondMenu_Not() {
 
 void MENUGAME::ButtonAds_DiamondMenu_Click() {
     SFX::instance->Sound_Click();
-    // Reward id 1 goes to the ad manager; until it is part of the game nothing is paid.
+    if (ADS::instance) ADS::instance->ShowReward_DiamondMenu();
 }
 
 void MENUGAME::AdsDone_DiamondMenu() {

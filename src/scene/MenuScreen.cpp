@@ -36,7 +36,7 @@ constexpr float kHeaderHeight = 360;
 constexpr float kTabBarHeight = 210;
 constexpr float kPanelHeight = 1920 - kHeaderHeight - kTabBarHeight;
 constexpr float kPanelCenterY = (kTabBarHeight - kHeaderHeight) * 0.5f;  // from the canvas centre
-constexpr float kSpectrumBottom = 1920 - 470;  // the bars rise from here behind the header
+constexpr float kSpectrumBottom = 1920 - kHeaderHeight;  // the bars rise from here behind the header
 
 constexpr Vector2 kEntrySize{1000, 230};
 
@@ -101,6 +101,8 @@ GameObject* BuildLevelEntry() {
 
     GameObject* hot = Element("HOT", root, {0, 1}, {96, 44}, {206, -30});
     AddImage(hot, "menu_hot", Color{}, false);
+    GameObject* hotLabel = Element("Label", hot, {0.5f, 0.5f}, {96, 44}, {0, 1});
+    AddText(hotLabel, "HOT", 28, kTextBright, true);
     info->HOT = hot;
 
     GameObject* name = Element("NAMESONG", root, {0, 0.5f}, {470, 64}, {256, 52}, {0, 0.5f});
@@ -143,7 +145,7 @@ void BuildSpectrum(GameObject* root) {
         float x = step * (static_cast<float>(k) + 0.5f) - 520;
         GameObject* bar = Element("Bar" + std::to_string(k), wave, {0.5f, 0}, {step * 0.62f, 15}, {x, 0}, {0.5f, 0});
         float edge = static_cast<float>(k < kSpectrumBars / 2 ? k : kSpectrumBars - 1 - k) / (kSpectrumBars / 2);
-        Color c = Color::RGB(edge > 0.5f ? kCyan : 0xB15CFF, 0.22f + 0.18f * edge);
+        Color c = Color::RGB(edge > 0.5f ? kCyan : 0xB15CFF, 0.4f + 0.3f * edge);
         AddImage(bar, "", c, false);
         auto* marker = bar->AddComponent<InfoWaveMusic>();
         if (MUSIC::instance) MUSIC::instance->visualizerObjects.emplace_back(marker);

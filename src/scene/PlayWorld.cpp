@@ -196,11 +196,12 @@ void BuildRoad(PlayWorld& w) {
     CameraFollow* c = w.camera;
     GameObject* raceMap = GameObject::Create("RaceMap", w.root);
     raceMap->transform().SetLocalPosition({0, 1400, 0});
-    // The far view, facing the camera, its bottom edge on the horizon just under the road's far end.
+    // The far view, facing the camera, its bottom edge on the horizon just under the road's far end
+    // and its top some 20 pixels above the top of the view (the camera never changes its height).
     GameObject* bg = Child(raceMap, "BG");
-    bg->transform().SetLocalPosition({0, 6980, -1200});
+    bg->transform().SetLocalPosition({0, 7000, -1257});
     bg->transform().SetLocalEulerAngles({-71, 0, 0});
-    AddSprite(bg, "bg_night", {6400, 3160}, Color{}, -10);  // a little wider than the view
+    AddSprite(bg, "bg_night", {6640, 3280}, Color{}, -10);  // a little wider than the view
     // The lane and the ground around it, from just in front of the camera to the horizon.
     GameObject* road = Child(raceMap, "Road");
     road->transform().SetLocalPosition({0, 1500, 4});

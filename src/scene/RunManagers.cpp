@@ -32,6 +32,8 @@ std::shared_ptr<AudioClip> LoadClip(const std::string& relativePath, const std::
     return *clip;
 }
 
+}  // namespace
+
 void LoadEffects(SFX& sfx) {
     const std::pair<const char*, std::shared_ptr<AudioClip> SFX::*> files[] = {
         {"click", &SFX::clipClick},           {"mainclick", &SFX::clipMainClick},
@@ -49,8 +51,6 @@ void LoadEffects(SFX& sfx) {
         sfx.*field = LoadClip(std::string("sfx/") + name + ".ogg", name, false);
     }
 }
-
-}  // namespace
 
 std::shared_ptr<AudioClip> LoadSong(const std::string& relativePath) {
     return LoadClip(relativePath, relativePath, true);

@@ -8,10 +8,15 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/GameObject.h"
 
+class SFX;
+
 namespace scene {
 
 // Opens the audio device (headless: in step with game time) and builds the managers, woken.
 zuv::GameObject* BuildRunManagers(bool headlessAudio);
+
+// The effects' clips from the build's content ("sfx/<name>.ogg"); a missing one stays silent.
+void LoadEffects(SFX& sfx);
 
 // The packaged or generated song of a level ("songs/song_N.ogg"), streamed; empty with a log line
 // when it cannot be read.

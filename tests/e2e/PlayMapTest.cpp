@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/io/KeyValueStore.h"
+#include "platform/render/PixelBuffer.h"
 
 namespace {
 
@@ -211,6 +212,36 @@ TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {
     MapRun noLevel = PlayMap("--level 99 --headless");
     EXPECT_EQ(noLevel.exitCode, 2);
     EXPECT_NE(noLevel.output.find("no level 99"), std::string::npos) << noLevel.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Headless, play-map draws its last frame with the software rasteriser: the run under way, and
+// the background reaching the top edge of the view in every background set.
+TEST_F(PlayMapTest, HeadlessScreenshotOfARunInProgress) {
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string shot = dir + "/shot_" + std::to_string(seed) + ".png";
+        MapRun run = PlayMap("--level 2 --autoplay --headless --frames 200 --screenshot " + shot + " --seed " +
+                             std::to_string(seed));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.trace.back()["result"], "unfinished");
+        auto loaded = zuv::PixelBuffer::LoadPng(shot);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        const zuv::PixelBuffer& p = *loaded;
+        EXPECT_EQ(p.width, 1080);
+        // Where nothing is drawn the camera's clear colour (0x141826) shows.
+        int bare = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                uint32_t c = p.At(x, y);
+                bare += zuv::PixelBuffer::Red(c) == 0x14 && zuv::PixelBuffer::Green(c) == 0x18 &&
+                        zuv::PixelBuffer::Blue(c) == 0x26;
+            }
+        EXPECT_EQ(bare, 0) << "the background leaves a dark strip along the top";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menu/MenuFixture.h"
 #include "platform/io/Links.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
 #include "play/PlayerController.h"
 
@@ -250,6 +251,27 @@ TEST_F(MenuFixture, BackAfterAFailedDownloadKeepsTheMusicAndFadesTheOverlayOut) 
     EXPECT_EQ(Count("ready"), 2);
 }
 
+TEST_F(MenuFixture, TheSpectrumBarsFollowThePreviewAndHoldStillDuringARun) {
+    auto& bars = MUSIC::instance->visualizerObjects;
+    ASSERT_EQ(bars.size(), 64u);
+    EXPECT_TRUE(bars.front()->transform().parent()->gameObject()->transform().parent() == &screen.root->transform())
+        << "the bars are part of the menu screen";
+    auto heights = [&] {
+        std::vector<float> h;
+        for (const auto& bar : bars) h.push_back(bar->GetComponent<RectTransform>()->size.y);
+        return h;
+    };
+    RunSeconds(4);  // the preview has faded in
+    int raised = 0;
+    for (float h : heights()) raised += h > MUSIC::instance->minHeight + 1;
+    EXPECT_GT(raised, 8);
+    ASSERT_TRUE(Press(entry(1).BUTTONPLAY.get()));
+    RunSeconds(0.6);
+    std::vector<float> frozen = heights();
+    RunSeconds(1);
+    EXPECT_EQ(heights(), frozen);
+}
+
 // [SECTION] Rate prompt
 
 TEST_F(MenuFixture, TheRatePromptOpensOnTheReturnsTheStoreCountsAcrossRestarts) {
@@ -309,9 +331,9 @@ TEST_F(MenuFixture, TheRatePromptSlidesInAndOut) {
     ASSERT_TRUE(Press("RATE/RateMove/Button_RateNow"));
     EXPECT_FALSE(menu().RATE->activeSelf());
     EXPECT_FLOAT_EQ(body.position().y, 900);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound_Click", "Sound_Click"}));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Sound_Click", "Sound_Click"})) << "ours and the link's";
     ASSERT_EQ(Links::Opened().size(), links + 1);
-    EXPECT_EQ(Links::Opened().back(), "market://details?id=com.tarven.zuvstepper");
+    EXPECT_NE(Links::Opened().back().find("com.tarven.zuvstepper"), std::string::npos) << "the game's store page";
     // Opened again, it slides in from its resting place once more.
     ASSERT_TRUE(Press("Header/Button_ShowRate"));
     RunSeconds(0.1);

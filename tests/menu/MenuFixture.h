@@ -27,6 +27,7 @@
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
+#include "scene/ShopPanels.h"
 #include "support/TestSupport.h"
 
 namespace menu_test {
@@ -66,6 +67,7 @@ protected:
         MUSIC::isOnMusic = true;
 
         managers = scene::BuildRunManagers(true);
+        scene::BuildGameManager(managers);
         DATA::strData = catalogue;
         DATA::getJsonDataLevel();
         world = scene::BuildPlayWorld();

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes the play world's pictures (content/art/*.svg): four background sets (night city, sunset,
 ocean, neon), each with a background, a road, a road segment, a tile glow and eight tile tops; plus
-the flash, star line, star particles, tutorial hand and loading overlay (the plain round particle
+the flash, star line, star particles, tutorial hand and loading overlay, and the menu's (menuart.py) (the plain round particle
 is the renderer's own). Plain shapes and gradients only,
 so that every SVG renderer draws them alike. Run: python3 tools/artgen/artgen.py content/art"""
 import math
 import os
 import random
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import menuart  # noqa: E402  the menu's pictures
 
 SETS = {
     # name: sky top, sky bottom, far shapes, road, road edge, tile light, tile deep, accent
@@ -144,8 +147,10 @@ def tile(name, pal, kind):
         6: f'<ellipse cx="110" cy="65" rx="102" ry="57" fill="url(#t)"/>',
         7: f'<rect x="8" y="10" width="204" height="110" rx="26" fill="url(#t)"/>'
            f'<polygon points="24,65 54,40 54,90" fill="#ffffff" opacity="0.9"/><polygon points="196,65 166,40 166,90" fill="#ffffff" opacity="0.9"/>',
+        # After a long gap: a ring to land in, so that only the three star tiles show a star.
         8: f'<rect x="8" y="10" width="204" height="110" rx="26" fill="url(#t)"/>'
-           f'<polygon points="110,24 121,54 152,54 127,72 136,102 110,84 84,102 93,72 68,54 99,54" fill="#ffffff" opacity="0.85"/>',
+           f'<ellipse cx="110" cy="65" rx="44" ry="34" fill="none" stroke="#ffffff" stroke-width="9" opacity="0.85"/>'
+           f'<ellipse cx="110" cy="65" rx="13" ry="10" fill="#ffffff" opacity="0.85"/>',
     }
     body = shapes[kind]
     body += f'<rect x="26" y="16" width="168" height="22" rx="11" fill="url(#h)"/>'  # gloss on the top
@@ -183,6 +188,7 @@ def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else "content/art"
     os.makedirs(out_dir, exist_ok=True)
     files = common()
+    files.update(menuart.pictures())
     for name, pal in SETS.items():
         files[f"bg_{name}"] = background(name, pal)
         files[f"road_{name}"] = road(name, pal)

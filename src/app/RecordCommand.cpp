@@ -1,0 +1,220 @@
+#include "app/RecordCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "authoring/GMS_CREATE.h"
+#include "platform/app/App.h"
+#include "platform/app/Headless.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/io/Resources.h"
+#include "platform/io/Trace.h"
+#include "progress/DATA.h"
+#include "scene/RecorderScene.h"
+
+using namespace zuv;
+
+namespace {
+
+struct Options {
+    std::string song;
+    int level = 0;
+    float speed = 0;
+    std::string outDir = ".";
+    std::string keys;
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    double maxSeconds = 0;
+    std::string trace;
+    std::string dataDir;
+};
+
+Options options;
+
+struct ScriptKey {
+    double t;
+    Key key;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "record: %s\n", message.c_str());
+    return 2;
+}
+
+// [SECTION] The key script
+
+Key KeyNamed(const std::string& name) {
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
+    if (name == "Space" || name == "space") return Key::Space;
+    if (name == "Escape" || name == "escape" || name == "Esc") return Key::Escape;
+    return Key::None;
+}
+
+// JSON lines {"t": seconds of game time, "key": "A"}, in time order; blank lines are skipped.
+std::string ReadScript(const std::string& path, std::vector<ScriptKey>& out) {
+    Result<std::string> text = Files::ReadText(path);
+    if (!text) return text.error().message;
+    size_t start = 0;
+    int line = 0;
+    while (start <= text->size()) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        std::string row = text->substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (row.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::string where = path + " line " + std::to_string(line);
+        // Read with nlohmann directly: the times are needed in double, as the game's clock keeps them.
+        nlohmann::json step = nlohmann::json::parse(row, nullptr, false);
+        if (step.is_discarded() || !step.is_object()) return where + ": not a JSON object";
+        const nlohmann::json& t = step["t"];
+        Key key = step["key"].is_string() ? KeyNamed(step["key"].get<std::string>()) : Key::None;
+        if (!t.is_number() || t.get<double>() < 0) return where + ": \"t\" must be a number of seconds, 0 or more";
+        if (key == Key::None) return where + ": \"key\" must be a letter, \"Space\" or \"Escape\"";
+        double at = t.get<double>();
+        if (!out.empty() && at < out.back().t) return where + ": the steps must be in time order";
+        out.push_back({at, key});
+    }
+    return {};
+}
+
+// Presses each key in the first frame whose game time reaches its "t".
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptKey> keys) : keys(std::move(keys)) {}
+    // Headless: before the frame that will end at `frameEnd`.
+    void Before(double frameEnd) {
+        while (next < keys.size() && keys[next].t <= frameEnd + 1e-9) Headless::KeyPress(keys[next++].key);
+    }
+    // Window: in the frame's input step, after the window's own events.
+    void Deliver(double now) {
+        while (next < keys.size() && keys[next].t <= now + 1e-9) Input::KeyDown(keys[next++].key);
+    }
+    double LastTime() const { return keys.empty() ? 0 : keys.back().t; }
+
+private:
+    std::vector<ScriptKey> keys;
+    size_t next = 0;
+};
+
+// [SECTION] The run
+
+std::shared_ptr<AudioClip> LoadSong() {
+    if (options.song.empty()) return nullptr;
+    Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
+    if (!bytes) {
+        Log::Line(bytes.error().message);
+        return nullptr;
+    }
+    auto clip = AudioClip::FromOgg(std::move(*bytes), options.song, true);
+    if (!clip) {
+        Log::Line(options.song + ": " + clip.error().message);
+        return nullptr;
+    }
+    return *clip;
+}
+
+scene::RecorderScene::Settings SceneSettings() {
+    scene::RecorderScene::Settings s;
+    s.level = options.level;
+    s.speed = options.speed;
+    s.song = LoadSong();
+    s.outDir = options.outDir;
+    return s;
+}
+
+int RunHeadless(ScriptPlayer& script) {
+    Headless::Install(options.dt);
+    if (!AudioDevice::IsOpen()) AudioDevice::Open(true);
+    Engine::Get().advanceAudio = AudioDevice::Advance;
+    GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
+    bool ended = false;
+    recorder->onEnd = [&ended] { ended = true; };
+    // Without an Escape the session ends a second after the script's last key.
+    const double limit = options.maxSeconds > 0 ? options.maxSeconds : script.LastTime() + 1.0;
+    while (!ended && Time::time() < limit) {
+        script.Before(Time::time() + options.dt);
+        Headless::Frame();
+    }
+    if (!ended) recorder->EndRecording();
+    Engine::Get().Reset();
+    AudioDevice::Close();
+    return 0;
+}
+
+int RunWindow(ScriptPlayer& script) {
+    AppOptions app;
+    app.startScene = scene::RecorderScene::kName;
+    app.dataDir = options.dataDir;
+    App window;
+    Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
+        GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
+        recorder->onEnd = [&window] { window.Quit(); };
+        Engine::Get().pollInput = [&script] { script.Deliver(Time::time()); };
+    });
+    int code = window.Run(app);  // closing the window destroys the recorder, which keeps the recording
+    AudioDevice::Close();
+    return code;
+}
+
+int Run() {
+    if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (ec) return Fail("cannot make the folder " + options.outDir + ": " + ec.message());
+    std::vector<ScriptKey> keys;
+    if (!options.keys.empty())
+        if (std::string why = ReadScript(options.keys, keys); !why.empty()) return Fail(why);
+    if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
+    int logListener = Log::AddListener([](std::string_view line) {
+        if (Trace::On()) Trace::Emit("log", {{"text", std::string(line)}});
+    });
+    // The recorder asks the progress store to parse the catalogue, as the game has it packed.
+    if (Result<std::string> catalogue = Resources::LoadText("Level")) DATA::strData = std::move(*catalogue);
+    ScriptPlayer script(std::move(keys));
+    int code = options.headless ? RunHeadless(script) : RunWindow(script);
+    Log::RemoveListener(logListener);
+    if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
+    return code;
+}
+
+}  // namespace
+
+void AddRecordCommand(CLI::App& app) {
+    CLI::App* cmd = app.add_subcommand("record", "Lay a level's tiles to a song from the keyboard, and export its map");
+    cmd->add_option("--song", options.song, "the song to record against (Ogg Vorbis)")->check(CLI::ExistingFile);
+    cmd->add_option("--level", options.level, "the level being made; K loads the recording of the next one")
+        ->required()
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_option("--speed", options.speed, "forward speed while recording, units per second (the level's speed)")
+        ->required()
+        ->check(CLI::Range(100.0f, 10000.0f));
+    cmd->add_option("--out-dir", options.outDir, "folder for the recordings and the exported level maps");
+    cmd->add_option("--keys", options.keys, "a key script: JSON lines {\"t\": seconds, \"key\": \"A\"}")
+        ->check(CLI::ExistingFile);
+    cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
+    cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
+    cmd->add_option("--max-seconds", options.maxSeconds, "headless: end the session at this game time")
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--trace", options.trace, "write the session's events as JSON lines to this file");
+    cmd->add_option("--data-dir", options.dataDir, "folder for the game's store");
+    cmd->callback([] {
+        int code = Run();
+        if (code == 0) throw CLI::Success();
+        throw CLI::RuntimeError(code);
+    });
+}

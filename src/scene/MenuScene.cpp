@@ -1,0 +1,44 @@
+#include "scene/MenuScene.h"
+
+#include "gameplay/GAMEPLAY.h"
+#include "menu/MENUGAME.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/io/Resources.h"
+#include "progress/DATA.h"
+#include "scene/MenuScreen.h"
+#include "scene/PlayWorld.h"
+#include "scene/RunManagers.h"
+#include "scene/SettingsPanels.h"
+#include "scene/ShopPanels.h"
+
+using namespace zuv;
+
+namespace scene {
+
+void RegisterMenuScene() {
+    Engine::Get().RegisterScene(kMenuSceneName, [] { BuildMenuScene(); });
+}
+
+void BuildMenuScene() {
+    GameObject* managers = BuildRunManagers(AudioDevice::IsHeadless());
+    GAMEMANAGER* links = BuildGameManager(managers);
+    // The catalogue is read once per process; a missing one leaves the list empty, and the menu
+    // says so.
+    if (DATA::listLevels.empty()) {
+        if (Result<std::string> text = Resources::LoadText("Level")) DATA::strData = *text;
+        DATA::getJsonDataLevel();
+    }
+    PlayWorld world = BuildPlayWorld();
+    MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
+    world.screen->MENUG = menu.root;
+    BuildShopPanel(menu.shopContent);
+    BuildSettingsPanel(menu.settingContent, menu.root);
+    BuildConnectFailMenu(*links, menu.root);
+    BuildConnectFailPlay(*links, world.screen->gameObject());
+    world.screen->gameObject()->SetActive(false);
+    DATA::instance->GetDiamondMenu();
+    menu.menu->LoadDataLevel();
+}
+
+}  // namespace scene

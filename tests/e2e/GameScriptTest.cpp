@@ -1,0 +1,68 @@
+// The whole game headless under a script: how a run ends, and the exit code that says so.
+#include <gtest/gtest.h>
+
+#include "e2e/GameRun.h"
+
+using e2e::PlayGame;
+
+namespace {
+
+class GameScriptTest : public ::testing::Test {
+protected:
+    zuv::test::TempDir scratch;
+    std::string data() const { return scratch.File("data"); }
+};
+
+TEST_F(GameScriptTest, TheSplashGivesWayToGameplayAndAQuitStepEndsWithASummary) {
+    auto run = PlayGame(scratch, data(), R"({"after":{"ev":"scene","name":"Gameplay"}}
+{"t":2.5,"quit":true}
+)");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto scenes = run.Events("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["name"], "Splash");
+    EXPECT_EQ(scenes[1]["name"], "Gameplay");
+    EXPECT_NEAR(scenes[1]["t"].get<double>(), 0.2, 0.05);
+    auto summary = run.Events("summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["reason"], "quit");
+    EXPECT_NEAR(summary[0]["t"].get<double>(), 2.5, 0.02);
+    // A fresh install: nothing earned, the first three levels open.
+    EXPECT_EQ(summary[0]["diamonds"], 0);
+    EXPECT_EQ(summary[0]["stars"], 0);
+    EXPECT_EQ(summary[0]["unlocked"], (nlohmann::json{1, 2, 3}));
+}
+
+TEST_F(GameScriptTest, EndingsHaveTheirExitCodes) {
+    struct Case {
+        const char* script;
+        const char* extra;
+        int exitCode;
+        const char* reason;  // of the summary; empty when the game never started
+    } cases[] = {
+        {R"({"t":1,"click":"NoSuchPanel/ButtonNowhere"})", "", 3, "script-error"},
+        {R"({"t":1,"clik":"ButtonPlay"})", "", 3, ""},
+        {R"({"t":100,"quit":true})", "--max-seconds 3", 4, "max-seconds"},
+        {R"({"after":{"ev":"never"}})", "--max-seconds 2", 4, "max-seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto run = PlayGame(scratch, data(), c.script, c.extra);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        auto summary = run.Events("summary");
+        if (*c.reason) {
+            ASSERT_EQ(summary.size(), 1u);
+            EXPECT_EQ(summary[0]["reason"], c.reason);
+        } else {
+            EXPECT_TRUE(summary.empty());
+        }
+        if (c.exitCode == 3) {
+            auto errors = run.Events("script-error");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]["step"], 1);
+            EXPECT_FALSE(errors[0]["why"].get<std::string>().empty());
+        }
+    }
+}
+
+}  // namespace
