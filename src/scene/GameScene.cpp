@@ -11,6 +11,7 @@
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
+#include "scene/AdManager.h"
 #include "scene/RunManagers.h"
 #include "startup/LoadDataGame.h"
 #include "startup/OPENGAME.h"
@@ -49,6 +50,10 @@ void BuildManagers(GameScene& s) {
     auto* musicSource = music->AddComponent<AudioSource>();
     music->AddComponent<MUSIC>()->auSource = musicSource;
 
+    GameObject* ads = BuildAdManager(s.managers);
+    ads->SetActive(false);
+
+    s.startup->ADS_OBJ = ads;
     s.startup->DATA_OBJ = data;
     s.startup->SFX_OBJ = effects;
     s.startup->MUSIC_OBJ = music;
