@@ -235,6 +235,7 @@ public:
         stars = world.screen->iStar;
         if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
+        if (ball.numNode > 0 && handOverTime < 0) handOverTime = Time::time();
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
         music.AfterFrame([this](const char* action) {
             trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
@@ -242,13 +243,16 @@ public:
         WatchPanels();
         if (result == "download-error" || result == "home") return false;
         if (!world.screen->gameObject()->activeSelf()) {
-            if (!handedOver) result = "error";
+            if (handOverTime < 0) result = "error";  // the level was never built
             return false;
         }
-        // Headless, nobody can tap: give up a while after the level is ready. A window waits for
-        // its player as long as the player likes.
-        double ready = readyAt < 0 ? Time::time() : readyAt;  // a download may take its time
-        double limit = observer.startTime < 0 ? ready + 30.0 : observer.startTime + lastTileTime + 30.0;
+        // Headless, nobody can tap: give up a while after the level is ready. A song may take its
+        // time to download, and a long map a while to build (a tile every 0.002 s), so the wait
+        // counts from the hand-over. A window waits for its player as long as the player likes.
+        double limit = observer.startTime >= 0 ? observer.startTime + lastTileTime + 30.0
+                       : handOverTime >= 0     ? handOverTime + 30.0
+                       : readyAt >= 0          ? readyAt + kBuildAllowance
+                                               : Time::time() + 1.0;
         if (options.headless && Time::time() > limit) {
             timedOut = true;
             return false;
@@ -339,7 +343,6 @@ private:
 
     // Tiles, start and landings are reported by the spawner and the ball themselves.
     void WireObserver() {
-        observer.onHandOver = [this](const PlayerController&) { handedOver = true; };
         observer.onScore = [this](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
         observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
     }
@@ -353,10 +356,11 @@ private:
     std::vector<Pointer> pending;
     std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
+    double handOverTime = -1;  // game time when the ball got the level's tiles
+    static constexpr double kBuildAllowance = 600.0;  // game seconds for a level to be built at all
     int score = 0, stars = 0;
     bool built = false;
     bool spawned = false;
-    bool handedOver = false;
     bool timedOut = false;
     bool scriptQuit = false;  // the input script ended the run
     bool shotDue = false;
