@@ -56,7 +56,6 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
     scene::PlayWorld world = scene::BuildPlayWorld();
     zuv::Headless::Frame();
-    world.screen->onRunOver = [&run](std::string_view r) { run.result = std::string(r); };
     // The ball reports its landings to the trace; a run that counts allocations leaves it off.
     std::optional<scene::RunObserver> observer;
     if (!countAllocations) {
@@ -84,6 +83,11 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
         }
         if (observer) observer->AfterFrame(*world.ball, *world.screen);
         autoplay.AfterFrame(*world.ball, dt);
+        // The run is over when the screen opens its continue offer or its win panel.
+        const GAMEPLAY& screen = *world.screen;
+        if (screen.CONTINUES && screen.CONTINUES->activeSelf()) run.result = "miss";
+        if (screen.WINNER && screen.WINNER->activeSelf()) run.result = "win";
+        if (!screen.gameObject()->activeSelf()) run.result = "error";
     }
     if (observer) {
         run.startTime = observer->startTime;

@@ -27,6 +27,8 @@
 #include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/ui/Button.h"
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
@@ -64,6 +66,7 @@ struct Options {
     std::string contentCa;
     std::string trace;
     std::string screenshot;
+    std::string screenshotPanel;
     int frames = 0;
     unsigned seed = 1;
     bool seedGiven = false;
@@ -186,7 +189,6 @@ public:
         const bool delivered = options.map.empty() && options.song.empty();
         if (!delivered) HandOverSong(id);
         world = scene::BuildPlayWorld();
-        world.screen->onRunOver = [this](std::string_view r) { result = std::string(r); };
         if (delivered) {
             delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);
             delivery->onHome = [this] { result = "home"; };
@@ -211,7 +213,8 @@ public:
         if (scripted) script.BeforeInput();
     }
 
-    // After each frame; false once the run is over.
+    // After each frame; false once the run is over: the results panel was left for home (or the
+    // level could not be built and the screen went back at once).
     bool AfterFrame(double frameSeconds) {
         if (!built) return false;
         if (!spawned) {  // once the spawner has had its first-activation step
@@ -237,32 +240,52 @@ public:
         music.AfterFrame([this](const char* action) {
             trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
         });
-        // Without a player the run never starts; give up a while after the level is ready. A song
-        // may take its time to download, and a long map a while to build (a tile every 0.002 s),
-        // so the wait counts from the hand-over.
+        WatchPanels();
+        if (result == "download-error" || result == "home") return false;
+        if (!world.screen->gameObject()->activeSelf()) {
+            if (handOverTime < 0) result = "error";  // the level was never built
+            return false;
+        }
+        // Headless, nobody can tap: give up a while after the level is ready. A song may take its
+        // time to download, and a long map a while to build (a tile every 0.002 s), so the wait
+        // counts from the hand-over. A window waits for its player as long as the player likes.
         double limit = observer.startTime >= 0 ? observer.startTime + lastTileTime + 30.0
                        : handOverTime >= 0     ? handOverTime + 30.0
                        : readyAt >= 0          ? readyAt + kBuildAllowance
                                                : Time::time() + 1.0;
-        if (result.empty() && Time::time() > limit) result = "timeout";
-        if (scripted && script.failed()) result = "script-error";
-        if (scripted && script.quitRequested() && result.empty()) result = "quit";
-        return result.empty();
+        if (options.headless && Time::time() > limit) {
+            timedOut = true;
+            return false;
+        }
+        if (scripted && script.failed()) {
+            result = "script-error";
+            return false;
+        }
+        if (scripted && script.quitRequested()) {
+            if (result.empty()) result = "quit";
+            scriptQuit = true;
+            return false;
+        }
+        return true;
     }
+
+    // True once the panel asked for by --screenshot-panel has settled on screen.
+    bool ScreenshotDue() const { return shotDue; }
 
     // Writes the summary; the process exit code.
     int Finish(bool stoppedEarly) {
-        std::string shown = result.empty() ? "unfinished" : result;
-        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}});
+        std::string shown = timedOut ? "timeout" : result.empty() ? "unfinished" : result;
+        int diamonds = KeyValueStore::Instance().GetInt("KEY_DIAMOND");  // the balance the player keeps
+        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
-        if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        if (timedOut) return Fail("the run did not end (no --autoplay?)");
         if (result == "download-error" || result == "home")
             return Fail("the song of level " + std::to_string(id) + " could not be delivered (see the log above)");
         if (result == "script-error") return 3;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly || result == "quit") return 0;  // --frames or the script ended a run still going
+        if (stoppedEarly || scriptQuit) return 0;  // --frames or the script ended a run still going
         return result == "win" ? 0 : 1;
     }
 
@@ -271,6 +294,52 @@ private:
         scene::Autoplay::Phase phase;
         Vector2 at;
     };
+
+    // A panel of the screen and how long it has been open.
+    struct PanelWatch {
+        double openedAt = -1;
+        bool acted = false;  // autoplay has pressed its button
+    };
+
+    // The end of each run as the panels show it, and what autoplay presses there: it declines the
+    // continue offer and closes the win panel after 2 s, and goes home from the results once their
+    // count-up is over.
+    void WatchPanels() {
+        GAMEPLAY& g = *world.screen;
+        double offer = Since(offerPanel, g.CONTINUES), win = Since(winPanel, g.WINNER),
+               results = Since(resultsPanel, g.ENDGAME);
+        if (offer == 0) result = "miss";
+        if (win == 0) result = "win";
+        if (options.autoplay) {
+            if (offer >= 2) Press(offerPanel, "CONTINUES/Button_Nothank");
+            if (win >= 2 && g.ButtonXWin && g.ButtonXWin->activeSelf()) Press(winPanel, "WINNER/ButtonXWin");
+            if (results >= 5) Press(resultsPanel, "ENDGAME/ButtonHome");
+        }
+        // Screenshots wait for the panel's animations: the pop-in, the stars and the count-up.
+        const std::string& shot = options.screenshotPanel;
+        shotDue = (shot == "CONTINUES" && offer >= 1) || (shot == "WINNER" && win >= 1) ||
+                  (shot == "ENDGAME" && results >= 3.5);
+    }
+
+    // Seconds since the panel opened (0 on the frame it did), or -1 while it is closed.
+    static double Since(PanelWatch& watch, const ObjectRef<GameObject>& panel) {
+        if (!panel || !panel->activeInHierarchy()) {
+            watch.openedAt = -1;
+            watch.acted = false;
+            return -1;
+        }
+        if (watch.openedAt < 0) watch.openedAt = Time::time();
+        return Time::time() - watch.openedAt;
+    }
+
+    // Presses a button of the screen once per opening of its panel, as a finger would.
+    void Press(PanelWatch& watch, const char* path) {
+        if (watch.acted) return;
+        watch.acted = true;
+        GameObject* object = world.screen->gameObject()->Find(path);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button) button->Click();
+    }
 
     // Tiles, start and landings are reported by the spawner and the ball themselves.
     void WireObserver() {
@@ -285,13 +354,17 @@ private:
     scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { Press(phase, at); }};
     MusicWatch music;
     std::vector<Pointer> pending;
-    std::string result;
+    std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
     double handOverTime = -1;  // game time when the ball got the level's tiles
     static constexpr double kBuildAllowance = 600.0;  // game seconds for a level to be built at all
     int score = 0, stars = 0;
     bool built = false;
     bool spawned = false;
+    bool timedOut = false;
+    bool scriptQuit = false;  // the input script ended the run
+    bool shotDue = false;
+    PanelWatch offerPanel, winPanel, resultsPanel;
     ASSETBUNDLE* delivery = nullptr;
     double readyAt = -1;  // game time the level's tiles began to appear
 };
@@ -329,7 +402,7 @@ int RunHeadless(Session& session) {
     while (true) {
         Headless::Frame();
         if (!session.AfterFrame(options.dt)) break;
-        if (options.frames > 0 && ++frames >= options.frames) {
+        if (session.ScreenshotDue() || (options.frames > 0 && ++frames >= options.frames)) {
             stoppedEarly = true;
             break;
         }
@@ -346,8 +419,9 @@ int RunWindow(Session& session) {
     AppOptions app;
     app.startScene = "PlayMap";
     app.frames = options.frames;
-    app.screenshot = options.screenshot;
     app.dataDir = options.dataDir;
+    const bool panelShot = !options.screenshotPanel.empty();
+    if (!panelShot) app.screenshot = options.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     App window;
     std::string unplayable;
@@ -364,10 +438,18 @@ int RunWindow(Session& session) {
         if (scripted) script.Start();
     });
     bool over = false;
+    bool shotTaken = false;
     window.onFrameDrawn = [&] {
+        if (shotTaken) {
+            window.Quit();  // the frame with the panel has been saved
+            return;
+        }
         if (!over && !session.AfterFrame(Time::deltaTime())) {
             over = true;
             window.Quit();
+        } else if (panelShot && session.ScreenshotDue()) {
+            window.SaveScreenshot(options.screenshot);
+            shotTaken = true;
         }
     };
     int appCode = window.Run(app);
@@ -382,6 +464,8 @@ int RunWindow(Session& session) {
 
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
+    if (!options.screenshotPanel.empty() && options.screenshot.empty())
+        return Fail("--screenshot-panel needs --screenshot FILE");
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
     if (!content) return Fail(content.error().message);
@@ -429,6 +513,9 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--content-ca", options.contentCa, "trust this CA file for the content server too");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
+    cmd->add_option("--screenshot-panel", options.screenshotPanel,
+                    "save --screenshot once this panel has settled, then stop")
+        ->check(CLI::IsMember({"CONTINUES", "WINNER", "ENDGAME"}));
     cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
     CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
     cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);

@@ -1,10 +1,10 @@
 // The gameplay screen: takes a built level, hands it to the ball, shows the tutorial hand, fades the
-// loading overlay out and arms the ball; counts score and stars; restarts or returns home.
+// loading overlay out and arms the ball; counts score and stars; ends a run with the continue offer,
+// the win panel and the results panel with its payout; restarts or returns home.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -51,10 +51,6 @@ public:
     int32_t iStar = 0;
     int32_t iDiamondPlus = 0;
 
-    // Tells a tool that drives the game (the play-map command) that a run is over: "win", "miss"
-    // or "error" (the level could not be built). The game itself does not use it.
-    std::function<void(std::string_view result)> onRunOver;
-
     void Awake() override;
     ~GAMEPLAY() override;
 
@@ -69,10 +65,22 @@ public:
     void ShowLoading();
     void HideLoading();
 
-    // The ends of a run, called by the ball. The continue offer and the win panel are not built
-    // yet: for now these only report the end of the run through onRunOver.
+    // The continue offer, after the ball's fall from a miss.
     void ShowContinues();
+    void Button_AdsContinues_Click();
+    void Ads_ContinuesDone();  // reward 5 earned: the ball waits on the missed tile
+    void Button_Nothank_Click();
+
+    // The results panel, after the end-of-run interstitial (or at once when there is none).
+    void ShowEndGame();
+    void Buttonx2Diamond_Click();
+    void AdsDone_x2Diamond();  // reward 6 earned: the run pays a second time
+
+    // The win panel, after the ball's win effect.
     void WinDone();
+    void ButonAdsRewardWin_Click();
+    void RewardWin_Done();  // reward 7 earned: 50 diamonds
+    void ButtonXWin_Click();
 
     // A level that could not be built: the spawner has logged why; the screen goes back home.
     void LoadFailed(int32_t idLevel);
@@ -82,4 +90,13 @@ private:
     void ShowTutorial();
     void FadeOverlay(float alpha, std::function<void()> done);
     void BackHome();
+
+    zuv::Routine CountContinues();
+    void ShowBestStar();
+    void ShowStarDone();
+    void PulseStar(zuv::Image& star, float delay, bool last);
+    void SetPanel(zuv::ObjectRef<zuv::GameObject>& panel, bool open);
+    void ShowInterEndGame();
+    enum class Reward { Continues = 5, x2Diamond = 6, WinDiamond = 7 };
+    void ShowReward(Reward reward);
 };

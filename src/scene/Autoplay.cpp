@@ -1,5 +1,6 @@
 #include "scene/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Camera.h"
@@ -17,6 +18,7 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     const float width = static_cast<float>(Screen::width());
     if (!ball.isRunGame) {
         // Armed (or waiting to resume): a fresh press starts the run and takes the drag anchor.
+        regripJump = -1;
         if (pressed) {
             send(Phase::Up, last);
             pressed = false;
@@ -27,7 +29,16 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
         }
         return;
     }
-    if (!pressed || ball.idNote >= ball.numNode || !ball.Cam) return;
+    if (!pressed) {
+        // Lifted at the edge of the screen: the finger comes down again on the other side.
+        if (regripJump == ball.idNote) {
+            last = {regripX, sy};
+            send(Phase::Down, last);
+            pressed = true;
+        }
+        return;
+    }
+    if (ball.idNote >= ball.numNode || !ball.Cam) return;
     const Transform& tile = *ball.lstNote[static_cast<size_t>(ball.idNote)];
     const InfoNode& info = *ball.lstInfoNode[static_cast<size_t>(ball.idNote)];
     const Vector3 at = ball.transform().position();
@@ -54,7 +65,17 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     float w1 = cam.ScreenToWorldPoint({width, sy, ball.speedDrag}).x + shift;
     if (std::fabs(w1 - w0) < 1e-3f) return;
     float sx = (pointerWorld - w0) / (w1 - w0) * width;
-    last = {sx, sy};
+    // A finger stays on the screen. Where the tile lies beyond its edge, it lifts and comes down on
+    // the other side once per jump, the way a player takes a fresh grip; beyond that it misses.
+    const float edge = width - 1;
+    if ((sx < 0 || sx > edge) && regripJump != ball.idNote) {
+        regripJump = ball.idNote;
+        regripX = sx > edge ? width * kGripMargin : width * (1 - kGripMargin);
+        send(Phase::Up, last);
+        pressed = false;
+        return;
+    }
+    last = {std::clamp(sx, 0.0f, edge), sy};
     send(Phase::Move, last);
 }
 

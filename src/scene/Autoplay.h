@@ -1,6 +1,7 @@
 // Plays a run the way a player would: presses the pointer to start, then drags it so that the ball
 // stands over each next tile when it comes down, aiming at where a moving tile will be by then.
-// It only moves the pointer; the ball reads the pointer as it reads a finger.
+// It only moves the pointer, and only inside the window; the ball reads it as it reads a finger. A
+// tile out of a finger's reach is missed.
 #pragma once
 
 #include <functional>
@@ -23,9 +24,13 @@ public:
     void AfterFrame(const PlayerController& ball, double frameSeconds);
 
 private:
+    static constexpr float kGripMargin = 0.1f;  // a fresh grip lands this far in from the screen's edge
+
     Send send;
     bool pressed = false;
     zuv::Vector2 last;
+    int regripJump = -1;  // the jump (tile index) on which the finger lifted for a fresh grip
+    float regripX = 0;    // where it comes down again
 };
 
 }  // namespace scene

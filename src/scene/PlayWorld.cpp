@@ -20,6 +20,7 @@
 #include "play/RaceLoop.h"
 #include "play/SpawnNode.h"
 #include "scene/BallSkins.h"
+#include "scene/ResultPanels.h"
 
 using namespace zuv;
 
@@ -261,6 +262,7 @@ void BuildScreen(PlayWorld& w) {
     AddText(hint, "Hold and drag to move", 56, Color{1, 1, 1, 0.9f});
     tutorial->SetActive(false);  // the first swing starts from +250
     g->Tutorial = tutorial;
+    BuildResultPanels(*g);  // under the overlay, which covers them on the way home
 
     GameObject* loading = Child(o, "Loading");
     AddRect(loading, {0.5f, 0.5f}, {1080, 1920}, {0, 0, 0});

@@ -3,12 +3,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/io/KeyValueStore.h"
 #include "platform/render/PixelBuffer.h"
 
 namespace {
@@ -123,6 +125,80 @@ TEST_F(PlayMapTest, DesignerMapWithASidewaysTile) {
     EXPECT_EQ(steered.trace.back()["result"], "win");
     EXPECT_EQ(steered.trace.back()["score"], 2);
     EXPECT_TRUE(Events(steered, "music").empty());  // no song: nothing played, paused or stopped
+}
+
+// The names of the panel events, in order: "+CONTINUES" opened, "-CONTINUES" closed.
+std::vector<std::string> PanelSteps(const std::vector<nlohmann::json>& panels) {
+    std::vector<std::string> out;
+    for (const auto& p : panels) out.push_back((p["open"].get<bool>() ? "+" : "-") + p["name"].get<std::string>());
+    return out;
+}
+
+// A tile far beyond a finger's reach: autoplay misses it, the offer counts down with no input until
+// autoplay declines it after 2 s, the results pay the run and the balance stays in the store.
+TEST_F(PlayMapTest, AMissOffersAContinueThenTheResultsPayTheRun) {
+    std::ofstream map(dir + "/map.json");
+    map << R"({"ListNote":[)";
+    for (int i = 0; i < 6; ++i)
+        map << (i ? "," : "") << R"({"type":1,"pos":[)" << (i == 3 ? 2500 : 0) << "," << 400 * i
+            << R"(,0],"numhide":0,"ismove":0})";
+    map << "]}";
+    map.close();
+    MapRun run = PlayMap("--map " + dir + "/map.json --speed 1000 --autoplay --headless");
+    EXPECT_EQ(run.exitCode, 1) << run.output;  // a miss
+
+    auto landings = Events(run, "landing");
+    ASSERT_EQ(landings.size(), 4u);
+    EXPECT_FALSE(landings[3]["hit"].get<bool>());
+    EXPECT_EQ(landings[3]["i"], 3);
+    EXPECT_EQ(PanelSteps(Events(run, "panel")),
+              (std::vector<std::string>{"+CONTINUES", "-CONTINUES", "+ENDGAME", "-ENDGAME"}));
+
+    auto countdown = Events(run, "countdown");
+    ASSERT_EQ(countdown.size(), 3u);  // 10, 9 and 8, then autoplay declines
+    for (size_t i = 0; i < countdown.size(); ++i) {
+        EXPECT_EQ(countdown[i]["value"], 10 - static_cast<int>(i));
+        if (i > 0) {
+            EXPECT_NEAR(countdown[i]["t"].get<double>() - countdown[i - 1]["t"].get<double>(), 1.0, 0.02);
+        }
+    }
+    double offered = Events(run, "panel")[0]["t"], declined = Events(run, "panel")[1]["t"];
+    EXPECT_NEAR(declined - offered, 2.0, 0.05);
+
+    // Two points and the star on tile 2: 2 / 10 + 1 * 10 = 10 diamonds.
+    auto payout = Events(run, "payout");
+    ASSERT_EQ(payout.size(), 1u);
+    EXPECT_EQ(payout[0]["score"], 2);
+    EXPECT_EQ(payout[0]["stars"], 1);
+    EXPECT_EQ(payout[0]["diamonds"], 10);
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back()["ev"], "summary");
+    EXPECT_EQ(run.trace.back()["result"], "miss");
+    EXPECT_EQ(run.trace.back()["diamonds"], 10);
+    zuv::KeyValueStore store(dir + "/data/progress.db");
+    EXPECT_EQ(store.GetInt("KEY_DIAMOND"), 10);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR1"), 1);
+}
+
+// A won level shows the win panel, autoplay closes it after 2 s, the results pay the won run.
+TEST_F(PlayMapTest, AWinShowsTheWinPanelThenTheResults) {
+    MapRun run = PlayMap("--level 1 --autoplay --headless");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto panels = Events(run, "panel");
+    EXPECT_EQ(PanelSteps(panels), (std::vector<std::string>{"+WINNER", "-WINNER", "+ENDGAME", "-ENDGAME"}));
+    ASSERT_EQ(panels.size(), 4u);
+    EXPECT_NEAR(panels[1]["t"].get<double>() - panels[0]["t"].get<double>(), 2.0, 0.05);
+    auto payout = Events(run, "payout");
+    ASSERT_EQ(payout.size(), 1u);
+    const int score = run.trace.back()["score"];
+    EXPECT_EQ(payout[0]["diamonds"], score / 10 + 30);
+    EXPECT_EQ(run.trace.back()["diamonds"], payout[0]["diamonds"]);
+    std::vector<std::string> sounds;
+    for (const auto& e : Events(run, "sound")) sounds.push_back(e["name"]);
+    for (const char* expected : {"Sound_RewardWin", "Sound_Click", "Sound_EndGame", "Sound_StarEnd", "Sound_UpScore",
+                                 "Sound_DiamondBuy"})
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), expected), sounds.end()) << expected;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Sound_StarEnd"), 3);
 }
 
 TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {

@@ -56,12 +56,16 @@ TEST_F(GameplayScreenTest, RestartAfterAWinReplaysTheSameTiles) {
     RunToEnd();
     ASSERT_EQ(results, std::vector<std::string>{"win"});
     EXPECT_FALSE(ball().SpherePlayer->gameObject()->activeSelf());
+    Headless::RunSeconds(0.3);  // the win panel pops in
+    screen().ButtonXWin_Click();
+    ASSERT_TRUE(screen().ENDGAME->activeSelf());
 
     screen().ButtonRestart();
+    EXPECT_FALSE(screen().ENDGAME->activeSelf());
     EXPECT_TRUE(ball().SpherePlayer->gameObject()->activeSelf());
     EXPECT_TRUE(ball().isStartGame);
     EXPECT_EQ(screen().iScore, 0);
-    EXPECT_EQ(screen().txtScoreOnGame->text(), "8");  // the label is left as it was
+    EXPECT_EQ(screen().txtScoreOnGame->text(), "");  // emptied by the results, not by the restart
     EXPECT_FALSE(music().IsPlaying());  // the song was stopped
     Vector3 p = ball().transform().position();
     EXPECT_FLOAT_EQ(p.y, 0.0f);

@@ -17,10 +17,12 @@
 #include "platform/core/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Files.h"
+#include "platform/io/KeyValueStore.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
+#include "platform/io/Trace.h"
 #include "platform/core/Time.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
@@ -72,8 +74,12 @@ protected:
         dir = mkdtemp(pattern);
         std::filesystem::create_directories(dir + "/content/LevelData");
         zuv::Files::SetDataDir(dir + "/data");
+        zuv::KeyValueStore::OpenAt(dir + "/data/progress.db");  // each test's progress starts fresh
         zuv::Resources::SetContentRoots({dir + "/content"});
-        logId = zuv::Log::AddListener([this](std::string_view line) { logLines.emplace_back(line); });
+        logId = zuv::Log::AddListener([this](std::string_view line) {
+            logLines.emplace_back(line);
+            if (line.find("cannot build the level") != std::string_view::npos) results.emplace_back("error");
+        });
 
         DATA::listLevels.clear();
         for (int id = 1; id <= 3; ++id) DATA::listLevels.emplace_back(id, "Song", "Singer", 1000, 0, 0, false);
@@ -81,11 +87,19 @@ protected:
         // A quiet song a minute long, as the song delivery would hand it over.
         MUSIC::instance->SongPlay = zuv::AudioClip::FromSamples(std::vector<float>(60 * 1000, 0.0f), 1, 1000, "song");
         world = scene::BuildPlayWorld();
-        world.screen->onRunOver = [this](std::string_view r) { results.emplace_back(r); };
+        // The ends of runs as the screen shows them: the continue offer after a miss, the win
+        // panel after a win; a level that cannot be built is logged.
+        traceId = zuv::Trace::AddListener([this](const zuv::Trace::Event& e) {
+            trace.push_back(e);
+            if (e["ev"] != "panel" || !e["open"].get<bool>()) return;
+            if (e["name"] == "CONTINUES") results.emplace_back("miss");
+            if (e["name"] == "WINNER") results.emplace_back("win");
+        });
         zuv::Headless::Frame();  // first-activation steps
     }
 
     void TearDown() override {
+        zuv::Trace::RemoveListener(traceId);
         zuv::Log::RemoveListener(logId);
         zuv::Log::SetEcho(true);
         zuv::Engine::Get().Reset();
@@ -109,7 +123,7 @@ protected:
         zuv::Headless::Frame();
     }
 
-    // Runs until the screen reports the end of the run.
+    // Runs until the screen shows the end of the run.
     void RunToEnd(double seconds = 60) {
         double end = zuv::Time::time() + seconds;
         while (results.empty() && zuv::Time::time() < end) zuv::Headless::Frame();
@@ -128,8 +142,9 @@ protected:
     InfoNode& info(int i) { return *ball().lstInfoNode[static_cast<size_t>(i)]; }
 
     std::string dir;
-    int logId = 0;
+    int logId = 0, traceId = 0;
     std::vector<std::string> logLines;
+    std::vector<zuv::Trace::Event> trace;  // every event since SetUp
     std::vector<std::string> results;
     zuv::GameObject* managers = nullptr;
     scene::PlayWorld world;

@@ -54,7 +54,6 @@ protected:
         ContentSettings::Use({server.BaseUrl(), ""});
         managers = scene::BuildRunManagers(true);
         world = scene::BuildPlayWorld();
-        world.screen->onRunOver = [](std::string_view) {};
         menu = zuv::GameObject::Create("MENUGAME");
         menu->SetActive(false);
         bundle = scene::BuildSongDelivery(managers, *world.screen, menu);

@@ -67,6 +67,7 @@ int App::RunHeadless(const AppOptions& options) {
 }
 
 int App::RunWindow(const AppOptions& options) {
+    static const std::string kNoShot;
     WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
@@ -92,10 +93,14 @@ int App::RunWindow(const AppOptions& options) {
     long long frame = 0;
     engine.render = [&] {
         renderer.Draw();
-        if (!options.screenshot.empty() && options.frames > 0 && frame == options.frames) {
-            Status saved = renderer.SaveScreenshot(options.screenshot);
+        const std::string& shot = !shotRequest.empty() ? shotRequest
+                                  : options.frames > 0 && frame == options.frames ? options.screenshot
+                                                                                  : kNoShot;
+        if (!shot.empty()) {
+            Status saved = renderer.SaveScreenshot(shot);
+            shotRequest.clear();
             if (!saved) Log::Line(saved.error().message);
-            shotFailed = !saved.ok();
+            shotFailed |= !saved.ok();
         }
         window.Present();
         if (onFrameDrawn) onFrameDrawn();

@@ -30,12 +30,15 @@ public:
     int Run(const AppOptions& options);
     // Ends the window's loop after the frame that is running (a tool whose run is over).
     void Quit() { quitRequested = true; }
+    // Saves a PNG of the next frame the window draws (a tool that waits for a moment of the game).
+    void SaveScreenshot(std::string path) { shotRequest = std::move(path); }
 
     std::function<void(bool paused)> onPauseChanged;  // after the audio device paused or resumed
     std::function<void()> onFrameDrawn;               // after each drawn frame (benchmarks, tools)
 
 private:
     bool quitRequested = false;
+    std::string shotRequest;
     int RunHeadless(const AppOptions& options);
     int RunWindow(const AppOptions& options);
 };
