@@ -44,30 +44,31 @@ Text* Label(GameObject* parent, std::string name, std::string_view text, int fon
 // The object carries its handler's name, so "ErrorNetwork/RetryButton" names it in scripts.
 void PanelButton(GameObject* panel, const char* name, std::string_view caption, uint32_t tint, Vector2 at,
                  std::function<void()> onClick) {
-    GameObject* o = Node(panel, name, {560, 160}, at);
+    GameObject* o = Node(panel, name, {560, 140}, at);
     auto* image = o->AddComponent<Image>();
     image->sprite = "rounded";
     image->color = Color::RGB(tint);
     o->AddComponent<Button>()->onClick = std::move(onClick);
-    Label(o, "Caption", caption, 68, {520, 120}, {0, 0}, Color{}, true);
+    Label(o, "Caption", caption, 64, {520, 110}, {0, 0}, Color{}, true);
 }
 
 }  // namespace
 
 GameObject* BuildErrorNetwork(GameObject* screen, ASSETBUNDLE& bundle) {
-    // A dim backdrop over the whole screen that also keeps presses from what lies below.
+    // A dim backdrop over the whole screen that also keeps presses from what lies below; the card
+    // sits low, so the overlay's status label ("Download Error!") still reads above it.
     GameObject* panel = Node(screen, "ErrorNetwork", {1080, 1920}, {0, 0});
-    panel->AddComponent<Image>()->color = Color{0, 0, 0, 0.6f};
-    GameObject* card = Node(panel, "Card", {880, 760}, {0, 120});
+    panel->AddComponent<Image>()->color = Color{0, 0, 0, 0.45f};
+    GameObject* card = Node(panel, "Card", {920, 610}, {0, -645});
     auto* cardImage = card->AddComponent<Image>();
     cardImage->sprite = "rounded";
     cardImage->color = Color::RGB(kCard);
-    Label(card, "Title", "No connection", 84, {820, 120}, {0, 250}, Color{}, true);
-    Label(card, "Message", "The song could not be downloaded.\nCheck your connection and try again.", 46,
-          {820, 200}, {0, 80}, Color::RGB(kPale), false);
+    Label(card, "Title", "No connection", 76, {860, 110}, {0, 220}, Color{}, true);
+    Label(card, "Message", "The song could not be downloaded.\nCheck your connection and try again.", 40,
+          {860, 130}, {0, 105}, Color::RGB(kPale), false);
     ASSETBUNDLE* target = &bundle;
-    PanelButton(panel, "RetryButton", "Retry", kRetry, {0, -60}, [target] { target->RetryButton(); });
-    PanelButton(panel, "ButtonHome", "Home", kHome, {0, -250}, [target] { target->ButtonHome(); });
+    PanelButton(panel, "RetryButton", "Retry", kRetry, {0, -700}, [target] { target->RetryButton(); });
+    PanelButton(panel, "ButtonHome", "Home", kHome, {0, -860}, [target] { target->ButtonHome(); });
     panel->SetActive(false);
     return panel;
 }

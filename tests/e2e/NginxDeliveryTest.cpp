@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,19 +61,26 @@ bool Accepts(int port) {
     return ok;
 }
 
-// The shipped server block, pointed at this test's port, certificate and folder.
+// The shipped server block, pointed at this test's port, certificate and folder: the lines of
+// those directives are rewritten, the IPv6 listener dropped.
 std::string SiteConfig(const std::string& dir, int port) {
-    std::string site = ReadAll(std::string(ZUV_SOURCE_DIR_FOR_TESTS) + "/deploy/nginx/zuvstepper-content.conf");
-    const std::pair<const char*, std::string> lines[] = {
-        {R"(\n\s*listen 443 ([^;]*);)", "\n    listen 127.0.0.1:" + std::to_string(port) + " $1;"},
-        {R"(\n\s*listen \[::\]:443[^;]*;)", ""},
-        {R"(\n\s*ssl_certificate [^;]*;)", "\n    ssl_certificate " + dir + "/server.pem;"},
-        {R"(\n\s*ssl_certificate_key [^;]*;)", "\n    ssl_certificate_key " + dir + "/server.key;"},
-        {R"(\n\s*root [^;]*;)", "\n    root " + dir + "/root;"},
-        {R"(\n\s*access_log [^;]*;)", "\n    access_log " + dir + "/access.log;"},
+    std::istringstream site(ReadAll(std::string(ZUV_SOURCE_DIR_FOR_TESTS) + "/deploy/nginx/zuvstepper-content.conf"));
+    const std::pair<std::string, std::string> lines[] = {
+        {"listen 443 ", "listen 127.0.0.1:" + std::to_string(port) + " ssl http2;"},
+        {"listen [::]:443", ""},
+        {"ssl_certificate ", "ssl_certificate " + dir + "/server.pem;"},
+        {"ssl_certificate_key ", "ssl_certificate_key " + dir + "/server.key;"},
+        {"root ", "root " + dir + "/root;"},
+        {"access_log ", "access_log " + dir + "/access.log;"},
     };
-    for (const auto& [pattern, replacement] : lines) site = std::regex_replace(site, std::regex(pattern), replacement);
-    return site;
+    std::string out;
+    for (std::string line; std::getline(site, line);) {
+        const std::string directive = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        for (const auto& [start, replacement] : lines)
+            if (directive.rfind(start, 0) == 0) line = "    " + replacement;
+        out += line + "\n";
+    }
+    return out;
 }
 
 class NginxDelivery : public ::testing::Test {

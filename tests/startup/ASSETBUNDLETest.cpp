@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <regex>
 
 #include "DeliveryFixture.h"
 #include "platform/io/Sha256.h"
@@ -15,6 +14,15 @@ using contentserver::Fault;
 
 std::vector<uint8_t> ServerFile(int id) {
     return *zuv::Files::ReadBytes(DeliveryFixture::ServerDir() + "/song_" + std::to_string(id));
+}
+
+// N of "Downloading: N% (Just The First Time)", or -1 for any other text.
+int ShownPercent(const std::string& text) {
+    const std::string head = "Downloading: ", tail = "% (Just The First Time)";
+    if (text.size() <= head.size() + tail.size() || text.rfind(head, 0) != 0 || !text.ends_with(tail)) return -1;
+    const std::string digits = text.substr(head.size(), text.size() - head.size() - tail.size());
+    if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(digits);
 }
 
 // [SECTION] Level 1, first downloads and cache hits
@@ -43,13 +51,11 @@ TEST_F(DeliveryFixture, FirstDownloadShowsRisingPercentagesThenTheNextIsAHitWith
 
     std::vector<std::string> texts = StatusTexts();
     EXPECT_EQ(texts.back(), "100% Complete!");
-    const std::regex shown(R"(Downloading: (\d+)% \(Just The First Time\))");
     int last = -1;
     size_t percentages = 0;
     for (size_t i = 1; i + 1 < texts.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(texts[i], m, shown)) << texts[i];
-        int percent = std::stoi(m[1]);
+        int percent = ShownPercent(texts[i]);
+        ASSERT_GE(percent, 0) << texts[i];
         EXPECT_GT(percent, last) << "each change of the label shows a higher whole percentage";
         EXPECT_LE(percent, 100);
         last = percent;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <regex>
 #include <utility>
 #include <vector>
 
