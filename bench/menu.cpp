@@ -34,6 +34,7 @@
 #include "platform/render/Window.h"
 #include "platform/ui/RectTransform.h"
 #include "progress/DATA.h"
+#include "scene/DownloadPanels.h"
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
@@ -74,6 +75,7 @@ MENUGAME* BuildMenu(const std::string& catalogue) {
     scene::PlayWorld world = scene::BuildPlayWorld();
     scene::MenuScreen menu = scene::BuildMenuScreen(world.screen->gameObject());
     world.screen->MENUG = menu.root;
+    scene::BuildSongDelivery(nullptr, *world.screen, menu.root);
     world.screen->gameObject()->SetActive(false);
     DATA::instance->GetDiamondMenu();
     Headless::Frame();

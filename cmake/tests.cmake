@@ -40,9 +40,9 @@ if(TARGET test_startup)
   add_dependencies(test_startup content_archives levels)
 endif()
 if(TARGET test_menu)
-  # The menu plays the generated songs and starts levels on the generated maps; its screenshots
-  # are taken with the real binary.
-  add_dependencies(test_menu zuvstepper levels)
+  # The menu plays the generated songs (packed, as if downloaded) and starts levels on the
+  # generated maps; its screenshots are taken with the real binary.
+  add_dependencies(test_menu zuvstepper levels content_archives)
   if(TARGET content_audio)
     add_dependencies(test_menu content_audio)
   endif()

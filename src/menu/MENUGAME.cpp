@@ -6,16 +6,13 @@
 #include "ads/ADS.h"
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
-#include "gameplay/GAMEPLAY.h"
 #include "menu/InfoLevel.h"
-#include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
-#include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
-#include "play/SpawnNode.h"
 #include "progress/DATA.h"
 #include "shop/GAMEMANAGER.h"
+#include "startup/ASSETBUNDLE.h"
 
 using namespace zuv;
 
@@ -51,7 +48,7 @@ MENUGAME::~MENUGAME() {
 // [SECTION] The level list
 
 void MENUGAME::LoadDataLevel() {
-    PlayMainMusic(DATA::instance->Get_Level_Selected());
+    if (ASSETBUNDLE::instance) ASSETBUNDLE::instance->PlayMainMusic(DATA::instance->Get_Level_Selected());
     lstLevel.reserve(DATA::listLevels.size());
     for (const InfoDataLevel& record : DATA::listLevels) AddEntry(record);
     // An empty or unreadable catalogue has been logged by the store; the player is told on the tab.
@@ -129,7 +126,8 @@ void MENUGAME::LevelPlay(InfoLevel* infoLevel) {
     if (Loading) Loading->gameObject()->SetActive(true);
     FadeOverlay(1, [this] {
         if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(true);
-        if (InfoLevel* level = LevelPlaying.get()) DownLoadLevel(level->idLevel);
+        if (InfoLevel* level = LevelPlaying.get(); level && ASSETBUNDLE::instance)
+            ASSETBUNDLE::instance->DownLoadLevel(level->idLevel);
         MUSIC::instance->isWaveMusic = false;
         gameObject()->SetActive(false);
     });
@@ -274,37 +272,4 @@ void MENUGAME::ButtonAds_DiamondMenu_Click() {
 void MENUGAME::AdsDone_DiamondMenu() {
     SFX::instance->Sound_RewardDiamond();
     DATA::instance->UpDiamondMenu(kDiamondReward);
-}
-
-// [SECTION] Songs
-
-// The menu preview of a level's song; a song that cannot be read leaves the preview silent.
-void MENUGAME::PlayMainMusic(int idMusic) {
-    MUSIC::instance->PlayMainMusic_L1(ContentSong(idMusic));
-}
-
-// What the song delivery does for a level: the gameplay overlay, the song to the music player,
-// then the spawner builds the level.
-void MENUGAME::DownLoadLevel(int idLevel) {
-    if (GAMEPLAY::instance) GAMEPLAY::instance->ShowLoading();
-    MUSIC::instance->LoadMusicPlay(ContentSong(idLevel));
-    if (GAMEPLAY::instance && GAMEPLAY::instance->txtLoading) GAMEPLAY::instance->txtLoading->SetText("100% Complete!");
-    if (SpawnNode::instance) SpawnNode::instance->SpawnLevel(idLevel);
-}
-
-std::shared_ptr<AudioClip> MENUGAME::ContentSong(int idLevel) {
-    std::string name = "song_" + std::to_string(idLevel) + ".ogg";
-    std::string path = "songs/" + name;
-    if (Resources::FindPath(path).empty()) return nullptr;
-    Result<std::vector<uint8_t>> bytes = Resources::LoadBytes(path);
-    if (!bytes) {
-        Log::Line(bytes.error().message);
-        return nullptr;
-    }
-    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(*bytes), name, true);
-    if (!clip) {
-        Log::Line(name + ": " + clip.error().message);
-        return nullptr;
-    }
-    return *clip;
 }

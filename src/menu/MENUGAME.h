@@ -6,11 +6,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectRef.h"
@@ -85,11 +83,6 @@ private:
     void SlideNotDiamond(float y, float duration, std::function<void()> done);
     const std::string& StarSprite(int idLevel) const;
     void AddEntry(const InfoDataLevel& record);
-
-    // Song delivery, until its manager exists: the level's song comes from the game's content.
-    void PlayMainMusic(int idMusic);
-    void DownLoadLevel(int idLevel);
-    static std::shared_ptr<zuv::AudioClip> ContentSong(int idLevel);
 
     std::vector<zuv::ObjectRef<InfoLevel>> lstLevel;
 };

@@ -7,6 +7,7 @@
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
 #include "scene/AdManager.h"
+#include "scene/DownloadPanels.h"
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
@@ -37,6 +38,7 @@ void BuildMenuScene() {
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
     world.screen->MENUG = menu.root;
+    BuildSongDelivery(managers, *world.screen, menu.root);
     BuildShopPanel(menu.shopContent);
     BuildSettingsPanel(menu.settingContent, menu.root);
     BuildConnectFailMenu(menu.root, links);

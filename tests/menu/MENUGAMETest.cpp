@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,18 +238,23 @@ TEST_F(MenuFixture, HomeAfterARunRefreshesThePlayedEntryAndTheTotals) {
 }
 
 TEST_F(MenuFixture, BackAfterAFailedDownloadKeepsTheMusicAndFadesTheOverlayOut) {
-    ASSERT_TRUE(Press(entry(1).BUTTONPLAY.get()));
-    RunSeconds(0.55);
-    // The download error panel's home button: the menu back on, the gameplay screen off.
-    screen.root->SetActive(true);
-    gameplay().gameObject()->SetActive(false);
-    auto song = MUSIC::instance->SongPlay;
-    menu().ABBackHome();
+    std::filesystem::remove(dir.File("data/song_3"));  // never downloaded, and no server answers
+    auto preview = MUSIC::instance->SongPlay;
+    ASSERT_TRUE(Press(entry(3).BUTTONPLAY.get()));
+    GameObject* error = gameplay().gameObject()->Find("ErrorNetwork");
+    ASSERT_NE(error, nullptr);
+    for (int i = 0; i < 1200 && !error->activeInHierarchy(); ++i) Headless::Frame();
+    ASSERT_TRUE(error->activeInHierarchy()) << "the download error panel";
+    ClearEvents();
+    ASSERT_TRUE(Press(error->Find("ButtonHome")));
+    EXPECT_TRUE(screen.root->activeSelf());
+    EXPECT_FALSE(gameplay().gameObject()->activeSelf());
     EXPECT_TRUE(MUSIC::instance->isWaveMusic);
-    EXPECT_EQ(MUSIC::instance->SongPlay, song);
+    EXPECT_EQ(MUSIC::instance->SongPlay, preview) << "the menu music is not changed on this way back";
     RunSeconds(0.55);
     EXPECT_FALSE(menu().Loading->gameObject()->activeSelf());
-    EXPECT_EQ(Count("ready"), 2);
+    EXPECT_EQ(Count("ready"), 1);
+    EXPECT_EQ(store().GetInt("KEY_COUNTSHOWRATE"), 1) << "the return was counted";
 }
 
 TEST_F(MenuFixture, TheSpectrumBarsFollowThePreviewAndHoldStillDuringARun) {

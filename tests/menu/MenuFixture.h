@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
 #include "scene/ShopPanels.h"
+#include "scene/DownloadPanels.h"
+#include "startup/ASSETBUNDLE.h"
 #include "support/TestSupport.h"
 
 namespace menu_test {
@@ -61,6 +64,7 @@ protected:
         zuv::Headless::Install();
         zuv::KeyValueStore::OpenAt(dir.File("progress.db"));
         zuv::Files::SetDataDir(dir.File("data"));
+        CacheSongs();
         events.clear();
         traceId = zuv::Trace::AddListener([this](const zuv::Trace::Event& e) { events.push_back(e); });
         DATA::listLevels.clear();
@@ -73,12 +77,26 @@ protected:
         world = scene::BuildPlayWorld();
         screen = scene::BuildMenuScreen(world.screen->gameObject());
         world.screen->MENUG = screen.root;
+        delivery = scene::BuildSongDelivery(managers, *world.screen, screen.root);
+        delivery->urlAndroid = "http://127.0.0.1:9/song_";  // nothing listens: a song not cached fails
         world.screen->gameObject()->SetActive(false);
         DATA::instance->GetDiamondMenu();
         zuv::Headless::Frame();  // first-activation steps: the effects switch goes on
         if (buildList) {
             menu().LoadDataLevel();
             RunSeconds(0.6);  // the overlay fades out
+        }
+    }
+
+    // Every downloadable song as if downloaded before: the build's server archives in the cache.
+    void CacheSongs() {
+        std::filesystem::create_directories(dir.File("data"));
+        for (int id = 2; id <= 12; ++id) {
+            std::string name = "song_" + std::to_string(id);
+            std::error_code ec;
+            if (!std::filesystem::exists(dir.File("data/" + name)))
+                std::filesystem::copy_file(std::string(ZUV_BINARY_DIR) + "/content/server/" + name,
+                                           dir.File("data/" + name), ec);
         }
     }
 
@@ -147,6 +165,7 @@ protected:
     zuv::GameObject* managers = nullptr;
     scene::PlayWorld world;
     scene::MenuScreen screen;
+    ASSETBUNDLE* delivery = nullptr;
 };
 
 }  // namespace menu_test
