@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
+#include "platform/io/Links.h"
 #include "platform/io/Trace.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Offscreen.h"
@@ -200,6 +201,7 @@ GameOptions& AddGameOptions(CLI::App& cli) {
 
 int RunGame(const GameOptions& options) {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    zuv::Links::SetHeadless(options.headless);  // headless runs record links instead of opening them
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
     int logListener = Log::AddListener([](std::string_view line) { Trace::Emit("log", {{"text", std::string(line)}}); });
 

@@ -5,7 +5,8 @@ using namespace zuv;
 namespace scene {
 
 // Each skin differs from every other in its colours, and neighbours in the shop differ in their
-// pattern too, so the grid reads at a glance.
+// pattern too, so the grid reads at a glance. The renderer keeps the pictures of 16 materials, so
+// the shop open over a run's ball draws without making any anew; keep the table below that.
 const std::vector<Material>& BallSkins() {
     static const std::vector<Material> skins = {
         {"Pearl", Color::RGB(0xF4F6FF), Color::RGB(0xBFD3FF), 0, 0.8f},

@@ -24,6 +24,7 @@ TEST_F(ShopManagerTest, FirstRunShowsSkinZeroInUseAndEveryOtherLocked) {
 TEST_F(ShopManagerTest, EachEntryPreviewsItsOwnSkinAndTheSkinsLookDifferent) {
     const auto& skins = scene::BallSkins();
     ASSERT_GE(skins.size(), 10u);
+    EXPECT_LT(skins.size(), 16u) << "the renderer keeps 16 ball pictures: more would be made anew every frame";
     std::set<std::tuple<uint32_t, uint32_t>> colours;
     for (size_t k = 0; k < skins.size(); ++k) {
         zuv::GameObject* preview = Find("Ball_" + std::to_string(k) + "/Preview");

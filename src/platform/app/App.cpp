@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
+#include "platform/io/Links.h"
 #include "platform/core/FrameClock.h"
 #include "platform/app/Headless.h"
 #include "platform/input/Input.h"
@@ -49,6 +50,9 @@ int App::Run(const AppOptions& options) {
     // Headless, the device mixes in step with game time; in a window it plays on the sound card
     // (or, without one, runs silent and says so once).
     AudioDevice::Open(options.headless);
+    // Headless runs (tests, scripted runs) record the links they would open instead of starting a
+    // browser or the store.
+    Links::SetHeadless(options.headless);
     int code = options.headless ? RunHeadless(options) : RunWindow(options);
     AudioDevice::Close();
     return code;
