@@ -183,6 +183,7 @@ void ADS::StartLoadCycle(int iType) {
 
 void ADS::Show_Interstitial() {
     iTypeAd = kInter;
+    if (shownInter.open) return;  // the one on the screen opens the results when it closes
     if (!interstitialAd || !interstitialAd->IsLoaded()) return ShowFail_Inter();
     shownInter = Shown{interstitialAd, true, false, 0};
     TraceAd(kInter, "show");
