@@ -46,7 +46,9 @@ struct Options {
 };
 
 Options options;
-InputScript input;      // --input: the game's own script format drives the recorder
+// --input: the game's own script format drives the recorder. The script lives in Run(), so that it
+// stops listening to the trace before the process's statics go.
+InputScript* input = nullptr;
 bool scripted = false;
 
 struct ScriptKey {
@@ -154,21 +156,21 @@ int RunHeadless(ScriptPlayer& script) {
     auto deliver = Engine::Get().pollInput;
     Engine::Get().pollInput = [deliver] {
         deliver();
-        if (scripted) input.BeforeInput();
+        if (scripted) input->BeforeInput();
     };
-    if (scripted) input.Start();
+    if (scripted) input->Start();
     // Without an Escape the session ends a second after the script's last key.
     double limit = options.maxSeconds > 0 ? options.maxSeconds : script.LastTime() + 1.0;
     while (!ended && Time::time() < limit) {
         script.Before(Time::time() + options.dt);
         Headless::Frame();
-        if (scripted && (input.quitRequested() || input.failed())) break;
-        if (scripted && options.maxSeconds <= 0 && !input.finished()) limit = std::max(limit, Time::time() + 1.0);
+        if (scripted && (input->quitRequested() || input->failed())) break;
+        if (scripted && options.maxSeconds <= 0 && !input->finished()) limit = std::max(limit, Time::time() + 1.0);
     }
     if (!ended) recorder->EndRecording();
     Engine::Get().Reset();
     AudioDevice::Close();
-    return scripted && input.failed() ? 3 : 0;
+    return scripted && input->failed() ? 3 : 0;
 }
 
 int RunWindow(ScriptPlayer& script) {
@@ -184,16 +186,16 @@ int RunWindow(ScriptPlayer& script) {
         recorder->onEnd = [&window] { window.Quit(); };
         Engine::Get().pollInput = [&script] {
             script.Deliver(Time::time());
-            if (scripted) input.BeforeInput();
+            if (scripted) input->BeforeInput();
         };
-        if (scripted) input.Start();
+        if (scripted) input->Start();
     });
     window.onFrameDrawn = [&window] {
-        if (scripted && (input.quitRequested() || input.failed())) window.Quit();
+        if (scripted && (input->quitRequested() || input->failed())) window.Quit();
     };
     int code = window.Run(app);  // closing the window destroys the recorder, which keeps the recording
     AudioDevice::Close();
-    return code != 0 ? code : scripted && input.failed() ? 3 : 0;
+    return code != 0 ? code : scripted && input->failed() ? 3 : 0;
 }
 
 int Run() {
@@ -205,6 +207,7 @@ int Run() {
     if (!options.keys.empty())
         if (std::string why = ReadScript(options.keys, keys); !why.empty()) return Fail(why);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
+    InputScript inputScript;
     if (!options.input.empty()) {
         int badStep = 0;
         Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
@@ -214,7 +217,8 @@ int Run() {
             Fail(loaded.error().message);
             return 3;
         }
-        input = std::move(*loaded);
+        inputScript = std::move(*loaded);
+        input = &inputScript;
         scripted = true;
     }
     int logListener = Log::AddListener([](std::string_view line) {
@@ -225,6 +229,8 @@ int Run() {
     ScriptPlayer script(std::move(keys));
     int code = options.headless ? RunHeadless(script) : RunWindow(script);
     Log::RemoveListener(logListener);
+    input = nullptr;
+    scripted = false;
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
     return code;
 }
