@@ -68,6 +68,7 @@ public:
     // After each frame: the exit code once the session is over, else -1.
     int AfterFrame(double frameSeconds) {
         watch.AfterFrame();
+        Trace::Flush();
         PlayerController* ball = PlayerController::instance;
         bool playing = ball && GAMEPLAY::instance && GAMEPLAY::instance->gameObject()->activeInHierarchy();
         if (options.autoplay && playing) autoplay.AfterFrame(*ball, frameSeconds);
