@@ -1,5 +1,8 @@
 #include "ads/ADS.h"
 
+#include "audio/SFX.h"
+#include "menu/InfoLevel.h"
+#include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
 
 using namespace zuv;
@@ -93,6 +96,12 @@ void ADS::ShowReward_DiamondMenu() {
 
 void ADS::ShowReward_DiamondMenu_Not() {
     idReward = 2;
+    Show_Reward();
+}
+
+void ADS::ShowReward_UnlockLevel(InfoLevel* infoLevel) {
+    idReward = 3;
+    LevelUnlock = infoLevel;
     Show_Reward();
 }
 
@@ -337,6 +346,21 @@ void ADS::ShowConnectFail() {
 void ADS::PayReward(int32_t id) {
     bool paid = false;
     switch (id) {
+    case 1:
+        paid = MENUGAME::instance != nullptr;
+        if (paid) MENUGAME::instance->AdsDone_DiamondMenu();
+        break;
+    case 2:
+        paid = MENUGAME::instance != nullptr;
+        if (paid) MENUGAME::instance->AdsDone_DiamondMenu_Not();
+        break;
+    case 3:
+        paid = static_cast<bool>(LevelUnlock);  // the entry may have gone with its menu
+        if (paid) {
+            if (SFX::instance) SFX::instance->Sound_Play();
+            LevelUnlock->UnlockLevel();
+        }
+        break;
     default:
         break;
     }

@@ -76,13 +76,8 @@ public:
     void ShowInter_EndGame();
     void ShowReward_DiamondMenu();
     void ShowReward_DiamondMenu_Not();
+    void ShowReward_UnlockLevel(InfoLevel* infoLevel);
     // Template only so that the entry's class need not be complete here; call it with the entry.
-    template <class Entry = InfoLevel>
-    void ShowReward_UnlockLevel(Entry* infoLevel) {
-        idReward = 3;
-        LevelUnlock = infoLevel;
-        Show_Reward();
-    }
     template <class Entry = InfoShop>
     void ShowReward_UnlockBall(Entry* infoShop) {
         idReward = 4;

@@ -2,6 +2,7 @@
 // designers' play-map; the render check scene.
 #include <CLI/CLI.hpp>
 
+#include "app/AdsOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--software", o.software, "Draw with the software rasteriser");
     cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
+    AdsOptions adsOptions;
+    AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);

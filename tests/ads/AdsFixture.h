@@ -36,6 +36,7 @@ struct AdsFixture : testing::Test {
     void SetUp() override {
         Headless::Install();
         AdNetwork::Get().Reset();
+        events.clear();
         listener = Trace::AddListener([this](const Trace::Event& e) { events.push_back(e); });
     }
     void TearDown() override {

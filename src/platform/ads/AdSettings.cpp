@@ -1,6 +1,7 @@
 #include "platform/ads/AdSettings.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
@@ -11,6 +12,12 @@ namespace zuv {
 namespace {
 
 constexpr size_t kMaxOrderEvents = 8;  // enough for doubled events; more is a typo
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 
 Error FieldError(std::string_view field, std::string_view why) {
     return Error{"ads settings: \"" + std::string(field) + "\" " + std::string(why)};
@@ -29,7 +36,7 @@ Status ReadNumber(const Json& o, const char* key, double lo, double hi, double& 
     if (!o.Get(key).IsNumber()) return FieldError(key, "must be a number");
     double v = o.Get(key).AsFloat();
     if (!std::isfinite(v) || v < lo || v > hi)
-        return FieldError(key, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+        return FieldError(key, "must lie between " + Number(lo) + " and " + Number(hi));
     out = v;
     return Ok{};
 }
