@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/io/Json.h"
@@ -36,8 +38,21 @@ DATA::~DATA() {
 void DATA::Awake() {
     if (!instance) instance = this;
     strData = AssetData;
-    // A fresh install reads version 0; any other version than ours starts the progress over.
-    if (GetData(KEY_OPENGAME) != VERSION) ResetProgress();
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    // A fresh install reads version 0; any other version than ours starts the progress over, after
+    // a copy of it is kept (a newer version's progress survives a downgrade that way). A version
+    // that could not be read wipes nothing; only a store that cannot be opened at all starts the
+    // session from the first-run defaults, kept in memory.
+    zuv::Result<int32_t> version = ReadData(KEY_OPENGAME);
+    if (!version.ok()) {
+        if (!store.IsOpen()) {
+            ResetProgress();
+            WarnUnsaved("the progress store cannot be opened");
+        }
+    } else if (*version != VERSION) {
+        if (*version != 0) store.KeepCopy(".version-" + std::to_string(*version));
+        ResetProgress();
+    }
     if (GetData(KEY_VERRATE) != verRate) {
         SetData(KEY_TARGETSHOWRATE, 3);
         SetData(KEY_VERRATE, verRate);
@@ -49,7 +64,9 @@ void DATA::Start() {
 }
 
 void DATA::ResetProgress() {
-    zuv::KeyValueStore::Instance().DeleteAll();
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool inTransaction = store.Begin();
+    store.DeleteAll();
     SetData(Key(KEY_LEVEL, 1), 1);
     SetData(Key(KEY_LEVEL, 2), 1);
     SetData(Key(KEY_LEVEL, 3), 1);
@@ -59,6 +76,7 @@ void DATA::ResetProgress() {
     SetData(KEY_ITEM_SELECTED, 0);
     // Written last: a reset cut short by a crash is redone at the next start.
     SetData(KEY_OPENGAME, VERSION);
+    if (inTransaction && !store.Commit()) store.Rollback();
 }
 
 // [SECTION] Levels and skins
@@ -106,7 +124,9 @@ void DATA::Set_Item_Selected(int id) {
 bool DATA::CheckAutoShowRate() {
     countRate = Sum(countRate, 1);
     bool due = false;
-    int32_t target = GetData(KEY_TARGETSHOWRATE);
+    zuv::Result<int32_t> stored = ReadData(KEY_TARGETSHOWRATE);
+    if (!stored.ok()) return false;  // unknown target: never a prompt on every return
+    int32_t target = *stored;
     if (countRate >= target) {
         countRate = 0;
         SetData(KEY_TARGETSHOWRATE, Sum(target, 1));  // each prompt waits one return longer
@@ -134,17 +154,27 @@ void DATA::Get_CountShowRate(int iData) {
 
 // [SECTION] Runs and diamonds
 
+// The payout, the level's best stars and the star total land together or not at all: a kill
+// between them would leave the total short of the sum of the best stars for good.
 void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
-    int32_t balance = GetData(KEY_DIAMOND);
-    // The results panel counts up from here to the booked balance.
-    ShowNumber(txtDiamondEnd, balance);
-    SetData(KEY_DIAMOND, Sum(balance, iDiamondPlus));
-
     std::string starKey = Key(KEY_LEVEL_STAR, idLevel);
-    int32_t old = GetData(starKey);
-    if (old >= iStar) return;
-    SetData(starKey, iStar);
-    SetData(KEY_STAR, Sum(GetData(KEY_STAR), int64_t{iStar} - old));
+    zuv::Result<int32_t> balance = ReadData(KEY_DIAMOND);
+    zuv::Result<int32_t> old = ReadData(starKey);
+    zuv::Result<int32_t> total = ReadData(KEY_STAR);
+    if (!balance.ok() || !old.ok() || !total.ok()) {
+        WarnUnsaved("the run's result could not be booked: the progress store cannot be read");
+        return;
+    }
+    // The results panel counts up from here to the booked balance.
+    ShowNumber(txtDiamondEnd, *balance);
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool inTransaction = store.Begin();
+    SetData(KEY_DIAMOND, Sum(*balance, iDiamondPlus));
+    if (*old < iStar) {
+        SetData(starKey, iStar);
+        SetData(KEY_STAR, Sum(*total, int64_t{iStar} - *old));
+    }
+    if (inTransaction && !store.Commit()) store.Rollback();
 }
 
 void DATA::GetDiamondMenu() {
@@ -173,14 +203,21 @@ void DATA::UpDiamondEnd(int iPlus) {
 }
 
 void DATA::AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus) {
-    int32_t balance = GetData(KEY_DIAMOND);
+    zuv::Result<int32_t> stored = ReadData(KEY_DIAMOND);
+    if (!stored.ok()) {
+        WarnUnsaved("diamonds could not be added: the progress store cannot be read");
+        return;
+    }
+    int32_t balance = *stored;
     int32_t now = Sum(balance, iPlus);
     // When the disk refuses the write, the label keeps showing what the store holds.
     CountTo(label, SetData(KEY_DIAMOND, now) ? now : balance);
 }
 
 bool DATA::isCheckDiamondLevel(int price) {
-    int32_t balance = GetData(KEY_DIAMOND);
+    zuv::Result<int32_t> stored = ReadData(KEY_DIAMOND);
+    if (!stored.ok()) return false;  // an unknown balance buys nothing
+    int32_t balance = *stored;
     if (balance < price) return false;
     int32_t now = Sum(balance, -int64_t{price});
     // A payment the store did not keep buys nothing.
@@ -192,7 +229,9 @@ bool DATA::isCheckDiamondLevel(int price) {
 // [SECTION] Developer reset
 
 void DATA::TEST() {
-    zuv::KeyValueStore::Instance().DeleteAll();
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool inTransaction = store.Begin();
+    store.DeleteAll();
     for (int id = 1; id <= 300; ++id) {
         SetData(Key(KEY_LEVEL, id), 1);
         SetData(Key(KEY_LEVEL_STAR, id), 3);
@@ -203,6 +242,7 @@ void DATA::TEST() {
     SetData(Key(KEY_ITEM, 0), 1);
     SetData(KEY_ITEM_SELECTED, 0);
     // No data version is written, so the next start of the app wipes all of this again.
+    if (inTransaction && !store.Commit()) store.Rollback();
 }
 
 // [SECTION] Catalogue
@@ -237,8 +277,24 @@ int32_t DATA::GetData(std::string_view key) {
     return zuv::KeyValueStore::Instance().GetInt(key);
 }
 
+zuv::Result<int32_t> DATA::ReadData(std::string_view key) {
+    zuv::Result<std::optional<int32_t>> value = zuv::KeyValueStore::Instance().Read(key);
+    if (!value.ok()) return value.error();
+    return value->value_or(0);
+}
+
+// Once a session: the player hears that progress is not being kept, not at every write.
+void DATA::WarnUnsaved(const std::string& why) {
+    static bool warned = false;
+    zuv::Log::Line("Progress: " + why);
+    if (warned) return;
+    warned = true;
+    zuv::Trace::Emit("notice", {{"text", "Progress cannot be saved"}, {"why", why}});
+}
+
 bool DATA::SetData(std::string_view key, int32_t i) {
     bool written = zuv::KeyValueStore::Instance().SetInt(key, i);
+    if (!written) WarnUnsaved("a change could not be saved");
     if (zuv::Trace::On()) {
         zuv::Trace::Event event = {{"key", key}, {"value", i}};
         if (!written) event["ok"] = false;  // the store refused it; the log says why

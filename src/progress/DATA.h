@@ -9,6 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjectRef.h"
+#include "platform/core/Result.h"
 #include "platform/ui/Text.h"
 #include "progress/InfoDataLevel.h"
 
@@ -78,7 +79,11 @@ public:
     static void getJsonDataLevel();
 
 private:
+    // The stored value; absent is 0, and so is a value that could not be read (for display only).
     int32_t GetData(std::string_view key);
+    // Keeps "could not be read" apart: changes computed from a value must not be made without it.
+    zuv::Result<int32_t> ReadData(std::string_view key);
+    void WarnUnsaved(const std::string& why);
     bool SetData(std::string_view key, int32_t i);
     static std::string Key(std::string_view prefix, int id);
     void ResetProgress();

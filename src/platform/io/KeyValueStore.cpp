@@ -166,7 +166,32 @@ bool KeyValueStore::Reopen() {
     }
     openError.clear();
     Log::Line("KeyValueStore: " + path + " is open again; progress is saved");
+    WriteUnsaved();
     return true;
+}
+
+// What the session wrote while the file was closed goes into it only when the file holds nothing
+// yet: a store with progress of its own (it was locked by another copy of the game) is not
+// overwritten with this session's view of it.
+void KeyValueStore::WriteUnsaved() {
+    if (unsaved.empty()) return;
+    std::map<std::string, int32_t, std::less<>> pending;
+    pending.swap(unsaved);
+    unsavedFromScratch = false;
+    sqlite3_stmt* stmt = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM kv LIMIT 1", -1, &stmt, nullptr) == SQLITE_OK)
+        empty = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    if (!empty) {
+        Log::Line("KeyValueStore: " + path + " holds progress of its own; " + std::to_string(pending.size()) +
+                  " values of this session that could not be saved are dropped");
+        return;
+    }
+    bool ok = Begin();
+    for (const auto& [key, value] : pending) ok = ok && SetInt(key, value);
+    if (ok && Commit()) Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values kept in memory");
+    else Rollback();
 }
 
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -258,7 +283,8 @@ bool KeyValueStore::Fail(const char* what) {
 
 Result<std::optional<int32_t>> KeyValueStore::Read(std::string_view key) {
     if (!db && !Reopen()) {
-        Fail("read");
+        if (auto kept = unsaved.find(key); kept != unsaved.end()) return std::optional<int32_t>(kept->second);
+        if (unsavedFromScratch) return std::optional<int32_t>();
         return Error{"the progress store " + path + " is not open"};
     }
     sqlite3_bind_text(getStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -286,7 +312,10 @@ bool KeyValueStore::HasKey(std::string_view key) {
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
-    if (!db && !Reopen()) return Fail("write");
+    if (!db && !Reopen()) {
+        unsaved.insert_or_assign(std::string(key), value);
+        return Fail("write");
+    }
     sqlite3_bind_text(setStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(setStmt, 2, value);
     bool ok = sqlite3_step(setStmt) == SQLITE_DONE;
@@ -297,11 +326,28 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
 }
 
 bool KeyValueStore::DeleteAll() {
-    if (!db && !Reopen()) return Fail("delete");
+    if (!db && !Reopen()) {
+        unsaved.clear();
+        unsavedFromScratch = true;
+        return Fail("delete");
+    }
     bool ok = sqlite3_step(deleteStmt) == SQLITE_DONE;
     if (!ok) Fail("delete");
     sqlite3_reset(deleteStmt);
     return ok;
+}
+
+bool KeyValueStore::KeepCopy(const std::string& suffix) {
+    if (!db && !Reopen()) return Fail("copy");
+    std::string target = path + suffix;
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(stmt, 1, target.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    if (!ok) return Fail("copy");
+    Log::Line("KeyValueStore: kept a copy of " + path + " as " + target);
+    return true;
 }
 
 // Transactions nest: only the outermost Begin and Commit reach SQLite.

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +26,9 @@ public:
     // A store of its own at path. A file that is not a sound database is moved aside untouched,
     // a fresh store is started and every row that can still be read is copied into it. A store
     // that cannot be opened (locked by another process, an unusable folder) stays closed: reads
-    // give 0, writes fail, and later calls try to open it again now and then.
+    // give 0, writes fail, and later calls try to open it again now and then. Meanwhile the
+    // values written are kept in memory, so the session reads back what it wrote; when the file
+    // opens and holds nothing yet, they are written to it.
     explicit KeyValueStore(std::string path);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -45,6 +49,9 @@ public:
     bool Commit();
     void Rollback();
 
+    // A copy of the whole store beside it, named path + suffix (kept before a wipe).
+    bool KeepCopy(const std::string& suffix);
+
     // Rows copied from a damaged file when the store was opened (0 when nothing was damaged).
     int SalvagedRows() const { return salvaged; }
 
@@ -60,11 +67,14 @@ private:
     std::string MoveAside();  // the path the damaged file went to, empty when it stayed
     void Salvage(const std::string& aside);
     bool Reopen();  // a closed store tries again, at most once a second
+    void WriteUnsaved();
     bool Fail(const char* what);
 
     std::string path;
     std::string openError;  // why the store could not be opened
     std::chrono::steady_clock::time_point lastAttempt;
+    std::map<std::string, int32_t, std::less<>> unsaved;  // written while the file could not be opened
+    bool unsavedFromScratch = false;  // deleted everything while closed: absent keys read as absent
     int transactionDepth = 0;
     int salvaged = 0;
     sqlite3* db = nullptr;

@@ -253,7 +253,8 @@ TEST_F(HttpTest, EveryServerFaultEndsInItsErrorFlagAndNeverInSuccess) {
 }
 
 TEST_F(HttpTest, OnlyWebAddressesAreFetched) {
-    // A port that was free a moment ago: nothing listens there.
+    // A port held by a socket that never listens: connections to it are refused, and no other test
+    // running meanwhile can take it.
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -261,7 +262,6 @@ TEST_F(HttpTest, OnlyWebAddressesAreFetched) {
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
     std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/song_2";
 
     zuv::test::LogCapture log;
@@ -274,6 +274,7 @@ TEST_F(HttpTest, OnlyWebAddressesAreFetched) {
         EXPECT_FALSE(request->IsHttpError());
         EXPECT_TRUE(request->Body().empty());
     }
+    ::close(probe);
 }
 
 // Releasing a request in the middle of a transfer that would otherwise hang for ten minutes.

@@ -287,7 +287,7 @@ TEST(KeyValueStore, ATransactionLandsWholeOrNotAtAll) {
 }
 
 // A store that could not be opened says why on each failed write, tells a failed read apart from
-// an absent key, and opens once the obstacle is gone.
+// an absent key, keeps the session's writes in memory and saves them once the obstacle is gone.
 TEST(KeyValueStore, AClosedStoreSaysWhyAndOpensWhenItCan) {
     TempDir dir;
     std::string folder = dir.File("data");
@@ -298,7 +298,9 @@ TEST(KeyValueStore, AClosedStoreSaysWhyAndOpensWhenItCan) {
     EXPECT_FALSE(store.SetInt("KEY_DIAMOND", 1));
     EXPECT_TRUE(log.Heard("the store is not open"));
     EXPECT_FALSE(log.Heard("out of memory"));
-    EXPECT_FALSE(store.Read("KEY_DIAMOND").ok());
+    EXPECT_FALSE(store.Read("KEY_STAR").ok());         // never written: unknown, not 0
+    EXPECT_EQ(*store.Read("KEY_DIAMOND").value(), 1);  // the session reads back what it wrote
+    store.SetInt("KEY_ITEM_SELECTED", 4);
 
     std::filesystem::remove(folder);
     std::filesystem::create_directory(folder);
@@ -311,6 +313,8 @@ TEST(KeyValueStore, AClosedStoreSaysWhyAndOpensWhenItCan) {
     ASSERT_TRUE(store.Read("KEY_DIAMOND").ok());
     EXPECT_EQ(*store.Read("KEY_DIAMOND").value(), 7);
     EXPECT_FALSE(store.Read("KEY_ABSENT")->has_value());
+    KeyValueStore reopened(folder + "/progress.db");  // what was kept in memory reached the file
+    EXPECT_EQ(reopened.GetInt("KEY_ITEM_SELECTED"), 4);
 }
 
 }  // namespace
