@@ -4,6 +4,8 @@
 #include "menu/InfoLevel.h"
 #include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
+#include "shop/GAMEMANAGER.h"
+#include "shop/InfoShop.h"
 
 using namespace zuv;
 
@@ -102,6 +104,12 @@ void ADS::ShowReward_DiamondMenu_Not() {
 void ADS::ShowReward_UnlockLevel(InfoLevel* infoLevel) {
     idReward = 3;
     LevelUnlock = infoLevel;
+    Show_Reward();
+}
+
+void ADS::ShowReward_UnlockBall(InfoShop* infoShop) {
+    idReward = 4;
+    BallUnlock = infoShop;
     Show_Reward();
 }
 
@@ -339,6 +347,11 @@ void ADS::OpenResults() {
 // The connection-failure notice of the screen that asked: ids 1 to 4 come from the menus, 5 to 7
 // from the gameplay screen.
 void ADS::ShowConnectFail() {
+    if (!GAMEMANAGER::instance) return;
+    if (idReward < 5)
+        GAMEMANAGER::instance->Auto_ConnectFail_Menu_Show();
+    else
+        GAMEMANAGER::instance->Auto_ConnectFail_Play_Show();
 }
 
 // Pays a reward to the screen that asked for it. `paid` is false for an id outside 1 to 7 or an
@@ -360,6 +373,10 @@ void ADS::PayReward(int32_t id) {
             if (SFX::instance) SFX::instance->Sound_Play();
             LevelUnlock->UnlockLevel();
         }
+        break;
+    case 4:
+        paid = static_cast<bool>(BallUnlock);
+        if (paid) BallUnlock->AdsDone_BallUnlock();
         break;
     default:
         break;

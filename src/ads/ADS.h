@@ -77,13 +77,7 @@ public:
     void ShowReward_DiamondMenu();
     void ShowReward_DiamondMenu_Not();
     void ShowReward_UnlockLevel(InfoLevel* infoLevel);
-    // Template only so that the entry's class need not be complete here; call it with the entry.
-    template <class Entry = InfoShop>
-    void ShowReward_UnlockBall(Entry* infoShop) {
-        idReward = 4;
-        BallUnlock = infoShop;
-        Show_Reward();
-    }
+    void ShowReward_UnlockBall(InfoShop* infoShop);
     void ShowReward_Continues();
     void ShowReward_x2Diamond();
     void ShowReward_WinDiamond();

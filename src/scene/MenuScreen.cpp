@@ -137,7 +137,7 @@ GameObject* BuildLevelEntry() {
 
 // [SECTION] Header and spectrum
 
-void BuildSpectrum(GameObject* root) {
+void BuildSpectrum(GameObject* root, MenuScreen& s) {
     GameObject* wave = Element("WaveMusic", root, {0.5f, 0}, {1040, 425}, {0, kSpectrumBottom}, {0.5f, 0});
     const float step = 1040.0f / kSpectrumBars;
     for (int k = 0; k < kSpectrumBars; ++k) {
@@ -147,8 +147,7 @@ void BuildSpectrum(GameObject* root) {
         float edge = static_cast<float>(k < kSpectrumBars / 2 ? k : kSpectrumBars - 1 - k) / (kSpectrumBars / 2);
         Color c = Color::RGB(edge > 0.5f ? kCyan : 0xB15CFF, 0.4f + 0.3f * edge);
         AddImage(bar, "", c, false);
-        auto* marker = bar->AddComponent<InfoWaveMusic>();
-        if (MUSIC::instance) MUSIC::instance->visualizerObjects.emplace_back(marker);
+        s.bars.push_back(bar->AddComponent<InfoWaveMusic>());
     }
 }
 
@@ -162,17 +161,13 @@ Text* BuildCounter(GameObject* header, const char* name, const char* icon, float
     return AddText(value, "0", 48, kTextBright, true, TextAlign::Left);
 }
 
-void BuildHeader(GameObject* root) {
+void BuildHeader(GameObject* root, MenuScreen& s) {
     GameObject* header = Element("Header", root, {0.5f, 1}, {1080, kHeaderHeight}, {0, 0}, {0.5f, 1});
     GameObject* title = Element("Title", header, {0.5f, 1}, {1000, 130}, {0, -110});
     AddText(title, "ZUV STEPPER", 92, kTextBright, true);
 
-    Text* stars = BuildCounter(header, "StarMenu", "icon_star", -360);
-    Text* diamonds = BuildCounter(header, "DiamondMenu", "icon_diamond", -70);
-    if (DATA::instance) {
-        DATA::instance->txtStarMenu = stars;
-        DATA::instance->txtDiamondMenu = diamonds;
-    }
+    s.txtStarMenu = BuildCounter(header, "StarMenu", "icon_star", -360);
+    s.txtDiamondMenu = BuildCounter(header, "DiamondMenu", "icon_diamond", -70);
 
     GameObject* free = Element("ButtonAds_DiamondMenu", header, {0.5f, 1}, {230, 96}, {200, -250});
     AddImage(free, "menu_btn_free");
@@ -318,7 +313,7 @@ void RegisterMenuPrefabs() {
     Prefabs::Register("LevelSpawn", [] { return BuildLevelEntry(); });
 }
 
-MenuScreen BuildMenuScreen(GameObject* gameplayScreen) {
+MenuScreen BuildMenuScreen(GameObject* gameplayScreen, DATA* store, MUSIC* music) {
     RegisterMenuPrefabs();
     Engine::Get().BeginBuild();
     MenuScreen s;
@@ -333,8 +328,8 @@ MenuScreen BuildMenuScreen(GameObject* gameplayScreen) {
 
     GameObject* background = Element("Background", s.root, {0.5f, 0.5f}, {1080, 1920}, {0, 0});
     AddImage(background, "menu_bg", Color{}, false);
-    BuildSpectrum(s.root);
-    BuildHeader(s.root);
+    BuildSpectrum(s.root, s);
+    BuildHeader(s.root, s);
     BuildLevelPanel(s.root, m);
     GameObject* shop = BuildPanel(s.root, "SHOP", "Ball shop");
     GameObject* setting = BuildPanel(s.root, "SETTING", "Settings");
@@ -348,6 +343,15 @@ MenuScreen BuildMenuScreen(GameObject* gameplayScreen) {
     BuildRate(s.root, m);
     BuildNotDiamond(s.root, m);
     BuildLoading(s.root, m);
+
+    if (!store) store = DATA::instance;
+    if (store) {
+        store->txtStarMenu = s.txtStarMenu;
+        store->txtDiamondMenu = s.txtDiamondMenu;
+    }
+    if (!music) music = MUSIC::instance;
+    if (music)
+        for (InfoWaveMusic* bar : s.bars) music->visualizerObjects.emplace_back(bar);
     Engine::Get().EndBuild(s.root);
     return s;
 }

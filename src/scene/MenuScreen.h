@@ -4,9 +4,15 @@
 // level entry template the level list is cloned from.
 #pragma once
 
-#include "platform/core/GameObject.h"
+#include <vector>
 
+#include "platform/core/GameObject.h"
+#include "platform/ui/Text.h"
+
+class DATA;
+class InfoWaveMusic;
 class MENUGAME;
+class MUSIC;
 
 namespace scene {
 
@@ -28,12 +34,16 @@ struct MenuScreen {
     // Where the shop and the settings put their content: an empty area under each tab's title.
     zuv::GameObject* shopContent = nullptr;
     zuv::GameObject* settingContent = nullptr;
+    zuv::Text* txtStarMenu = nullptr;      // the progress store's menu counters
+    zuv::Text* txtDiamondMenu = nullptr;
+    std::vector<InfoWaveMusic*> bars;      // the music player's spectrum bars, in sample order
 };
 
-// Builds the menu screen at the scene root in build mode, wired to the gameplay screen's root and
-// to the progress store's menu labels and the music player's bars when those managers exist. The
+// Builds the menu screen at the scene root in build mode, wired to the gameplay screen's root.
+// The counters and the bars are handed to `store` and `music`, or, when those are not given, to
+// the live managers if there are any (a scene that wakes its managers later passes them). The
 // overlay is opaque and the level tab selected; the list is built later by LoadDataLevel.
-MenuScreen BuildMenuScreen(zuv::GameObject* gameplayScreen);
+MenuScreen BuildMenuScreen(zuv::GameObject* gameplayScreen, DATA* store = nullptr, MUSIC* music = nullptr);
 
 // The content area of a tab panel ("MENUGAME/<panel>/Content"), for code that fills a tab.
 zuv::GameObject* TabContent(const MenuScreen& screen, int tab);
