@@ -12,6 +12,7 @@
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
+#include "scene/AdManager.h"
 #include "scene/MenuScreen.h"
 #include "scene/RunManagers.h"
 #include "scene/SettingsPanels.h"
@@ -70,7 +71,10 @@ void BuildManagers(GameScene& s) {
     s.music = music->AddComponent<MUSIC>();
     s.music->auSource = musicSource;
 
+    s.ads = Sleeping(BuildAdManager(s.managers));
+
     s.startup->GAMEMANAGER_OBJ = s.links->gameObject();
+    s.startup->ADS_OBJ = s.ads;
     s.startup->DATA_OBJ = data;
     s.startup->SFX_OBJ = effects;
     s.startup->MUSIC_OBJ = music;

@@ -24,6 +24,7 @@ struct GameScene {
     DATA* store = nullptr;
     SFX* effects = nullptr;
     MUSIC* music = nullptr;
+    zuv::GameObject* ads = nullptr;
     PlayWorld world;
     MENUGAME* menu = nullptr;
 };

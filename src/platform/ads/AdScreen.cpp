@@ -50,7 +50,7 @@ GameObject* AdScreen::Open(AdFormat format) {
     screen->rewarded = format == AdFormat::Rewarded;
     // The promotion's words; the art has none, since SVG text is not drawn.
     Label("Title", card, {0.5f, 1}, {0, -300}, {1000, 140}, 104, "ZUV Stepper");
-    Label("Line", card, {0.5f, 1}, {0, -400}, {1000, 70}, 44, "Hop to the beat. New songs every week.");
+    Label("Line", card, {0.5f, 1}, {0, -400}, {1000, 70}, 40, "Hop to the beat. New songs every week.");
     Label("Studio", card, {0.5f, 1}, {0, -860}, {1000, 70}, 40, "a TARVEN game");
     Label("Call", card, {0.5f, 0}, {0, 160}, {500, 120}, 56, "<color=#06361a>PLAY FREE</color>");
     Label("Badge", card, {0, 1}, {90, -60}, {140, 70}, 36, "Ad");
