@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/MUSIC.h"
+#include "authoring/MapCheck.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/app/App.h"
@@ -95,6 +96,10 @@ std::string InstallDesignerMap(int id) {
     Result<std::string> text = Files::ReadText(options.map);
     if (!text) return text.error().message;
     if (options.speed <= 0) return "--map needs --speed (units per second, e.g. 1000)";
+    // What the map check finds, before the run: the designer sees what to fix.
+    MapCheck check;
+    check.speed = static_cast<float>(options.speed);
+    for (const MapFinding& f : check.CheckText(*text).findings) Log::Line("play-map: " + options.map + ": " + f.Line());
     std::string root = Files::Join(Files::DataDir(), "play-map");
     std::error_code ec;
     std::filesystem::create_directories(Files::Join(root, "LevelData"), ec);

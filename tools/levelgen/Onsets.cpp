@@ -2,6 +2,7 @@
 
 #include <aubio/aubio.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
@@ -26,7 +27,8 @@ struct AubioOnset {
 
 }  // namespace
 
-zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double minGap) {
+zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double minGap,
+                                              const std::function<void(double done)>& progress) {
     auto bytes = zuv::Files::ReadBytes(oggPath);
     if (!bytes) return bytes.error();
     auto clip = zuv::AudioClip::FromOgg(std::move(*bytes), oggPath, true);
@@ -43,7 +45,13 @@ zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double
 
     std::vector<double> onsets;
     int64_t frame = 0;
+    const int64_t total = std::max<int64_t>(1, (*clip)->Frames());
+    int reported = -1;  // hundredths
     for (bool more = true; more;) {
+        if (progress && static_cast<int>(100 * std::min(frame, total) / total) != reported) {
+            reported = static_cast<int>(100 * std::min(frame, total) / total);
+            progress(reported / 100.0);
+        }
         for (int i = 0; i < kHop; ++i) {
             float left = 0, right = 0;
             if (more && !(*stream)->Frame(frame++, left, right)) more = false;
@@ -55,6 +63,7 @@ zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double
             if (onsets.empty() || t - onsets.back() >= minGap) onsets.push_back(t);
         }
     }
+    if (progress && reported != 100) progress(1.0);
     if (onsets.empty()) return zuv::Error{"levelgen: no onsets found in " + oggPath};
     return onsets;
 }

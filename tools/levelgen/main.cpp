@@ -8,6 +8,8 @@
 // gets a steady fallback rhythm, so the build always has a playable map.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>  // isatty: the bar redraws in place only on a terminal
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +20,8 @@
 #include "LevelGen.h"
 #include "Onsets.h"
 #include "authoring/MapCheck.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/io/Files.h"
 
 namespace {
 
@@ -32,7 +36,10 @@ std::optional<std::string> ReadFile(const std::string& path) {
 // Writes only when the text changed, so that an unchanged map does not rebuild what depends on it.
 bool WriteIfChanged(const std::string& path, const std::string& text) {
     if (auto old = ReadFile(path); old && *old == text) return true;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    // A bare file name has no folder to make (and making "" would throw).
+    std::error_code made;
+    if (auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, made);
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -42,6 +49,14 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     return !ec;
+}
+
+// The length of an Ogg Vorbis song, 0 when it cannot be read.
+double SongSeconds(const std::string& oggPath) {
+    auto bytes = zuv::Files::ReadBytes(oggPath);
+    if (!bytes) return 0;
+    auto clip = zuv::AudioClip::FromOgg(std::move(*bytes), oggPath, true);
+    return clip ? (*clip)->Length() : 0;
 }
 
 // The song's length from a note file, 0 when it does not say.
@@ -107,6 +122,35 @@ int Write(const std::vector<double>& notes, const levelgen::Settings& s, const s
     return 0;
 }
 
+// A bar on stderr while a long song is analysed: redrawn in place on a terminal, a line per quarter
+// in a log.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::string what) : what(std::move(what)), terminal(isatty(STDERR_FILENO) != 0) {}
+    void operator()(double done) {
+        int percent = static_cast<int>(done * 100 + 0.5);
+        if (terminal) {
+            int filled = percent * kWidth / 100;
+            std::fprintf(stderr, "\r%s [%s%s] %3d%%", what.c_str(), std::string(static_cast<size_t>(filled), '#').c_str(),
+                         std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), percent);
+            if (percent == 100) std::fputc('\n', stderr);
+        } else if (percent / 25 != lastQuarter) {
+            lastQuarter = percent / 25;
+            std::fprintf(stderr, "%s: %d%%\n", what.c_str(), lastQuarter * 25);
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    static constexpr int kWidth = 40;
+    std::string what;
+    bool terminal;
+    int lastQuarter = -1;
+};
+
+// Songs longer than this get a progress bar while their notes are found.
+constexpr double kLongSong = 60;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +192,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!songPath.empty()) {
-        auto onsets = levelgen::DetectOnsets(songPath, levelgen::kMinGap);
+        const double songSeconds = SongSeconds(songPath);
+        std::function<void(double)> progress;
+        if (songSeconds > kLongSong) progress = ProgressBar("levelgen: finding the notes of " + songPath);
+        auto onsets = levelgen::DetectOnsets(songPath, levelgen::kMinGap, progress);
         if (!onsets) {
             std::cerr << onsets.error().message << "\n";
             return 1;
@@ -157,7 +204,7 @@ int main(int argc, char** argv) {
             std::cerr << "levelgen: cannot write " << notesOut << "\n";
             return 1;
         }
-        return Write(*onsets, {level, levelCount, speed}, outPath);
+        return Write(*onsets, {level, levelCount, speed}, outPath, songSeconds);
     }
     auto notes = ReadNotes(notesPath);
     if (!notes) {
