@@ -14,7 +14,7 @@ add_test(NAME songsynth.Deterministic
           -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)
 if(TARGET test_e2e)
   # Whole-game runs of the real binary on the generated level maps.
-  add_dependencies(test_e2e zuvstepper levels)
+  add_dependencies(test_e2e zuvstepper levels content_archives)
   target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 endif()
 if(TARGET test_play)
@@ -28,6 +28,15 @@ if(TARGET test_levelgen)
   if(TARGET content_audio)
     add_dependencies(test_levelgen content_audio)
   endif()
+endif()
+if(TARGET test_startup)
+  # Song delivery against the local content server (its code compiled in) and the packed archives;
+  # the spawner needs the level maps.
+  target_sources(test_startup PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver/ContentServer.cpp)
+  target_include_directories(test_startup PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver)
+  target_link_libraries(test_startup PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+  target_compile_definitions(test_startup PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
+  add_dependencies(test_startup content_archives levels)
 endif()
 if(TARGET test_menu)
   # The menu plays the generated songs and starts levels on the generated maps; its screenshots

@@ -28,6 +28,7 @@
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
 #include "scene/SplashScene.h"
+#include "startup/ContentSettings.h"
 
 using namespace zuv;
 
@@ -196,11 +197,16 @@ GameOptions& AddGameOptions(CLI::App& cli) {
     cli.add_option("--max-seconds", o.maxSeconds, "End with exit code 4 after this much game time")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random choices (background sets)");
+    cli.add_option("--content-url", o.contentUrl, "Content server address ending in song_ (https:, or http: on 127.0.0.1)");
+    cli.add_option("--content-ca", o.contentCa, "Trust this CA file for the content server too");
     return o;
 }
 
 int RunGame(const GameOptions& options) {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
+    if (!content) return Fail(content.error().message);
+    ContentSettings::Use(*content);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
     int logListener = Log::AddListener([](std::string_view line) { Trace::Emit("log", {{"text", std::string(line)}}); });
 

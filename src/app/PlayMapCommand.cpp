@@ -42,6 +42,9 @@
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
+#include "scene/DownloadPanels.h"
+#include "startup/ASSETBUNDLE.h"
+#include "startup/ContentSettings.h"
 
 
 using namespace zuv;
@@ -57,6 +60,8 @@ struct Options {
     bool headless = false;
     double dt = 1.0 / 60.0;
     std::string dataDir;
+    std::string contentUrl;
+    std::string contentCa;
     std::string trace;
     std::string screenshot;
     int frames = 0;
@@ -168,7 +173,7 @@ public:
     // the first frame. What the start-up, the menu and the song delivery do when a level is
     // chosen. Empty, or why the level cannot be played.
     std::string Build(bool headlessAudio) {
-        scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
+        GameObject* managers = scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
         if (!options.map.empty()) {
             if (std::string why = InstallDesignerMap(id); !why.empty()) return why;
@@ -176,9 +181,16 @@ public:
             return "there is no level " + std::to_string(id) + " in the catalogue (" +
                    std::to_string(DATA::listLevels.size()) + " levels)";
         }
-        HandOverSong(id);
+        // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
+        // a designer's map brings its own.
+        const bool delivered = options.map.empty() && options.song.empty();
+        if (!delivered) HandOverSong(id);
         world = scene::BuildPlayWorld();
         world.screen->onRunOver = [this](std::string_view r) { result = std::string(r); };
+        if (delivered) {
+            delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);
+            delivery->onHome = [this] { result = "home"; };
+        }
         WireObserver();
         built = true;
         return {};
@@ -204,8 +216,16 @@ public:
         if (!built) return false;
         if (!spawned) {  // once the spawner has had its first-activation step
             spawned = true;
-            SpawnNode::instance->SpawnLevel(id);
+            if (delivery)
+                delivery->DownLoadLevel(id);  // spawns the level once the song is at hand
+            else
+                SpawnNode::instance->SpawnLevel(id);
         }
+        if (readyAt < 0 && SpawnNode::instance->MapSpawn) readyAt = Time::time();
+        // Headless without a script, nobody can press retry or home on the error panel.
+        if (options.headless && !scripted && result.empty() && delivery && delivery->ErrorNetwork &&
+            delivery->ErrorNetwork->activeSelf())
+            result = "download-error";
         PlayerController& ball = *PlayerController::instance;
         observer.AfterFrame(ball, *world.screen);
         score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
@@ -217,7 +237,8 @@ public:
             trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
         });
         // Without a player the run never starts; give up a while after the level is ready.
-        double limit = observer.startTime < 0 ? 30.0 : observer.startTime + lastTileTime + 30.0;
+        double ready = readyAt < 0 ? Time::time() : readyAt;  // a download may take its time
+        double limit = observer.startTime < 0 ? ready + 30.0 : observer.startTime + lastTileTime + 30.0;
         if (result.empty() && Time::time() > limit) result = "timeout";
         if (scripted && script.failed()) result = "script-error";
         if (scripted && script.quitRequested() && result.empty()) result = "quit";
@@ -231,6 +252,8 @@ public:
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (result == "timeout") return Fail("the run did not end (no --autoplay?)");
+        if (result == "download-error" || result == "home")
+            return Fail("the song of level " + std::to_string(id) + " could not be delivered (see the log above)");
         if (result == "script-error") return 3;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
@@ -262,6 +285,8 @@ private:
     int score = 0, stars = 0;
     bool built = false;
     bool spawned = false;
+    ASSETBUNDLE* delivery = nullptr;
+    double readyAt = -1;  // game time the level's tiles began to appear
 };
 
 // The frame as it stands, drawn by the software rasteriser at the canvas size.
@@ -351,6 +376,9 @@ int RunWindow(Session& session) {
 int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
+    if (!content) return Fail(content.error().message);
+    ContentSettings::Use(*content);
 
     TraceFile trace;
     if (!trace.Open(options.trace)) return Fail("cannot write the trace " + options.trace);
@@ -390,6 +418,8 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
+    cmd->add_option("--content-url", options.contentUrl, "content server address ending in song_ (https:, or http: on 127.0.0.1)");
+    cmd->add_option("--content-ca", options.contentCa, "trust this CA file for the content server too");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
     cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);

@@ -13,11 +13,13 @@
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
 #include "scene/AdManager.h"
+#include "scene/DownloadPanels.h"
 #include "scene/MenuScreen.h"
 #include "scene/RunManagers.h"
 #include "scene/SettingsPanels.h"
 #include "scene/ShopPanels.h"
 #include "shop/GAMEMANAGER.h"
+#include "startup/ASSETBUNDLE.h"
 #include "startup/LoadDataGame.h"
 #include "startup/OPENGAME.h"
 
@@ -96,6 +98,9 @@ void BuildScreens(GameScene& s) {
     BuildSettingsPanel(menu.settingContent, menu.root);
     BuildConnectFailMenu(*s.links, menu.root);
     BuildConnectFailPlay(*s.links, screen);
+    // Awake from the start: the menu asks it for the preview in the last stage.
+    s.delivery = BuildSongDelivery(s.managers, *s.world.screen, menu.root);
+    s.startup->ASSETBUNDLE_OBJ = s.delivery->gameObject();
 
     s.startup->GAMEPLAY_OBJ = screen;
     s.startup->MENUGAME_OBJ = menu.root;

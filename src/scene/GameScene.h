@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "scene/PlayWorld.h"
 
+class ASSETBUNDLE;
 class DATA;
 class GAMEMANAGER;
 class LoadDataGame;
@@ -27,6 +28,7 @@ struct GameScene {
     zuv::GameObject* ads = nullptr;
     PlayWorld world;
     MENUGAME* menu = nullptr;
+    ASSETBUNDLE* delivery = nullptr;
 };
 
 // Builds the scene (the audio device must be open). The creation steps of the active objects

@@ -24,6 +24,10 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/zuv_e2e_XXXXXX";
         dir = mkdtemp(pattern);
+        // Every song as if downloaded before: the delivery finds them in the cache, no server needed.
+        std::filesystem::create_directories(dir + "/data");
+        for (const auto& archive : std::filesystem::directory_iterator(std::string(ZUV_BINARY_DIR) + "/content/server"))
+            std::filesystem::copy_file(archive.path(), dir + "/data/" + archive.path().filename().string());
     }
     void TearDown() override {
         std::error_code ec;

@@ -4,8 +4,12 @@
 
 #include <zip.h>
 
+#include <ctime>
+
 namespace zuv {
 namespace {
+
+constexpr time_t kEntryTime = 1577836800;  // 2020-01-01 00:00:00 UTC
 
 std::string ZipErrorText(int code) {
     zip_error_t error;
@@ -106,6 +110,8 @@ Status Archive::Write(const std::string& path, const std::vector<ArchiveEntry>& 
             return Error{"cannot add " + entry.name + " to " + path + ": " + reason};
         }
         zip_set_file_compression(handle, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        // One fixed time stamp: the same entries always give the same archive, byte for byte.
+        zip_file_set_mtime(handle, static_cast<zip_uint64_t>(index), kEntryTime, 0);
     }
     // libzip writes to a temporary file and renames it over the target on close.
     if (zip_close(handle) != 0) {

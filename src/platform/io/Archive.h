@@ -23,7 +23,8 @@ public:
     // Fails on a missing file, a file that is not a zip, or a zip whose directory does not hold together.
     static Result<Archive> Open(const std::string& path);
     // Writes a new zip (replacing any file of that name), entries stored uncompressed unless
-    // compress is set: songs are Ogg already. For the packer and tests.
+    // compress is set: songs are Ogg already. The same entries give the same bytes (one fixed
+    // time stamp). For the packer and tests.
     static Status Write(const std::string& path, const std::vector<ArchiveEntry>& entries, bool compress = false);
 
     Archive(Archive&& other) noexcept;

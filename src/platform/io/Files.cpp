@@ -131,6 +131,14 @@ Status Files::WriteBytes(const std::string& path, std::span<const uint8_t> bytes
     return Ok{};
 }
 
+Status Files::Replace(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) return IoError("cannot move " + from + " to", to, errno);
+    SyncFolder(to);
+    return Ok{};
+}
+
+bool Files::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
 Status Files::WriteText(const std::string& path, std::string_view text) {
     return WriteBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }

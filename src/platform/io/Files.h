@@ -28,6 +28,12 @@ public:
     static Status WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
     static Status WriteText(const std::string& path, std::string_view text);
 
+    // Moves a finished file over the target in one step (both in one folder), durably: a reader
+    // or a crash sees the old target or the new one.
+    static Status Replace(const std::string& from, const std::string& to);
+    // Removes a file; true when it is gone (also when it was never there).
+    static bool Remove(const std::string& path);
+
     // A file-size limit (ulimit -f) kills a process with SIGXFSZ on the write that crosses it.
     // Called once at start-up, so that such a write fails like one on a full disk and the game goes on.
     static void IgnoreFileSizeSignal();

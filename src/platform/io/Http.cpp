@@ -1,8 +1,12 @@
 #include "platform/io/Http.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/core/Log.h"
@@ -44,12 +48,80 @@ HttpLimits HttpRequest::Limits() {
     return Shared().limits;
 }
 
-std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url) {
-    Http::GlobalInit();
-    return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(url)));
+namespace {
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+};
+
+bool ParseUrl(const std::string& url, UrlParts& parts) {
+    CURLU* handle = curl_url();
+    if (!handle) return false;
+    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    ok = ok && curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+         curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    if (ok) {
+        parts.scheme = scheme;
+        parts.host = host;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    return ok;
 }
 
-HttpRequest::HttpRequest(std::string url) : url(std::move(url)) {
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8 written as a dotted address: four numbers, the first 127.
+    if (host.rfind("127.", 0) != 0) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
+}
+
+}  // namespace
+
+bool Http::IsLoopbackUrl(const std::string& url) {
+    UrlParts parts;
+    return ParseUrl(url, parts) && IsLoopbackHost(parts.host);
+}
+
+std::string Http::RefusedUrl(const std::string& url) {
+    UrlParts parts;
+    if (url.empty()) return "the address is empty";
+    if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
+    if (parts.scheme == "https") return {};
+    if (parts.scheme == "http") {
+        if (IsLoopbackHost(parts.host)) return {};
+        return "\"" + url + "\" is plain http: to another machine; only https: is verified (http: is for 127.0.0.1 only)";
+    }
+    return "\"" + url + "\" is neither https: nor http:";
+}
+
+namespace {
+
+// A request that started as https: stays on https: through redirects; only a local development
+// server (plain http:, loopback) may send the game on to https:.
+const char* RedirectProtocols(const std::string& url) {
+    UrlParts parts;
+    return ParseUrl(url, parts) && parts.scheme == "http" ? "http,https" : "https";
+}
+
+}  // namespace
+
+std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions options) {
+    Http::GlobalInit();
+    return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(url), std::move(options)));
+}
+
+HttpRequest::HttpRequest(std::string url, HttpOptions options)
+    : url(std::move(url)), options(std::move(options)), sha(std::make_unique<Sha256>()) {
     easy = curl_easy_init();
     multi = curl_multi_init();
     HttpLimits limits = Limits();
@@ -64,25 +136,73 @@ HttpRequest::~HttpRequest() {
     if (multi) curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
+// [SECTION] The body, in memory or in a file (worker thread)
+
+bool HttpRequest::OpenBodyFile() {
+    if (options.bodyFile.empty()) return true;
+    bodyFd = ::open(options.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (bodyFd >= 0) return true;
+    errorText = "cannot write " + options.bodyFile + ": " + std::strerror(errno);
+    return false;
+}
+
+// Keeps a complete body on disk (true when it is), or removes what arrived of a failed one.
+bool HttpRequest::FinishBodyFile(bool keep) {
+    if (bodyFd < 0) return true;
+    bool ok = keep && ::fsync(bodyFd) == 0;
+    int err = errno;
+    if (::close(bodyFd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    bodyFd = -1;
+    if (keep && !ok) errorText = "cannot write " + options.bodyFile + ": " + std::strerror(err);
+    if (!ok) ::unlink(options.bodyFile.c_str());
+    return ok;
+}
+
+bool HttpRequest::Keep(const char* data, size_t n) {
+    if (bodyFd < 0) {
+        body.insert(body.end(), data, data + n);
+        return true;
+    }
+    while (n > 0) {
+        ssize_t written = ::write(bodyFd, data, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            errorText = "cannot write " + options.bodyFile + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += written;
+        n -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
     size_t n = size * count;
     if (request->cancel.load(std::memory_order_relaxed)) return 0;
-    if (request->expectedBytes == -1 && request->body.empty()) {
+    if (request->expectedBytes == -1 && request->received == 0) {
         curl_off_t length = -1;
         curl_easy_getinfo(static_cast<CURL*>(request->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         request->expectedBytes = length;
-        if (length > 0 && static_cast<unsigned long long>(length) <= request->maxBodyBytes)
+        if (request->bodyFd < 0 && length > 0 && static_cast<unsigned long long>(length) <= request->maxBodyBytes)
             request->body.reserve(static_cast<size_t>(length));
     }
     // The size limit holds whatever the server declares: a body without a length is cut off here.
-    if (n > request->maxBodyBytes - request->body.size()) {
+    if (n > request->maxBodyBytes - request->received) {
         request->tooLarge = true;
         return 0;
     }
-    request->body.insert(request->body.end(), data, data + n);
+    if (!request->Keep(data, n)) {
+        request->writeFailed = true;
+        return 0;
+    }
+    request->sha->Update(std::span(reinterpret_cast<const uint8_t*>(data), n));
+    request->received += n;
     if (request->expectedBytes > 0) {
-        float fraction = static_cast<float>(static_cast<double>(request->body.size()) /
+        float fraction = static_cast<float>(static_cast<double>(request->received) /
                                             static_cast<double>(request->expectedBytes));
         request->progress.store(std::min(fraction, 1.0f), std::memory_order_relaxed);
     }
@@ -104,12 +224,14 @@ int HttpRequest::OnProgress(void* self, long long, long long, long long, long lo
     if (request->cancel.load(std::memory_order_relaxed)) return 1;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request->started).count();
     if (seconds > static_cast<double>(request->averageGraceSeconds) &&
-        static_cast<double>(request->body.size()) < seconds * static_cast<double>(request->minAverageBytesPerSecond)) {
+        static_cast<double>(request->received) < seconds * static_cast<double>(request->minAverageBytesPerSecond)) {
         request->tooSlow = true;
         return 1;
     }
     return 0;
 }
+
+// [SECTION] The transfer (worker thread)
 
 void HttpRequest::Run(HttpLimits limits) {
     CURL* handle = static_cast<CURL*>(easy);
@@ -121,7 +243,8 @@ void HttpRequest::Run(HttpLimits limits) {
     started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_FAILED_INIT;
     curl_off_t declaredLength = -1;
-    bool started = handle && pool;
+    bool fileOpened = OpenBodyFile();
+    bool started = handle && pool && fileOpened;
     if (started) {
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -130,11 +253,14 @@ void HttpRequest::Run(HttpLimits limits) {
         curl_easy_setopt(handle, CURLOPT_USERAGENT, "zuvstepper/1.0");
         // Only the web, also after redirects: a redirect to file:, ftp: and the like fails.
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        // The bundle file names the extra authority; the system's authorities stay trusted
+        // through the certificate folder (CAPATH), which this leaves as built in.
+        if (!options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
@@ -165,19 +291,27 @@ void HttpRequest::Run(HttpLimits limits) {
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);  // the buffer lives on this stack
     }
 
-    if (cancel.load()) {
+    const bool cancelled = cancel.load();
+    const bool replied = result == CURLE_OK && status < 400;
+    // A connection closed after the status line or inside the headers is no reply at all.
+    const bool cutHeaders = replied && !headersEnded;
+    const bool shortBody = replied && declaredLength >= 0 && received != static_cast<uint64_t>(declaredLength);
+    const bool succeeded = !cancelled && fileOpened && replied && !cutHeaders && !shortBody && status >= 100;
+    const bool bodyKept = FinishBodyFile(succeeded);
+    if (cancelled) {
         networkError = true;
         errorText = "cancelled";
-    } else if (result == CURLE_OK && status < 400 && !headersEnded) {
-        // A connection closed after the status line or inside the headers is no reply at all.
+    } else if (!fileOpened || (succeeded && !bodyKept)) {
+        networkError = true;  // errorText says which file could not be written
+    } else if (cutHeaders) {
         networkError = true;
         errorText = "the server closed the connection before the end of its headers";
-    } else if (result == CURLE_OK && status < 400 && declaredLength >= 0 &&
-               static_cast<curl_off_t>(body.size()) != declaredLength) {
+    } else if (shortBody) {
         networkError = true;
-        errorText = "body of " + std::to_string(body.size()) + " bytes where " + std::to_string(declaredLength) +
+        errorText = "body of " + std::to_string(received) + " bytes where " + std::to_string(declaredLength) +
                     " were declared";
-    } else if (result == CURLE_OK && status >= 100 && status < 400) {
+    } else if (succeeded) {
+        digest = sha->HexDigest();
         progress.store(1.0f);
     } else if (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR) {
         httpError = true;
@@ -189,7 +323,7 @@ void HttpRequest::Run(HttpLimits limits) {
                         " bytes per second on average";
         else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             errorText = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
-        else
+        else if (!writeFailed)  // else errorText says which file could not be written
             errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
     }
     if (networkError || httpError) {
@@ -206,6 +340,8 @@ bool HttpRequest::IsNetworkError() const { return IsDone() && networkError; }
 bool HttpRequest::IsHttpError() const { return IsDone() && httpError; }
 long HttpRequest::Status() const { return IsDone() ? status : 0; }
 const std::vector<uint8_t>& HttpRequest::Body() const { return IsDone() ? body : NoBody(); }
+uint64_t HttpRequest::BodySize() const { return IsDone() ? received : 0; }
+std::string HttpRequest::BodySha256() const { return IsDone() ? digest : std::string(); }
 std::string HttpRequest::ErrorText() const { return IsDone() ? errorText : std::string(); }
 
 }  // namespace zuv

@@ -10,12 +10,25 @@
 #include <thread>
 #include <vector>
 
+#include "platform/io/Sha256.h"
+
 namespace zuv {
 
 class Http {
 public:
     // Once, early in main, before any other thread starts; requests also call it if main did not.
     static void GlobalInit();
+    // Why the game will not fetch from url, or empty when it will: https: to any host, plain http:
+    // only to this machine (127.0.0.0/8, ::1, localhost) for development.
+    static std::string RefusedUrl(const std::string& url);
+    static bool IsLoopbackUrl(const std::string& url);
+};
+
+struct HttpOptions {
+    std::string caFile;    // a certificate authority trusted besides the system's (a private server)
+    // When set, the body goes to this file as it arrives (created or emptied, flushed to disk once
+    // complete) instead of into memory; a request that fails or is cancelled removes the file.
+    std::string bodyFile;
 };
 
 // Set by the platform, never by game code; tests shrink them to provoke the faults quickly.
@@ -34,7 +47,7 @@ struct HttpLimits {
 class HttpRequest {
 public:
     // Starts the transfer at once; the caller polls it from the main thread.
-    static std::unique_ptr<HttpRequest> Get(std::string url);
+    static std::unique_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
     static void SetLimits(HttpLimits limits);
     static HttpLimits Limits();
 
@@ -49,17 +62,24 @@ public:
     bool IsHttpError() const;     // the server answered with a status of 400 or more
     long Status() const;          // the final HTTP status, 0 if none arrived
     const std::vector<uint8_t>& Body() const;  // the whole body when done without error, else empty
+                                               // (always empty with HttpOptions::bodyFile)
+    uint64_t BodySize() const;                 // bytes of body received, also by a failed request
+    std::string BodySha256() const;            // hex digest of the body when done without error
     std::string ErrorText() const;
     const std::string& Url() const { return url; }
 
 private:
-    explicit HttpRequest(std::string url);
+    HttpRequest(std::string url, HttpOptions options);
     void Run(HttpLimits limits);
+    bool OpenBodyFile();
+    bool FinishBodyFile(bool keep);
+    bool Keep(const char* data, size_t n);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static int OnProgress(void* self, long long total, long long now, long long, long long);
 
     std::string url;
+    HttpOptions options;
     std::thread worker;
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
@@ -71,10 +91,15 @@ private:
     bool networkError = false;
     bool httpError = false;
     std::string errorText;
+    uint64_t received = 0;
+    std::string digest;
     // Worker-only bookkeeping for the body callback.
     long long expectedBytes = -1;
     size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    bool writeFailed = false;
+    int bodyFd = -1;
+    std::unique_ptr<Sha256> sha;
     bool tooSlow = false;
     bool headersEnded = false;  // the blank line after the final response's headers arrived
     long minAverageBytesPerSecond = 0;

@@ -1,0 +1,71 @@
+#include "platform/io/Sha256.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zuv {
+
+struct Sha256::State {
+    EVP_MD_CTX* context = nullptr;
+};
+
+Sha256::Sha256() : state(std::make_unique<State>()) {
+    state->context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr);
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(state->context); }
+
+void Sha256::Update(std::span<const uint8_t> bytes) {
+    if (!bytes.empty()) EVP_DigestUpdate(state->context, bytes.data(), bytes.size());
+}
+
+std::string Sha256::HexDigest() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(state->context, digest, &length);
+    EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string Sha256::Of(std::span<const uint8_t> bytes) {
+    Sha256 sha;
+    sha.Update(bytes);
+    return sha.HexDigest();
+}
+
+Result<Sha256::FileDigest> Sha256::OfFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    Sha256 sha;
+    FileDigest result;
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return Error{"cannot read " + path + ": " + std::strerror(err)};
+        }
+        if (n == 0) break;
+        sha.Update(std::span(chunk, static_cast<size_t>(n)));
+        result.size += static_cast<uint64_t>(n);
+    }
+    ::close(fd);
+    result.hex = sha.HexDigest();
+    return result;
+}
+
+}  // namespace zuv
