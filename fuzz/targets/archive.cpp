@@ -2,17 +2,22 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/io/Archive.h"
-#include "platform/io/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (zuv::Log::SetEcho(false), true);
     (void)quiet;
     static const std::string path = "/tmp/zuv-fuzz-archive-" + std::to_string(::getpid());
-    if (!zuv::Files::WriteBytes(path, {data, size})) return 0;
+    // A plain write: the game's own atomic write syncs to disk, which would cost every input a flush.
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) return 0;
+    }
     auto archive = zuv::Archive::Open(path);
     if (archive) {
         (void)archive->ReadEntry("song_2.ogg", 16u * 1024 * 1024);

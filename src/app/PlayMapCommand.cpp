@@ -232,13 +232,18 @@ public:
         stars = world.screen->iStar;
         if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
+        if (ball.numNode > 0 && handOverTime < 0) handOverTime = Time::time();
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
         music.AfterFrame([this](const char* action) {
             trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
         });
-        // Without a player the run never starts; give up a while after the level is ready.
-        double ready = readyAt < 0 ? Time::time() : readyAt;  // a download may take its time
-        double limit = observer.startTime < 0 ? ready + 30.0 : observer.startTime + lastTileTime + 30.0;
+        // Without a player the run never starts; give up a while after the level is ready. A song
+        // may take its time to download, and a long map a while to build (a tile every 0.002 s),
+        // so the wait counts from the hand-over.
+        double limit = observer.startTime >= 0 ? observer.startTime + lastTileTime + 30.0
+                       : handOverTime >= 0     ? handOverTime + 30.0
+                       : readyAt >= 0          ? readyAt + kBuildAllowance
+                                               : Time::time() + 1.0;
         if (result.empty() && Time::time() > limit) result = "timeout";
         if (scripted && script.failed()) result = "script-error";
         if (scripted && script.quitRequested() && result.empty()) result = "quit";
@@ -282,6 +287,8 @@ private:
     std::vector<Pointer> pending;
     std::string result;
     double lastTileTime = 0;
+    double handOverTime = -1;  // game time when the ball got the level's tiles
+    static constexpr double kBuildAllowance = 600.0;  // game seconds for a level to be built at all
     int score = 0, stars = 0;
     bool built = false;
     bool spawned = false;

@@ -13,6 +13,7 @@
 #include "platform/io/Http.h"
 #include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
+#include "scene/ShopCheckScene.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     zuv::RenderCheckScene::Register();
     scene::RegisterMenuScene();
+    scene::ShopCheckScene::Register();
     zuv::App app;
     return app.Run(options);
 }
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     cli.add_flag("--software", o.software, "Draw with the software rasteriser");
     cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
-        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName)}));
+        ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
+                               std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
+                               std::string(scene::ShopCheckScene::kSettingsCredits)}));
     AdsOptions adsOptions;
     AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);

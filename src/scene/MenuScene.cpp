@@ -34,8 +34,8 @@ void BuildMenuScene() {
     world.screen->MENUG = menu.root;
     BuildShopPanel(menu.shopContent);
     BuildSettingsPanel(menu.settingContent, menu.root);
-    BuildConnectFailMenu(*links, menu.root);
-    BuildConnectFailPlay(*links, world.screen->gameObject());
+    BuildConnectFailMenu(menu.root, links);
+    BuildConnectFailPlay(world.screen->gameObject(), links);
     world.screen->gameObject()->SetActive(false);
     DATA::instance->GetDiamondMenu();
     menu.menu->LoadDataLevel();

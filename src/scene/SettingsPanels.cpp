@@ -17,7 +17,7 @@ constexpr uint32_t kLink = 0x2E3A75;
 // A row with its caption on the left and a switch on the right; the switch's picture is its
 // status image.
 Image* SwitchRow(GameObject* panel, const char* caption, const char* buttonName, float y, void (SettingManager::*press)()) {
-    GameObject* row = ui::Picture(panel, std::string(caption) + "Row", {0, y}, {860, 150}, "rounded", Color::RGB(kCard, 0.92f))
+    GameObject* row = ui::Picture(panel, std::string(caption) + "Row", {0, y}, {860, 140}, "row", Color::RGB(kCard, 0.92f))
                           ->gameObject();
     row->GetComponent<Image>()->raycastTarget = false;
     Text* label = ui::Label(row, "Caption", {-140, 0}, {520, 80}, caption, 50, Color{});
@@ -31,18 +31,22 @@ Image* SwitchRow(GameObject* panel, const char* caption, const char* buttonName,
 }
 
 void Link(GameObject* panel, const char* name, const char* caption, float y, void (GAMEMANAGER::*open)()) {
-    ui::TextButton(panel, name, {0, y}, {860, 120}, Color::RGB(kLink), caption, 44, [open] {
-        if (GAMEMANAGER* m = GAMEMANAGER::instance) (m->*open)();
-    });
+    ui::TextButton(
+        panel, name, {0, y}, {860, 120}, Color::RGB(kLink), caption, 44,
+        [open] {
+            if (GAMEMANAGER* m = GAMEMANAGER::instance) (m->*open)();
+        },
+        "row");
 }
 
 GameObject* BuildCredit(GameObject* parent, SettingManager& settings) {
     GameObject* panel = GameObject::Create("CREDIT", parent);
     ui::Backdrop(panel, 0.6f);
-    Vector2 card{900, 620};
-    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "rounded", Color::RGB(kCard))->gameObject();
+    Vector2 card{980, 640};
+    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color::RGB(kCard))->gameObject();
     ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "CREDITS", 60, Color::RGB(0xFFD166))->bold = true;
-    settings.ContentCredit = ui::Label(box, "ContentCredit", {0, 20}, {card.x - 80, 240}, "", 44, Color{});
+    // Wide enough for the longer of the credits' two lines at this size.
+    settings.ContentCredit = ui::Label(box, "ContentCredit", {0, 30}, {card.x - 60, 200}, "", 40, Color{});
     ui::TextButton(box, "ButtonCreditHide", {0, -215}, {360, 100}, Color::RGB(kButton), "CLOSE", 44, [] {
         if (SettingManager* s = SettingManager::instance) s->ButtonCreditHide();
     });
@@ -53,15 +57,18 @@ GameObject* BuildCredit(GameObject* parent, SettingManager& settings) {
 }  // namespace
 
 SettingManager* BuildSettingsPanel(GameObject* tab, GameObject* popupParent) {
-    GameObject* panel = ui::Element(tab, "SETTING", {0, 0}, ui::SizeOf(tab));
+    GameObject* panel = ui::Element(tab, "SettingPanel", {0, 0}, ui::SizeOf(tab));
     auto* settings = panel->AddComponent<SettingManager>();
     settings->Status_On = "switch_on";
     settings->Status_Off = "switch_off";
     settings->StatusMusic = SwitchRow(panel, "Music", "ButtonMusic", 330, &SettingManager::ButtonMusic);
     settings->StatusSFX = SwitchRow(panel, "Sound effects", "ButtonSFX", 160, &SettingManager::ButtonSFX);
-    ui::TextButton(panel, "ButtonCreadit", {0, -10}, {860, 120}, Color::RGB(kButton), "CREDITS", 44, [] {
-        if (SettingManager* s = SettingManager::instance) s->ButtonCreadit();
-    });
+    ui::TextButton(
+        panel, "ButtonCreadit", {0, -10}, {860, 120}, Color::RGB(kButton), "CREDITS", 44,
+        [] {
+            if (SettingManager* s = SettingManager::instance) s->ButtonCreadit();
+        },
+        "row");
     Link(panel, "RateUs", "RATE US", -160, &GAMEMANAGER::RateUs);
     Link(panel, "Policy", "PRIVACY POLICY", -310, &GAMEMANAGER::Policy);
     settings->CREDIT = BuildCredit(popupParent ? popupParent : panel, *settings);

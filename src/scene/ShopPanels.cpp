@@ -22,6 +22,7 @@ constexpr uint32_t kCard = 0x141B3D;     // entry background
 constexpr uint32_t kInUse = 0x39C06B;    // the in-use mark and frame
 constexpr uint32_t kSelect = 0x3A86FF;   // select button
 constexpr uint32_t kAds = 0xFF8C00;      // watch-advertisement button
+constexpr const char* kNoVideo = "No video is ready right now.\nCheck your connection and try again.";
 
 // [SECTION] Shop
 
@@ -40,23 +41,26 @@ Grid LayoutFor(Vector2 area, size_t skins) {
 
 InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 position, Vector2 cell) {
     Vector2 card{cell.x - 24, cell.y - 24};
-    Image* back = ui::Picture(shop, "Ball_" + std::to_string(id), position, card, "rounded", Color::RGB(kCard, 0.92f));
+    Image* back = ui::Picture(shop, "Ball_" + std::to_string(id), position, card, "card", Color::RGB(kCard, 0.92f));
     back->raycastTarget = false;  // presses fall through to the buttons only
     GameObject* entry = back->gameObject();
     auto* info = entry->AddComponent<InfoShop>();
     info->id = id;
 
-    float ballSide = std::min(card.x * 0.55f, card.y * 0.45f);
-    GameObject* preview = ui::Element(entry, "Preview", {0, card.y * 0.5f - 24 - ballSide * 0.5f}, {ballSide, ballSide});
+    // From the bottom up: the button row, the skin's name, and the ball in the space above.
+    Vector2 buttonSize{card.x - 50, 68};
+    Vector2 buttonAt{0, -card.y * 0.5f + 18 + buttonSize.y * 0.5f};
+    float nameY = buttonAt.y + buttonSize.y * 0.5f + 30;
+    float ballBottom = nameY + 26, ballTop = card.y * 0.5f - 14;
+    float ballSide = std::min(card.x * 0.62f, ballTop - ballBottom);
+    GameObject* preview = ui::Element(entry, "Preview", {0, (ballTop + ballBottom) * 0.5f}, {ballSide, ballSide});
     preview->AddComponent<BallImage>()->material = skin;
-    ui::Label(entry, "Name", {0, -card.y * 0.5f + 140}, {card.x, 48}, skin.name, 34, Color{1, 1, 1, 0.9f});
+    ui::Label(entry, "Name", {0, nameY}, {card.x, 44}, skin.name, 34, Color{1, 1, 1, 0.9f});
 
-    Vector2 buttonSize{card.x - 50, 72};
-    Vector2 buttonAt{0, -card.y * 0.5f + 62};
     // The in-use mark: a frame round the whole entry and a badge where the buttons are.
     GameObject* equip = ui::Element(entry, "ButtonEquip", {0, 0}, card);
     ui::Picture(equip, "Frame", {0, 0}, card, "frame", Color::RGB(kInUse))->raycastTarget = false;
-    Image* badge = ui::Picture(equip, "Badge", buttonAt, buttonSize, "rounded", Color::RGB(kInUse));
+    Image* badge = ui::Picture(equip, "Badge", buttonAt, buttonSize, "button", Color::RGB(kInUse));
     badge->raycastTarget = false;
     ui::Label(badge->gameObject(), "Label", {0, 0}, buttonSize, "IN USE", 34, Color{})->bold = true;
     info->ButtonEquip = equip;
@@ -80,11 +84,11 @@ GameObject* BuildNotice(GameObject* parent, const char* name, const char* messag
                         void (GAMEMANAGER::*close)()) {
     GameObject* panel = GameObject::Create(name, parent);
     ui::Backdrop(panel, 0.6f);
-    Vector2 card{860, 560};
-    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "rounded", Color::RGB(kCard))->gameObject();
-    ui::Label(box, "Title", {0, 180}, {card.x - 80, 80}, "No connection", 56, Color::RGB(0xFFD166))->bold = true;
-    ui::Label(box, "Message", {0, 30}, {card.x - 100, 200}, message, 40, Color{1, 1, 1, 0.9f});
-    ui::TextButton(box, closeName, {0, -190}, {360, 100}, Color::RGB(kSelect), "OK", 44, [close] {
+    Vector2 card{980, 640};
+    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color::RGB(kCard))->gameObject();
+    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "No connection", 60, Color::RGB(0xFFD166))->bold = true;
+    ui::Label(box, "Message", {0, 30}, {card.x - 80, 200}, message, 42, Color{1, 1, 1, 0.9f});
+    ui::TextButton(box, closeName, {0, -215}, {360, 100}, Color::RGB(kSelect), "OK", 44, [close] {
         if (GAMEMANAGER* m = GAMEMANAGER::instance) (m->*close)();
     });
     panel->SetActive(false);
@@ -112,7 +116,7 @@ std::string PrivacyUrlSetting() {
 ShopManager* BuildShopPanel(GameObject* tab) {
     const std::vector<Material>& skins = BallSkins();
     Vector2 area = ui::SizeOf(tab);
-    GameObject* shop = ui::Element(tab, "SHOPIAP", {0, 0}, area);
+    GameObject* shop = ui::Element(tab, "ShopBall", {0, 0}, area);
     auto* manager = shop->AddComponent<ShopManager>();
     Grid grid = LayoutFor(area, skins.size());
     int rows = static_cast<int>((skins.size() + grid.columns - 1) / grid.columns);
@@ -134,17 +138,17 @@ GAMEMANAGER* BuildGameManager(GameObject* parent) {
     return manager;
 }
 
-GameObject* BuildConnectFailMenu(GAMEMANAGER& manager, GameObject* parent) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", "No video is ready right now.\nPlease try again later.",
-                                     "Button_ConnectFail_Menu_Hide", &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
-    manager.CONNECTFAIL_MENU = notice;
+GameObject* BuildConnectFailMenu(GameObject* parent, GAMEMANAGER* manager) {
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", kNoVideo, "Button_ConnectFail_Menu_Hide",
+                                     &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
+    if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_MENU = notice;
     return notice;
 }
 
-GameObject* BuildConnectFailPlay(GAMEMANAGER& manager, GameObject* parent) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", "No video is ready right now.\nPlease try again later.",
-                                     "Button_ConnectFail_Play_Hide", &GAMEMANAGER::Button_ConnectFail_Play_Hide);
-    manager.CONNECTFAIL_PLAY = notice;
+GameObject* BuildConnectFailPlay(GameObject* parent, GAMEMANAGER* manager) {
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", kNoVideo, "Button_ConnectFail_Play_Hide",
+                                     &GAMEMANAGER::Button_ConnectFail_Play_Hide);
+    if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_PLAY = notice;
     return notice;
 }
 

@@ -19,9 +19,10 @@ ShopManager* BuildShopPanel(zuv::GameObject* tab);
 // settings ("privacyUrl" in settings.json).
 GAMEMANAGER* BuildGameManager(zuv::GameObject* parent);
 
-// The menu's and the gameplay screen's connection-failure notices, hidden, over everything else in
-// `parent` (build them last), each closed by its button; they are handed to `manager`.
-zuv::GameObject* BuildConnectFailMenu(GAMEMANAGER& manager, zuv::GameObject* parent);
-zuv::GameObject* BuildConnectFailPlay(GAMEMANAGER& manager, zuv::GameObject* parent);
+// The menu's and the gameplay screen's connection-failure notices, hidden, over what `parent`
+// already holds (build them after the panels they must cover), each closed by its button. They are
+// handed to `manager`, or to the live links and notices manager when none is given.
+zuv::GameObject* BuildConnectFailMenu(zuv::GameObject* parent, GAMEMANAGER* manager = nullptr);
+zuv::GameObject* BuildConnectFailPlay(zuv::GameObject* parent, GAMEMANAGER* manager = nullptr);
 
 }  // namespace scene

@@ -32,8 +32,8 @@ Text* Label(GameObject* parent, std::string name, Vector2 position, Vector2 size
 }
 
 Button* TextButton(GameObject* parent, std::string name, Vector2 position, Vector2 size, Color color,
-                   std::string_view caption, int fontSize, std::function<void()> onClick) {
-    Image* face = Picture(parent, std::move(name), position, size, "rounded", color);
+                   std::string_view caption, int fontSize, std::function<void()> onClick, std::string sprite) {
+    Image* face = Picture(parent, std::move(name), position, size, std::move(sprite), color);
     Text* text = Label(face->gameObject(), "Label", {0, 0}, size, caption, fontSize, Color{});
     text->bold = true;
     auto* button = face->gameObject()->AddComponent<Button>();

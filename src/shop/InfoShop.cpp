@@ -1,5 +1,6 @@
 #include "shop/InfoShop.h"
 
+#include "ads/ADS.h"
 #include "audio/SFX.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
@@ -30,8 +31,9 @@ void InfoShop::ButtonSelect_Click() {
 
 void InfoShop::ButtonAds_Click() {
     SFX::instance->Sound_Click();
-    // The rewarded advertisement for reward id 4 is asked for here once the ad manager exists;
-    // until then the button shows nothing and pays nothing.
+    // The ad manager pays reward id 4 back through AdsDone_BallUnlock; without one, nothing is
+    // shown and nothing is paid.
+    if (ADS::instance) ADS::instance->ShowReward_UnlockBall(this);
 }
 
 void InfoShop::AdsDone_BallUnlock() {

@@ -27,8 +27,8 @@ protected:
         s.show = 0.5;
         AdNetwork::Get().Configure(s);
         Start();
-        scene::BuildConnectFailMenu(*GAMEMANAGER::instance, screen.root);
-        scene::BuildConnectFailPlay(*GAMEMANAGER::instance, world.screen->gameObject());
+        scene::BuildConnectFailMenu(screen.root, GAMEMANAGER::instance);
+        scene::BuildConnectFailPlay(world.screen->gameObject(), GAMEMANAGER::instance);
         shop = scene::BuildShopPanel(screen.shopContent);
         ads = scene::BuildAdManager(managers)->GetComponent<ADS>();
         RunSeconds(fill > 0 ? 0.5 : 2);  // the start-up loads have their answers
@@ -93,21 +93,19 @@ TEST_F(AdRewards, AShopEntryUnlocksAndIsPutInUse) {
 TEST_F(AdRewards, NothingToShowOpensTheNoticeOfTheScreenThatAsked) {
     StartWith(0);
     struct Case {
-        void (ADS::*ask)();
+        int idReward;
         const char* notice;
     } cases[] = {
-        {&ADS::ShowReward_DiamondMenu, "CONNECTFAIL_MENU+"},
-        {&ADS::ShowReward_DiamondMenu_Not, "CONNECTFAIL_MENU+"},
-        {&ADS::ShowReward_Continues, "CONNECTFAIL_PLAY+"},
-        {&ADS::ShowReward_x2Diamond, "CONNECTFAIL_PLAY+"},
-        {&ADS::ShowReward_WinDiamond, "CONNECTFAIL_PLAY+"},
+        {1, "CONNECTFAIL_MENU+"}, {2, "CONNECTFAIL_MENU+"}, {3, "CONNECTFAIL_MENU+"}, {4, "CONNECTFAIL_MENU+"},
+        {5, "CONNECTFAIL_PLAY+"}, {6, "CONNECTFAIL_PLAY+"}, {7, "CONNECTFAIL_PLAY+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notice);
         GAMEMANAGER::instance->CONNECTFAIL_MENU->SetActive(false);
         GAMEMANAGER::instance->CONNECTFAIL_PLAY->SetActive(false);
         ClearEvents();
-        (ads->*c.ask)();
+        ads->idReward = c.idReward;  // as each screen's request sets it
+        ads->Show_Reward();
         RunSeconds(1);
         EXPECT_EQ(PanelsOpened(), std::vector<std::string>{c.notice});
         EXPECT_TRUE(Rewards().empty());

@@ -173,3 +173,23 @@ TEST_F(PlayMapTest, HeadlessScreenshotOfARunInProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long map takes a while to build: the wait for a first tap counts from the hand-over, so the
+// level is built and handed over before an unplayed run gives up.
+TEST_F(PlayMapTest, ALongMapIsBuiltBeforeAnUnplayedRunGivesUp) {
+    constexpr int kTiles = 2500;  // about 40 s of game time to build, longer than the old 30 s wait
+    std::ofstream map(dir + "/long.json");
+    map << R"({"ListNote":[)";
+    for (int i = 0; i < kTiles; ++i)
+        map << (i ? "," : "") << R"({"type":2,"pos":[0,)" << i * 300 << R"(,0],"numhide":0,"ismove":0})";
+    map << "]}";
+    map.close();
+    MapRun run = PlayMap("--map " + dir + "/long.json --speed 1000 --headless --dt 0.0166667");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("did not end"), std::string::npos) << run.output;
+    EXPECT_EQ(Events(run, "tile").size(), static_cast<size_t>(kTiles));
+}
+
+}  // namespace

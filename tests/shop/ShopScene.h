@@ -70,10 +70,10 @@ protected:
         settingsTab = scene::ui::Element(canvas, "SettingTab", {0, -40}, {1080, 1500});
         settingsTab->SetActive(false);
         settings = scene::BuildSettingsPanel(settingsTab, canvas);
-        scene::BuildConnectFailMenu(*manager, canvas);
+        scene::BuildConnectFailMenu(canvas, manager);
         playCanvas = zuv::GameObject::Create("PlayCanvas");
         playCanvas->AddComponent<zuv::Canvas>()->sortingOrder = 5;
-        scene::BuildConnectFailPlay(*manager, playCanvas);
+        scene::BuildConnectFailPlay(playCanvas, manager);
         zuv::Headless::Frame();
         events.clear();
     }

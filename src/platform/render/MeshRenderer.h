@@ -14,7 +14,7 @@ struct Material {
     std::string name;
     Color baseColor;          // main colour of the sphere
     Color accentColor;        // colour of the pattern
-    int pattern = 0;          // 0 plain, 1 stripes, 2 dots, 3 rings, 4 stars; others draw plain
+    int pattern = 0;          // 0 plain, 1 stripes, 2 dots, 3 rings, 4 stars, 5 checks, 6 swirl; others plain
     float gloss = 0.6f;       // strength of the highlight
 
     friend bool operator==(const Material&, const Material&) = default;

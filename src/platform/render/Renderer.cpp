@@ -476,6 +476,18 @@ SDL_Texture* Renderer::State::MakeBallTexture(const Material& m) {
                     accent = rr < star;
                     break;
                 }
+                case 5: {  // a chequerboard of latitude and longitude squares
+                    int a = static_cast<int>(std::floor(lon * 4.0f / kPi + 8.0f));
+                    int b = static_cast<int>(std::floor(lat * 4.0f / kPi + 8.0f));
+                    accent = (a + b) % 2 == 1;
+                    break;
+                }
+                case 6: {  // three arms winding out from the front of the sphere
+                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
+                    float arm = std::fmod(angle * 3.0f / (2.0f * kPi) + rr * 2.2f + 10.0f, 1.0f);
+                    accent = arm < 0.45f;
+                    break;
+                }
                 default: break;
             }
             Color base = accent ? m.accentColor : m.baseColor;
