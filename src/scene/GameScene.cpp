@@ -96,8 +96,8 @@ void BuildScreens(GameScene& s) {
     s.world.screen->MENUG = menu.root;
     BuildShopPanel(menu.shopContent);
     BuildSettingsPanel(menu.settingContent, menu.root);
-    BuildConnectFailMenu(*s.links, menu.root);
-    BuildConnectFailPlay(*s.links, screen);
+    BuildConnectFailMenu(menu.root, s.links);
+    BuildConnectFailPlay(screen, s.links);
     // Awake from the start: the menu asks it for the preview in the last stage.
     s.delivery = BuildSongDelivery(s.managers, *s.world.screen, menu.root);
     s.startup->ASSETBUNDLE_OBJ = s.delivery->gameObject();
