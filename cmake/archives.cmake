@@ -44,3 +44,4 @@ if(TARGET contentserver)
   set_target_properties(contentserver PROPERTIES OUTPUT_NAME zuvstepper-content-server)
   target_link_libraries(contentserver PRIVATE PkgConfig::HTTPLIB)
 endif()
+

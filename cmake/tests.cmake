@@ -50,3 +50,7 @@ if(TARGET test_authoring)
   # The recorder's and lint-map's runs of the real binary, on the generated level maps.
   add_dependencies(test_authoring zuvstepper levels)
 endif()
+if(TARGET test_pack)
+  # Runs the packer and compares with what the build packed.
+  add_dependencies(test_pack pack content_archives)
+endif()

@@ -6,6 +6,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "menu/MENUGAME.h"
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Trace.h"
@@ -186,6 +187,7 @@ void ASSETBUNDLE::ButtonHome() {
     ShowError(false);
     if (MENUGAMEOBJ) MENUGAMEOBJ->SetActive(true);
     if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(false);
+    if (MENUGAME::instance) MENUGAME::instance->ABBackHome();
     if (onHome) onHome();
 }
 

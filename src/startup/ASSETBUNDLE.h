@@ -38,7 +38,8 @@ public:
 
     std::string contentCa;  // extra certificate authority for a private content server, or empty
     SongArchives archives;  // the shipped manifest every archive is checked against
-    // Where home from the error panel goes when there is no menu (the play-map command).
+    // Called after home from the error panel has gone back to the menu; a tool without a menu (the
+    // play-map command) ends there.
     std::function<void()> onHome;
 
     // The content server's address and CA come from the settings in force (ContentSettings).
