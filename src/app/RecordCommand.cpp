@@ -38,6 +38,8 @@ struct Options {
     double maxSeconds = 0;
     std::string trace;
     std::string dataDir;
+    std::string screenshot;
+    int frames = 0;
 };
 
 Options options;
@@ -160,6 +162,9 @@ int RunWindow(ScriptPlayer& script) {
     AppOptions app;
     app.startScene = scene::RecorderScene::kName;
     app.dataDir = options.dataDir;
+    app.frames = options.frames;
+    app.screenshot = options.screenshot;
+    if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     App window;
     Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
         GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
@@ -212,6 +217,8 @@ void AddRecordCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber);
     cmd->add_option("--trace", options.trace, "write the session's events as JSON lines to this file");
     cmd->add_option("--data-dir", options.dataDir, "folder for the game's store");
+    cmd->add_option("--screenshot", options.screenshot, "window: save a picture of frame --frames, then close");
+    cmd->add_option("--frames", options.frames, "window: close after this many frames")->check(CLI::NonNegativeNumber);
     cmd->callback([] {
         int code = Run();
         if (code == 0) throw CLI::Success();

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
+#include "scene/AdManager.h"
 #include "scene/MenuScreen.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
@@ -22,7 +23,11 @@ void RegisterMenuScene() {
 
 void BuildMenuScene() {
     GameObject* managers = BuildRunManagers(AudioDevice::IsHeadless());
+    // The links and ad managers wake once their settings are written.
+    Engine::Get().BeginBuild();
     GAMEMANAGER* links = BuildGameManager(managers);
+    BuildAdManager(managers);
+    Engine::Get().EndBuild(managers);
     // The catalogue is read once per process; a missing one leaves the list empty, and the menu
     // says so.
     if (DATA::listLevels.empty()) {

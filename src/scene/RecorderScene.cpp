@@ -87,9 +87,10 @@ GMS_CREATE* RecorderScene::Build(const Settings& settings) {
 
     engine.BeginBuild();
     GameObject* cam = GameObject::Create("Main Camera");
-    // Behind and above the pen, looking 30 degrees down: the pen sits low in the picture.
-    cam->transform().SetPosition({0, -600, -750});
-    cam->transform().SetEulerAngles({-60, 0, 0});
+    // High above and behind the pen, looking 70 degrees down: the designer sees the tiles just laid
+    // and the lane ahead.
+    cam->transform().SetPosition({0, -600, -1400});
+    cam->transform().SetEulerAngles({-20, 0, 0});
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 60;
     camera->farClip = 20000;

@@ -140,7 +140,7 @@ TEST_F(GMS_CREATETest, TilesLieSpeedTimesTheirTimeAheadAndTheCameraFollows) {
     EXPECT_NEAR(tile(1).position().y, kSpeed * elapsed, kSpeed * Time::fixedDeltaTime() + 0.01);
     Vector3 cam = recorder->Cam->position();
     EXPECT_NEAR(cam.y, recorder->transform().position().y - 600, 25.0f) << "the camera closes most of the gap each frame";
-    EXPECT_FLOAT_EQ(cam.z, -750.0f) << "the follow keeps the camera's height";
+    EXPECT_FLOAT_EQ(cam.z, -1400.0f) << "the follow keeps the camera's height";
     EXPECT_EQ(recorder->transform().eulerAngles(), (Vector3{0, 0, 0}));
 }
 
