@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +11,7 @@
 #include "authoring/GMS_CREATE.h"
 #include "platform/app/App.h"
 #include "platform/app/Headless.h"
+#include "platform/app/InputScript.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
@@ -33,6 +35,7 @@ struct Options {
     float speed = 0;
     std::string outDir = ".";
     std::string keys;
+    std::string input;
     bool headless = false;
     double dt = 1.0 / 60.0;
     double maxSeconds = 0;
@@ -43,6 +46,8 @@ struct Options {
 };
 
 Options options;
+InputScript input;      // --input: the game's own script format drives the recorder
+bool scripted = false;
 
 struct ScriptKey {
     double t;
@@ -146,16 +151,24 @@ int RunHeadless(ScriptPlayer& script) {
     GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
     bool ended = false;
     recorder->onEnd = [&ended] { ended = true; };
+    auto deliver = Engine::Get().pollInput;
+    Engine::Get().pollInput = [deliver] {
+        deliver();
+        if (scripted) input.BeforeInput();
+    };
+    if (scripted) input.Start();
     // Without an Escape the session ends a second after the script's last key.
-    const double limit = options.maxSeconds > 0 ? options.maxSeconds : script.LastTime() + 1.0;
+    double limit = options.maxSeconds > 0 ? options.maxSeconds : script.LastTime() + 1.0;
     while (!ended && Time::time() < limit) {
         script.Before(Time::time() + options.dt);
         Headless::Frame();
+        if (scripted && (input.quitRequested() || input.failed())) break;
+        if (scripted && options.maxSeconds <= 0 && !input.finished()) limit = std::max(limit, Time::time() + 1.0);
     }
     if (!ended) recorder->EndRecording();
     Engine::Get().Reset();
     AudioDevice::Close();
-    return 0;
+    return scripted && input.failed() ? 3 : 0;
 }
 
 int RunWindow(ScriptPlayer& script) {
@@ -169,11 +182,18 @@ int RunWindow(ScriptPlayer& script) {
     Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
         GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
         recorder->onEnd = [&window] { window.Quit(); };
-        Engine::Get().pollInput = [&script] { script.Deliver(Time::time()); };
+        Engine::Get().pollInput = [&script] {
+            script.Deliver(Time::time());
+            if (scripted) input.BeforeInput();
+        };
+        if (scripted) input.Start();
     });
+    window.onFrameDrawn = [&window] {
+        if (scripted && (input.quitRequested() || input.failed())) window.Quit();
+    };
     int code = window.Run(app);  // closing the window destroys the recorder, which keeps the recording
     AudioDevice::Close();
-    return code;
+    return code != 0 ? code : scripted && input.failed() ? 3 : 0;
 }
 
 int Run() {
@@ -185,6 +205,18 @@ int Run() {
     if (!options.keys.empty())
         if (std::string why = ReadScript(options.keys, keys); !why.empty()) return Fail(why);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
+    if (!options.input.empty()) {
+        int badStep = 0;
+        Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
+        if (!loaded) {
+            Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
+            Trace::Close();
+            Fail(loaded.error().message);
+            return 3;
+        }
+        input = std::move(*loaded);
+        scripted = true;
+    }
     int logListener = Log::AddListener([](std::string_view line) {
         if (Trace::On()) Trace::Emit("log", {{"text", std::string(line)}});
     });
@@ -210,6 +242,8 @@ void AddRecordCommand(CLI::App& app) {
         ->check(CLI::Range(100.0f, 10000.0f));
     cmd->add_option("--out-dir", options.outDir, "folder for the recordings and the exported level maps");
     cmd->add_option("--keys", options.keys, "a key script: JSON lines {\"t\": seconds, \"key\": \"A\"}")
+        ->check(CLI::ExistingFile);
+    cmd->add_option("--input", options.input, "drive the recorder with the game's input script (JSON lines)")
         ->check(CLI::ExistingFile);
     cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));

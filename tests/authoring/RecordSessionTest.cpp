@@ -1,6 +1,7 @@
-// A designer's whole round with the real binary, headless: record to a song from a key script,
-// keep the recording, load and export it, and play the map with autoplay. The tiles stand where
-// they were placed and land on the song when their keys were pressed.
+// A designer's whole round with the real binary, headless: record to a song from the recorder's key
+// script and keep the recording, load and export it from the game's input script, and play the map
+// with autoplay. The tiles stand where they were placed and land on the song when their keys were
+// pressed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -69,9 +70,11 @@ TEST(RecordSession, RecordedKeysBecomeAMapThatAutoplayWinsOnTheBeat) {
     nlohmann::json recording = nlohmann::json::parse(kept);
     ASSERT_EQ(recording["tiles"].size(), tiles.size() + 1);
 
-    // K raises the level id before it loads: the export of level 13 starts from 12.
-    WriteKeys(dir.File("export.jsonl"), {{0.1, "K"}, {0.2, "L"}, {0.3, "Escape"}});
-    Outcome exported = Zuv("record --level 12 --keys " + dir.File("export.jsonl") + common, dir.File("export.txt"));
+    // K raises the level id before it loads: the export of level 13 starts from 12. This session
+    // runs on the game's own input script.
+    WriteKeys(dir.File("export.jsonl"), {{0.1, "K"}, {0.2, "L"}});
+    std::ofstream(dir.File("export.jsonl"), std::ios::app) << "{\"quit\": true}\n";
+    Outcome exported = Zuv("record --level 12 --input " + dir.File("export.jsonl") + common, dir.File("export.txt"));
     ASSERT_EQ(exported.exitCode, 0) << exported.output;
     EXPECT_NE(exported.output.find("STAR: 4 : 8 : 13 : 7-------TEXT: 3 : 5 : 8 : 10"), std::string::npos)
         << exported.output;
