@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/PixelBuffer.h"
+#include "platform/io/Resources.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -318,4 +320,55 @@ TEST_F(RendererTest, LabelWithEllipsisKeepsOneLineInsideItsBox) {
     layout.Update(*label, box, 1.0f, atlas);
     label->ellipsis = false;
     EXPECT_TRUE(layout.Update(*label, box, 1.0f, atlas));
+}
+
+// A quad lying on the lane, seen at the game camera's slant: a straight line drawn on it stays
+// straight on the screen (the picture is not bent where the quad's triangles meet).
+TEST_F(RendererTest, AStraightLineOnASlantedQuadStaysStraight) {
+    std::string content = shotPath + "_content";
+    std::filesystem::create_directories(content + "/art");
+    // White, with a red diagonal from the top left corner to the bottom right one.
+    std::ofstream(content + "/art/diagonal.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512">)"
+        << R"(<rect width="512" height="512" fill="#ffffff"/>)"
+        << R"(<line x1="0" y1="0" x2="512" y2="512" stroke="#ff0000" stroke-width="14"/></svg>)";
+    std::vector<std::string> roots = Resources::ContentRoots();
+    Resources::SetContentRoots({content});
+    // From just ahead of the camera far down the lane.
+    const Vector3 centre{0, 900, 0};
+    const Vector2 size{400, 1200};  // short enough for the texture to be finer than the screen
+    Sprite("diagonal", centre, size, 0xFFFFFF);
+    PixelBuffer shot = Shot();
+    Resources::SetContentRoots(roots);
+    std::filesystem::remove_all(content);
+
+    // The true line: from the far left corner (the picture's top left) to the near right one.
+    Vector3 a = camera->WorldToScreenPoint({centre.x - size.x / 2, centre.y + size.y / 2, 0});
+    Vector3 b = camera->WorldToScreenPoint({centre.x + size.x / 2, centre.y - size.y / 2, 0});
+    int rows = 0;
+    float worst = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        // The line's pixels in this row, weighted by how red they are (the picture is white, the
+        // view around it black).
+        double sum = 0, weight = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t p = shot.At(x, y);
+            double red = PixelBuffer::Red(p) - (PixelBuffer::Green(p) + PixelBuffer::Blue(p)) / 2.0;
+            if (red < 20) continue;
+            sum += (x + 0.5) * red;
+            weight += red;
+        }
+        float screenY = static_cast<float>(kHeight - y) - 0.5f;  // the camera's y runs up
+        // Near its two ends the line is cut by the quad's edges: only its middle is measured.
+        float along = (screenY - b.y) / (a.y - b.y);
+        if (weight < 60 || along < 0.1f || along > 0.9f) continue;
+        float trueX = a.x + (b.x - a.x) * (screenY - a.y) / (b.y - a.y);
+        if (trueX < 2 || trueX > kWidth - 2) continue;
+        // The distance of the row's centre of the line from the true line, across the line.
+        float offRow = static_cast<float>(sum / weight) - trueX;
+        worst = std::max(worst, std::fabs(offRow) * std::fabs(b.y - a.y) / std::hypot(b.x - a.x, b.y - a.y));
+        ++rows;
+    }
+    EXPECT_GT(rows, 40) << "the line was not found on enough rows";
+    EXPECT_LE(worst, 1.0f) << "the line strays from the true one by " << worst << " px";
 }

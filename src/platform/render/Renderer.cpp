@@ -28,7 +28,12 @@ namespace zuv {
 namespace {
 
 constexpr int kBallTextureSize = 256;
-constexpr int kMaxStrips = 48;
+// Slanted quads: how far the affine picture of a cell may stray from the true one, and bounds on
+// the grid. A quad whose depth changes by less than the flat ratio is drawn whole.
+constexpr float kWarpPixels = 0.5f;
+constexpr int kMaxRows = 96;
+constexpr int kMaxColumns = 48;
+constexpr float kFlatDepthRatio = 0.002f;
 constexpr int kSoftwareMaxTexture = 512;
 
 SDL_Color ToSdl(Color c, float alpha) {
@@ -103,6 +108,10 @@ struct Renderer::State {
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<float> rowEdges;  // slanted quads: the grid's rows, reused every sprite
+    std::vector<TexturedPoint> gridPoints;  // and two rows of its points, as placed and projected
+    std::vector<SDL_Vertex> gridVertices;
+    std::vector<char> gridInside;
     SDL_Texture* batchTexture = nullptr;
     std::vector<DrawItem> items;
     std::vector<UiNode> nodes;
@@ -123,8 +132,12 @@ struct Renderer::State {
             art.maxSide = kSoftwareMaxTexture;
             atlas.pageSize = kSoftwareMaxTexture;
         }
-        vertices.reserve(4096);
-        indices.reserve(8192);
+        vertices.reserve(16384);
+        indices.reserve(32768);
+        rowEdges.reserve(kMaxRows + 2);
+        gridPoints.reserve(2 * (kMaxColumns + 1));
+        gridVertices.reserve(2 * (kMaxColumns + 1));
+        gridInside.reserve(2 * (kMaxColumns + 1));
         items.reserve(1024);
         nodes.reserve(256);
     }
@@ -254,42 +267,138 @@ struct Renderer::State {
         Use(art.Get(sprite.sprite, std::min(pixelW, cap), std::min(pixelH, cap)));
         SDL_Color color = ToSdl(sprite.color, 1.0f);
 
-        // The mapping across a triangle is affine, so a quad seen at a slant is cut into strips
-        // along the direction its depth changes most, each close to flat on the screen.
-        int strips = 1;
-        float ratio = zMax / zMin;
-        if (ratio > 1.1f) strips = std::min(kMaxStrips, static_cast<int>(std::ceil((ratio - 1.0f) * 6.0f)));
-        bool alongUp = std::fabs(up.z) >= std::fabs(right.z);
-        for (int k = 0; k < strips; ++k) {
-            float t0 = static_cast<float>(k) / strips, t1 = static_cast<float>(k + 1) / strips;
-            TexturedPoint strip[4];
-            auto lerp = [](const TexturedPoint& a, const TexturedPoint& b, float f) {
-                return TexturedPoint{Vector3::Lerp(a.p, b.p, f), a.u + (b.u - a.u) * f, a.v + (b.v - a.v) * f};
-            };
-            if (alongUp) {
-                strip[0] = lerp(corners[0], corners[3], t0);
-                strip[1] = lerp(corners[1], corners[2], t0);
-                strip[2] = lerp(corners[1], corners[2], t1);
-                strip[3] = lerp(corners[0], corners[3], t1);
-            } else {
-                strip[0] = lerp(corners[0], corners[1], t0);
-                strip[1] = lerp(corners[0], corners[1], t1);
-                strip[2] = lerp(corners[3], corners[2], t1);
-                strip[3] = lerp(corners[3], corners[2], t0);
-            }
-            TexturedPoint bufferA[12], bufferB[12];
-            std::copy(strip, strip + 4, bufferA);
-            int n = 4;
-            for (const Plane& plane : view.planes) {
-                n = ClipPlane(bufferA, n, plane, bufferB);
-                std::copy(bufferB, bufferB + n, bufferA);
-                if (n < 3) break;
-            }
-            if (n < 3) continue;
-            SDL_Vertex out[12];
-            for (int i = 0; i < n; ++i) out[i] = {view.Project(bufferA[i].p), color, {bufferA[i].u, bufferA[i].v}};
-            Fan(out, n);
+        // A sprite's point at picture coordinates (u, v), v = 0 at its top, in camera space.
+        auto at = [&](float u, float v) { return TexturedPoint{c + right * (2 * u - 1) + up * (1 - 2 * v), u, v}; };
+        if (zMax / zMin < 1.0f + kFlatDepthRatio) {
+            TexturedPoint whole[4] = {at(0, 1), at(1, 1), at(1, 0), at(0, 0)};
+            DrawCell(view, whole, color);
+            return;
         }
+        DrawSlanted(view, at, right, up, color);
+    }
+
+    // [SECTION] Slanted quads
+    //
+    // SDL maps a texture affinely across each triangle, which bends straight lines on a quad seen
+    // at a slant. So the quad is drawn as a grid of cells small enough that the affine picture of
+    // each stays within kWarpPixels of the perspective one: a cell whose depth changes by the
+    // fraction d over h pixels is off by about h * d / 4 in the middle. Rows run across the
+    // direction in which the depth changes, stepped from the near end by that rule (short near
+    // the camera, long far away); columns are as many as the widest row needs.
+
+    template <class At>
+    void DrawSlanted(const CameraView& view, At&& at, Vector3 right, Vector3 up, SDL_Color color) {
+        // The part in view, in picture coordinates.
+        TexturedPoint bufferA[12], bufferB[12];
+        bufferA[0] = at(0, 1), bufferA[1] = at(1, 1), bufferA[2] = at(1, 0), bufferA[3] = at(0, 0);
+        int n = ClipToView(view, bufferA, 4, bufferB);
+        if (n < 3) return;
+        float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+        for (int i = 0; i < n; ++i) {
+            u0 = std::min(u0, bufferA[i].u), u1 = std::max(u1, bufferA[i].u);
+            v0 = std::min(v0, bufferA[i].v), v1 = std::max(v1, bufferA[i].v);
+        }
+        // Rows along the axis whose depth changes most.
+        bool rowsAlongV = std::fabs(up.z) >= std::fabs(right.z);
+        Vector3 dRow = rowsAlongV ? up * -2.0f : right * 2.0f;  // camera-space change per unit of the row axis
+        Vector3 dCol = rowsAlongV ? right * 2.0f : up * -2.0f;
+        float r0 = rowsAlongV ? v0 : u0, r1 = rowsAlongV ? v1 : u1;
+        float c0 = rowsAlongV ? u0 : v0, c1 = rowsAlongV ? u1 : v1;
+        auto point = [&](float r, float k) { return rowsAlongV ? at(k, r) : at(r, k); };
+        const float cMid = 0.5f * (c0 + c1);
+
+        // From the nearer end of the rows, each step as long as the warp allows there.
+        bool fromLow = point(r0, cMid).p.z <= point(r1, cMid).p.z;
+        float minStep = (r1 - r0) / kMaxRows;
+        float columnsNeeded = 1;
+        rowEdges.clear();
+        float r = fromLow ? r0 : r1;
+        rowEdges.push_back(r);
+        while (fromLow ? r < r1 : r > r0) {
+            Vector3 p = point(r, cMid).p;
+            float z = std::max(p.z, view.nearClip);
+            float along = ScreenRate(view, p, dRow, z);   // pixels per unit of r
+            float across = ScreenRate(view, p, dCol, z);  // pixels per unit of the column axis
+            float deepening = std::fabs(dRow.z) / z;       // fraction of depth per unit of r
+            float step = along * deepening > 0 ? std::sqrt(4 * kWarpPixels / (along * deepening)) : (r1 - r0);
+            step = std::max(step, minStep);
+            r = fromLow ? std::min(r1, r + step) : std::max(r0, r - step);
+            rowEdges.push_back(r);
+            // The row's width warps the same way where its two edges converge.
+            columnsNeeded = std::max(columnsNeeded, across * (c1 - c0) * deepening * step / (4 * kWarpPixels));
+        }
+        if (!fromLow) std::reverse(rowEdges.begin(), rowEdges.end());
+        // Depth changing along the columns too (a quad turned about its depth axis).
+        {
+            Vector3 p = point(fromLow ? r0 : r1, cMid).p;
+            float z = std::max(p.z, view.nearClip);
+            float rate = ScreenRate(view, p, dCol, z) * std::fabs(dCol.z) / z;
+            if (rate > 0) columnsNeeded = std::max(columnsNeeded, (c1 - c0) / std::sqrt(4 * kWarpPixels / rate));
+        }
+        int columns = std::clamp(static_cast<int>(std::ceil(columnsNeeded)), 1, kMaxColumns);
+
+        // Each grid point is placed and projected once; a cell wholly in view goes out as it is,
+        // one at the view's edge is clipped.
+        const size_t width = static_cast<size_t>(columns) + 1;
+        gridPoints.resize(2 * width);
+        gridVertices.resize(2 * width);
+        gridInside.resize(2 * width);
+        auto placeRow = [&](float r, size_t slot) {
+            for (size_t j = 0; j < width; ++j) {
+                float k = c0 + (c1 - c0) * static_cast<float>(j) / static_cast<float>(columns);
+                TexturedPoint q = point(r, k);
+                bool inside = true;
+                for (const Plane& plane : view.planes) inside = inside && plane.Distance(q.p) >= 0;
+                gridPoints[slot * width + j] = q;
+                gridInside[slot * width + j] = inside;
+                if (inside) gridVertices[slot * width + j] = {view.Project(q.p), color, {q.u, q.v}};
+            }
+        };
+        placeRow(rowEdges[0], 0);
+        for (size_t i = 0; i + 1 < rowEdges.size(); ++i) {
+            size_t lo = i % 2, hi = 1 - lo;
+            placeRow(rowEdges[i + 1], hi);
+            for (size_t j = 0; j + 1 < width; ++j) {
+                size_t a = lo * width + j, b = lo * width + j + 1, c = hi * width + j + 1, d = hi * width + j;
+                if (gridInside[a] && gridInside[b] && gridInside[c] && gridInside[d]) {
+                    SDL_Vertex q[4] = {gridVertices[a], gridVertices[b], gridVertices[c], gridVertices[d]};
+                    Fan(q, 4);
+                } else {
+                    TexturedPoint cell[4] = {gridPoints[a], gridPoints[b], gridPoints[c], gridPoints[d]};
+                    DrawCell(view, cell, color);
+                }
+            }
+        }
+    }
+
+    // How fast a camera-space point moves on the screen as it moves by `d`, in pixels per unit.
+    static float ScreenRate(const CameraView& view, Vector3 p, Vector3 d, float z) {
+        float dx = (d.x * z - p.x * d.z) / (z * z), dy = (d.y * z - p.y * d.z) / (z * z);
+        return view.focal * std::sqrt(dx * dx + dy * dy);
+    }
+
+    // Sutherland–Hodgman against every plane of the view; the result is in `points`.
+    static int ClipToView(const CameraView& view, TexturedPoint* points, int n, TexturedPoint* scratch) {
+        for (const Plane& plane : view.planes) {
+            n = ClipPlane(points, n, plane, scratch);
+            std::copy(scratch, scratch + n, points);
+            if (n < 3) return 0;
+        }
+        return n;
+    }
+
+    // One convex cell of four points, clipped only when it reaches out of the view.
+    void DrawCell(const CameraView& view, const TexturedPoint* cell, SDL_Color color) {
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i)
+            for (const Plane& plane : view.planes) inside = inside && plane.Distance(cell[i].p) >= 0;
+        TexturedPoint bufferA[12], bufferB[12];
+        std::copy(cell, cell + 4, bufferA);
+        int n = inside ? 4 : ClipToView(view, bufferA, 4, bufferB);
+        if (n < 3) return;
+        SDL_Vertex out[12];
+        for (int i = 0; i < n; ++i) out[i] = {view.Project(bufferA[i].p), color, {bufferA[i].u, bufferA[i].v}};
+        Fan(out, n);
     }
 
     SDL_Texture* BallTexture(const Material& m) {
