@@ -29,6 +29,7 @@
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
 #include "scene/SplashScene.h"
+#include "startup/ContentSettings.h"
 
 using namespace zuv;
 
@@ -69,6 +70,7 @@ public:
     // After each frame: the exit code once the session is over, else -1.
     int AfterFrame(double frameSeconds) {
         watch.AfterFrame();
+        Trace::Flush();
         PlayerController* ball = PlayerController::instance;
         bool playing = ball && GAMEPLAY::instance && GAMEPLAY::instance->gameObject()->activeInHierarchy();
         if (options.autoplay && playing) autoplay.AfterFrame(*ball, frameSeconds);
@@ -196,12 +198,17 @@ GameOptions& AddGameOptions(CLI::App& cli) {
     cli.add_option("--max-seconds", o.maxSeconds, "End with exit code 4 after this much game time")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random choices (background sets)");
+    cli.add_option("--content-url", o.contentUrl, "Content server address ending in song_ (https:, or http: on 127.0.0.1)");
+    cli.add_option("--content-ca", o.contentCa, "Trust this CA file for the content server too");
     return o;
 }
 
 int RunGame(const GameOptions& options) {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     zuv::Links::SetHeadless(options.headless);  // headless runs record links instead of opening them
+    Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
+    if (!content) return Fail(content.error().message);
+    ContentSettings::Use(*content);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
     int logListener = Log::AddListener([](std::string_view line) { Trace::Emit("log", {{"text", std::string(line)}}); });
 

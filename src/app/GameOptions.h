@@ -10,6 +10,8 @@ struct GameOptions {
     std::string trace;          // trace file (JSON lines)
     bool autoplay = false;      // every run plays itself as play-map --autoplay does
     std::string dataDir;        // progress and downloaded songs
+    std::string contentUrl;     // the content server, over the settings file's
+    std::string contentCa;      // an extra certificate authority for it
     double maxSeconds = 0;      // game time after which the run ends with exit code 4; 0: none
                                 // (headless: kHeadlessMaxSeconds)
     long long frames = 0;       // quit after this many frames (0: no limit)

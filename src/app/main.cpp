@@ -40,13 +40,6 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
 int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
     zuv::Files::IgnoreFileSizeSignal();
-    // Until the menu exists, starting the game with no arguments plays the first level.
-    const char* playFirstLevel[] = {argc > 0 ? argv[0] : "zuvstepper", "play-map", "--level", "1", nullptr};
-    if (argc <= 1) {
-        argc = 4;
-        argv = const_cast<char**>(playFirstLevel);
-    }
-
     CLI::App cli{"ZUV Stepper: a music game where a ball hops from tile to tile on the beat"};
     GameOptions& o = AddGameOptions(cli);
     bool windowed = false;

@@ -5,6 +5,7 @@
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
+#include "menu/MENUGAME.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -12,7 +13,13 @@
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
 #include "scene/AdManager.h"
+#include "scene/DownloadPanels.h"
+#include "scene/MenuScreen.h"
 #include "scene/RunManagers.h"
+#include "scene/SettingsPanels.h"
+#include "scene/ShopPanels.h"
+#include "shop/GAMEMANAGER.h"
+#include "startup/ASSETBUNDLE.h"
 #include "startup/LoadDataGame.h"
 #include "startup/OPENGAME.h"
 
@@ -22,42 +29,83 @@ namespace scene {
 namespace {
 
 // A manager's object, inactive until the start-up sequence wakes it.
-GameObject* Sleeping(const char* name, GameObject* parent) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->SetActive(false);
-    return o;
+GameObject* Sleeping(GameObject* object) {
+    object->SetActive(false);
+    return object;
 }
+
+// The builders of the screens find the managers through their instance fields, as the game's
+// classes do. While the scene is put together the sleeping managers are announced there, so that
+// the screens' labels and bars are wired to them; they are withdrawn before any creation step
+// runs, and each manager sets its own field when the start-up sequence wakes it.
+template <class T>
+class Announce {
+public:
+    explicit Announce(T* manager) { T::instance = manager; }
+    ~Announce() { T::instance = nullptr; }
+    Announce(const Announce&) = delete;
+    Announce& operator=(const Announce&) = delete;
+};
 
 void BuildManagers(GameScene& s) {
     Engine::Get().BeginBuild();
     s.managers = GameObject::Create("Managers");
     // First in the scene, so that its first-activation step (the first stage) runs before any other.
-    GameObject* start = GameObject::Create("LoadDataGame", s.managers);
-    s.startup = start->AddComponent<LoadDataGame>();
+    s.startup = GameObject::Create("LoadDataGame", s.managers)->AddComponent<LoadDataGame>();
 
-    GameObject* data = Sleeping("DATA", s.managers);
-    auto* store = data->AddComponent<DATA>();
+    s.links = BuildGameManager(s.managers);
+    Sleeping(s.links->gameObject());
+
+    GameObject* data = Sleeping(GameObject::Create("DATA", s.managers));
+    s.store = data->AddComponent<DATA>();
     if (Result<std::string> catalogue = Resources::LoadText("Level"))
-        store->AssetData = *catalogue;
+        s.store->AssetData = *catalogue;
     else
-        Log::Line(catalogue.error().message);  // the store then yields an empty catalogue
+        Log::Line(catalogue.error().message);  // the store then yields an empty catalogue, and the menu says so
 
-    GameObject* effects = Sleeping("SFX", s.managers);
+    GameObject* effects = Sleeping(GameObject::Create("SFX", s.managers));
     effects->AddComponent<AudioSource>();
-    LoadEffects(*effects->AddComponent<SFX>());
+    s.effects = effects->AddComponent<SFX>();
+    LoadEffects(*s.effects);
 
-    GameObject* music = Sleeping("MUSIC", s.managers);
+    GameObject* music = Sleeping(GameObject::Create("MUSIC", s.managers));
     auto* musicSource = music->AddComponent<AudioSource>();
-    music->AddComponent<MUSIC>()->auSource = musicSource;
+    s.music = music->AddComponent<MUSIC>();
+    s.music->auSource = musicSource;
 
-    GameObject* ads = BuildAdManager(s.managers);
-    ads->SetActive(false);
+    s.ads = Sleeping(BuildAdManager(s.managers));
 
-    s.startup->ADS_OBJ = ads;
+    s.startup->GAMEMANAGER_OBJ = s.links->gameObject();
+    s.startup->ADS_OBJ = s.ads;
     s.startup->DATA_OBJ = data;
     s.startup->SFX_OBJ = effects;
     s.startup->MUSIC_OBJ = music;
     Engine::Get().EndBuild(s.managers);
+}
+
+void BuildScreens(GameScene& s) {
+    Announce<DATA> store(s.store);
+    Announce<MUSIC> music(s.music);
+    Announce<SFX> effects(s.effects);
+    Announce<GAMEMANAGER> links(s.links);
+
+    s.world = BuildPlayWorld();
+    GameObject* screen = s.world.screen->gameObject();
+    MenuScreen menu = BuildMenuScreen(screen);
+    s.menu = menu.menu;
+    s.world.screen->MENUG = menu.root;
+    BuildShopPanel(menu.shopContent);
+    BuildSettingsPanel(menu.settingContent, menu.root);
+    BuildConnectFailMenu(menu.root, s.links);
+    BuildConnectFailPlay(screen, s.links);
+    // Awake from the start: the menu asks it for the preview in the last stage.
+    s.delivery = BuildSongDelivery(s.managers, *s.world.screen, menu.root);
+    s.startup->ASSETBUNDLE_OBJ = s.delivery->gameObject();
+
+    s.startup->GAMEPLAY_OBJ = screen;
+    s.startup->MENUGAME_OBJ = menu.root;
+    screen->SetActive(false);  // the menu shows first
+    Sleeping(menu.root);
 }
 
 }  // namespace
@@ -66,10 +114,7 @@ GameScene BuildGameScene() {
     GameScene s;
     Engine::Get().BeginBuild();
     BuildManagers(s);
-    s.world = BuildPlayWorld();
-    GameObject* screen = s.world.screen->gameObject();
-    s.startup->GAMEPLAY_OBJ = screen;
-    screen->SetActive(false);  // the menu shows first
+    BuildScreens(s);
     Engine::Get().EndBuild(nullptr);
     Trace::Emit("scene", {{"name", OPENGAME::kMainScene}});
     return s;

@@ -1,5 +1,6 @@
 #include "startup/LoadDataGame.h"
 
+#include "menu/MENUGAME.h"
 #include "progress/DATA.h"
 
 using namespace zuv;
@@ -42,4 +43,7 @@ Routine LoadDataGame::LoadData() {
 
     Activate(MUSIC_OBJ);
     co_await WaitSeconds{kAfterMusic};
+
+    // The level list, the menu music of the last selected level, and the overlay fading out.
+    if (MENUGAME::instance) MENUGAME::instance->LoadDataLevel();
 }

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Onsets.h"
 
 TEST(Onsets, ReportProgressFromStartToEndAtMostAHundredTimes) {
     std::vector<double> seen;
-    auto onsets = levelgen::DetectOnsets(std::string(ZUV_BINARY_DIR) + "/content/songs/song_1.ogg", 0.25,
+    const std::string song = (std::filesystem::path(ZUV_BINARY_DIR) / "content" / "songs" / "song_1.ogg").string();
+    auto onsets = levelgen::DetectOnsets(song, 0.25,
                                          [&seen](double done) { seen.push_back(done); });
     ASSERT_TRUE(onsets.ok()) << onsets.error().message;
     ASSERT_FALSE(seen.empty());

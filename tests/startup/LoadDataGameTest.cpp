@@ -23,7 +23,7 @@ struct Sighting {
     double t = -1;
     bool storeReady = false;   // the first-run defaults are in the store
     size_t levels = 0;         // catalogue records parsed so far
-    uint32_t starLabelRevision = 0;
+    std::string starLabel;     // the menu's star total as shown
     bool effects = false, music = false;
 };
 
@@ -38,7 +38,7 @@ struct WakeProbe : Component {
         s.storeReady = KeyValueStore::Instance().GetInt("KEY_OPENGAME") == 1001 &&
                        KeyValueStore::Instance().GetInt("KEY_LEVEL1") == 1;
         s.levels = DATA::listLevels.size();
-        s.starLabelRevision = starLabel ? starLabel->revision() : 0;
+        s.starLabel = starLabel ? starLabel->text() : "";
         s.effects = SFX::instance != nullptr;
         s.music = MUSIC::instance != nullptr;
         sightings[name] = s;
@@ -64,6 +64,7 @@ protected:
         if (!data.txtStarMenu) data.txtStarMenu = GameObject::Create("txtStarMenu")->AddComponent<Text>();
         if (!data.txtDiamondMenu) data.txtDiamondMenu = GameObject::Create("txtDiamondMenu")->AddComponent<Text>();
         starLabel = data.txtStarMenu.get();
+        starLabel->SetText("-");  // so that writing the total shows as a change, also of "0" to "0"
         return start;
     }
     void Probe(ObjectRef<GameObject>& field, const std::string& name) {
@@ -110,7 +111,8 @@ TEST_F(LoadDataGameTest, StagesWakeTheManagersInOrderWithTheirWaits) {
     // and the music player exist.
     EXPECT_NEAR(menu.t - links.t, 0.1, frame + 1e-6);
     EXPECT_FALSE(menu.effects);
-    EXPECT_GT(effects.starLabelRevision, menu.starLabelRevision);
+    EXPECT_EQ(menu.starLabel, "-");
+    EXPECT_EQ(effects.starLabel, "0");
     EXPECT_FALSE(effects.music);
     // Stages 3 and 4 after a further 1.2 s and 0.2 s.
     EXPECT_NEAR(effects.t - menu.t, 1.2, frame + 1e-6);

@@ -41,6 +41,10 @@ bool Trace::Close() {
     return ok;
 }
 
+void Trace::Flush() {
+    if (sink().file) sink().file->flush();
+}
+
 bool Trace::On() {
     const Sink& s = sink();
     return s.file || !s.listeners.empty();

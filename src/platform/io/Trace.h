@@ -18,6 +18,9 @@ public:
     static bool Open(const std::string& path);
     // Flushes and closes the file; false when a write failed on the way.
     static bool Close();
+    // Hands what was written so far to the file, so that a reader (a test watching a run) sees it;
+    // the whole game does this once per frame.
+    static void Flush();
 
     // Cheap test before building an event: true when a file or a listener would hear it.
     static bool On();
