@@ -16,9 +16,11 @@ struct Sink {
     int nextId = 1;
 };
 
+// Never destroyed: listeners held by objects with static lifetime (a command's script) remove
+// themselves at exit, after function-local statics would already be gone.
 Sink& sink() {
-    static Sink s;
-    return s;
+    static Sink* s = new Sink;
+    return *s;
 }
 
 }  // namespace
