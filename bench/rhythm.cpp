@@ -6,6 +6,8 @@
 // Exits with 1 when a level misses one of these goals:
 //   min >= 0 (no landing before its note), max < frame + physics step,
 //   mean <= frame / 2 + 0.5 ms, |least-squares slope of error over time| x song length <= 2 ms.
+// Also shown: the drift with the frame grid's share left out ("grid drift"), and the most frames
+// any landing came after the first frame at or after its note ("late", 0 when none did).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,20 +24,12 @@ struct Figures {
     size_t landings = 0;
     double min = 0, max = 0, mean = 0, drift = 0;  // seconds; drift: slope x song length
     int early = 0;                                 // landings before their note
+    double lateFrames = 0;  // the most frames a landing came after the first frame at or after its note
+    double gridDrift = 0;   // drift of the error less the frame grid's share (see below)
 };
 
-Figures Measure(const BenchRun& run) {
-    Figures f;
-    std::vector<double> errors;
-    for (const scene::Landing& l : run.landings)
-        errors.push_back(l.t - (run.startTime + (l.tileY - run.startY) / run.speed));
-    f.landings = errors.size();
-    if (errors.empty()) return f;
-    f.min = *std::min_element(errors.begin(), errors.end());
-    f.max = *std::max_element(errors.begin(), errors.end());
-    f.mean = std::accumulate(errors.begin(), errors.end(), 0.0) / static_cast<double>(errors.size());
-    for (double e : errors) f.early += e < -kFloatSlack;
-    // Drift: the trend of the error from the first landing to the last (least squares).
+// Least-squares slope of `errors` against the landings' times, times the run's length.
+double Drift(const BenchRun& run, const std::vector<double>& errors) {
     double n = static_cast<double>(errors.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (size_t i = 0; i < errors.size(); ++i) {
         double x = run.landings[i].t - run.startTime;
@@ -45,8 +39,32 @@ Figures Measure(const BenchRun& run) {
         sxy += x * errors[i];
     }
     double slope = n > 1 && n * sxx - sx * sx > 0 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;
-    double length = run.landings.back().t - run.startTime;
-    f.drift = slope * length;
+    return slope * (run.landings.back().t - run.startTime);
+}
+
+Figures Measure(const BenchRun& run, double dt) {
+    Figures f;
+    std::vector<double> errors, offGrid;
+    for (const scene::Landing& l : run.landings) {
+        double note = run.startTime + (l.tileY - run.startY) / run.speed;
+        errors.push_back(l.t - note);
+        // Frames fall on whole multiples of dt: a landing can be seen no sooner than the first one
+        // at or after its note. What is left after that share is the game's own lateness.
+        double first = std::ceil((note - kFloatSlack) / dt) * dt;
+        offGrid.push_back(l.t - first);
+    }
+    f.landings = errors.size();
+    if (errors.empty()) return f;
+    f.min = *std::min_element(errors.begin(), errors.end());
+    f.max = *std::max_element(errors.begin(), errors.end());
+    f.mean = std::accumulate(errors.begin(), errors.end(), 0.0) / static_cast<double>(errors.size());
+    for (double e : errors) f.early += e < -kFloatSlack;
+    // Drift: the trend of the error from the first landing to the last. On a fixed frame grid the
+    // error of each landing is partly where its note falls between two frames, which can lean one
+    // way over a song by chance; the grid drift leaves that share out and shows the game's own.
+    f.drift = Drift(run, errors);
+    f.gridDrift = Drift(run, offGrid);
+    for (double e : offGrid) f.lateFrames = std::max(f.lateFrames, std::round(e / dt * 1000) / 1000);
     return f;
 }
 
@@ -61,18 +79,19 @@ int main(int argc, char** argv) {
     std::printf("signed error of each landing against its note, ms (goal: min >= 0, max < frame + %.2f, "
                 "mean <= frame/2 + 0.5, |drift| <= 2)\n",
                 physicsStep * 1e3);
-    std::printf("%5s %4s %9s %8s %8s %8s %8s %6s  %s\n", "level", "fps", "landings", "min", "mean", "max", "drift",
-                "early", "result");
+    std::printf("%5s %4s %9s %8s %8s %8s %8s %6s %10s %5s  %s\n", "level", "fps", "landings", "min", "mean", "max",
+                "drift", "early", "grid drift", "late", "result");
     for (const InfoDataLevel& level : DATA::listLevels) {
         if (only && level.id != only) continue;
         for (double fps : {60.0, 50.0, 30.0, 144.0}) {
             double dt = 1.0 / fps;
             BenchRun run = PlayLevel(level.id, dt, dataDir);
-            Figures f = Measure(run);
+            Figures f = Measure(run, dt);
             bool ok = run.result == "win" && f.landings > 0 && f.min >= -kFloatSlack && f.max < dt + physicsStep &&
                       f.mean <= dt / 2 + 0.5e-3 && std::fabs(f.drift) <= 2e-3;
-            std::printf("%5d %4.0f %9zu %+8.3f %+8.3f %+8.3f %+8.3f %6d  %s%s\n", level.id, fps, f.landings, f.min * 1e3,
-                        f.mean * 1e3, f.max * 1e3, f.drift * 1e3, f.early, run.result.c_str(), ok ? "" : "  MISSED");
+            std::printf("%5d %4.0f %9zu %+8.3f %+8.3f %+8.3f %+8.3f %6d %+10.3f %5.0f  %s%s\n", level.id, fps, f.landings,
+                        f.min * 1e3, f.mean * 1e3, f.max * 1e3, f.drift * 1e3, f.early, f.gridDrift * 1e3, f.lateFrames,
+                        run.result.c_str(), ok ? "" : "  MISSED");
             if (!ok) status = 1;
         }
     }

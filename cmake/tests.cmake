@@ -22,7 +22,8 @@ if(TARGET test_play)
 endif()
 if(TARGET test_levelgen)
   # Onset detection of the level generator, run on a song the content build made.
-  target_sources(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen/Onsets.cpp)
+  target_sources(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen/Onsets.cpp
+                                       ${CMAKE_SOURCE_DIR}/tools/levelgen/LevelGen.cpp)
   target_include_directories(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen)
   target_link_libraries(test_levelgen PRIVATE PkgConfig::AUBIO)
   if(TARGET content_audio)

@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "authoring/MapCheck.h"
 
 namespace {
 
@@ -57,6 +60,46 @@ TEST(LevelMapsTest, EveryCatalogueLevelHasAPlayableMap) {
     }
     (void)previousMoving;
     EXPECT_GE(movingLevels, 6);
+}
+
+// From level 1 to the last each level asks more than the one before: more tiles a second, more
+// moving tiles and more sideways travel per second of jump; and each stays within a player's reach.
+TEST(LevelMapsTest, DemandRisesFromLevelToLevel) {
+    nlohmann::json catalogue = Read(std::string(ZUV_SOURCE_DIR) + "/content/Level.json");
+    ASSERT_TRUE(catalogue.is_object());
+    struct Demand {
+        int id = 0;
+        double density = 0;  // tiles per second
+        int moving = 0;
+        double sideways = 0;  // mean sideways units per second of jump
+    };
+    std::vector<Demand> levels;
+    for (const auto& level : catalogue["Level"]) {
+        Demand d;
+        d.id = level["id"];
+        std::ifstream in(std::string(ZUV_BINARY_DIR) + "/content/LevelData/Level_" + std::to_string(d.id) + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        MapCheck check;
+        check.speed = level["speed"].get<float>();
+        MapReport report = check.CheckText(text.str());
+        ASSERT_FALSE(report.Unplayable()) << "level " << d.id;
+        ASSERT_GT(report.tiles.size(), 2u);
+        const float seconds = (report.tiles.back().y - report.tiles.front().y) / check.speed;
+        d.density = static_cast<double>(report.tiles.size()) / seconds;
+        for (const MapTile& t : report.tiles) d.moving += t.moving;
+        for (size_t i = 1; i < report.demand.size(); ++i) d.sideways += report.demand[i];
+        d.sideways /= static_cast<double>(report.demand.size() - 1);
+        levels.push_back(d);
+    }
+    ASSERT_GE(levels.size(), 2u);
+    for (size_t k = 1; k < levels.size(); ++k) {
+        const Demand &a = levels[k - 1], &b = levels[k];
+        SCOPED_TRACE("level " + std::to_string(a.id) + " to " + std::to_string(b.id));
+        EXPECT_GT(b.density, a.density);
+        EXPECT_GT(b.moving, a.moving);
+        EXPECT_GT(b.sideways, a.sideways);
+    }
 }
 
 }  // namespace

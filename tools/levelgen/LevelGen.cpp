@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "authoring/MapCheck.h"
+
 namespace levelgen {
 namespace {
 
@@ -32,36 +34,56 @@ std::vector<double> Playable(const std::vector<double>& notes) {
     return out;
 }
 
+double Density(const std::vector<double>& notes) {
+    return notes.size() > 1 && notes.back() > 0 ? static_cast<double>(notes.size()) / notes.back() : 0.0;
+}
+
+// An easier level keeps fewer of its song's notes, down to its target of tiles per second: time
+// and again the note whose neighbours stand closest goes, so the busiest passages thin first and
+// the rhythm stays even. The first and the last note stay. A song sparser than the target keeps
+// every note.
+std::vector<double> ThinToDensity(std::vector<double> notes, double target) {
+    if (notes.size() < 3 || Density(notes) <= target) return notes;
+    const size_t keep = std::max<size_t>(2, static_cast<size_t>(std::floor(target * notes.back())));
+    while (notes.size() > keep) {
+        size_t drop = 1;
+        for (size_t i = 2; i + 1 < notes.size(); ++i)
+            if (notes[i + 1] - notes[i - 1] < notes[drop + 1] - notes[drop - 1]) drop = i;
+        notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    return notes;
+}
+
 // The phrases of a level: every eight tiles the pattern of sideways moves changes.
 enum class Pattern { Straight, Zigzag, Walk, Steps };
 
-}  // namespace
+// Marks `count` moving tiles, spread evenly over the places with room on both sides (the player
+// cannot know where the sway will be and must be able to reach any point of it), never two in a
+// row, none among the first tiles.
+void PlaceMoving(std::vector<Tile>& tiles, const std::vector<double>& notes, size_t firstMoving, int count,
+                 double gap) {
+    const size_t n = tiles.size();
+    std::vector<size_t> roomy;
+    for (size_t i = std::max<size_t>(firstMoving, 1); i + 1 < n; ++i)
+        if (notes[i] - notes[i - 1] >= gap - 1e-9 && notes[i + 1] - notes[i] >= gap - 1e-9) roomy.push_back(i);
+    if (roomy.empty() || count <= 0) return;
+    double stride = static_cast<double>(roomy.size()) / count;
+    size_t last = 0;
+    for (int k = 0; k < count; ++k) {
+        size_t i = roomy[std::min(roomy.size() - 1, static_cast<size_t>(stride * (k + 0.5)))];
+        if (last != 0 && i <= last + 1) continue;
+        tiles[i].moving = true;
+        last = i;
+    }
+}
 
-float Reach(float difficulty) { return 550.0f + 450.0f * difficulty; }
-
-std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& s) {
-    std::vector<double> notes = Playable(rawNotes);
-    const size_t n = notes.size();
-    const float levelDifficulty =
-        s.levelCount > 1 ? static_cast<float>(s.level - 1) / static_cast<float>(s.levelCount - 1) : 0.0f;
-    Rng rng(static_cast<uint32_t>(s.level));
-    std::vector<Tile> tiles(n);
-
+// Lays the sideways positions; `amplitude` scales how far the patterns move.
+void Lay(std::vector<Tile>& tiles, const std::vector<double>& notes, const Settings& s, float levelDifficulty,
+         float amplitude) {
+    const size_t n = tiles.size();
     auto gapBefore = [&](size_t i) { return i == 0 ? 0.0 : notes[i] - notes[i - 1]; };
     auto gapAfter = [&](size_t i) { return i + 1 < n ? notes[i + 1] - notes[i] : 1e9; };
-
-    // Moving tiles first: they need room on both sides, since the player cannot know where the sway
-    // will be and must be able to reach any point of it.
-    // Early tiles stay still, longer so on the first levels.
-    const size_t firstMoving = static_cast<size_t>(std::max(6, 26 - 2 * s.level));
-    for (size_t i = firstMoving; i + 1 < n; ++i) {
-        float progress = static_cast<float>(i) / static_cast<float>(n);
-        float chance = 0.04f + 0.16f * levelDifficulty + 0.10f * progress;
-        bool roomy = gapBefore(i) >= 0.45 && gapAfter(i) >= 0.45;
-        bool neighbourMoving = tiles[i - 1].moving;
-        if (roomy && !neighbourMoving && rng.Unit() < chance) tiles[i].moving = true;
-    }
-
+    Rng rng(static_cast<uint32_t>(s.level));
     Pattern pattern = Pattern::Straight;
     float lo = 0, hi = 0;  // where the previous tile can be at the landing
     int phrase = -1;
@@ -89,7 +111,7 @@ std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& 
         // How far the player can carry the ball during the jump onto this tile, with some slack.
         float reach = Reach(local) * static_cast<float>(gapBefore(i)) * 0.8f;
         float want = hi * 0.5f + lo * 0.5f;
-        float amount = std::min(reach, 60.0f + 240.0f * local);
+        float amount = std::min(reach, (60.0f + 240.0f * local) * amplitude);
         switch (pattern) {
             case Pattern::Straight: break;
             case Pattern::Zigzag: want = direction * amount * 0.5f * ((i % 2) ? 1.0f : -1.0f); break;
@@ -103,12 +125,66 @@ std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& 
             float nextReach = Reach(local) * static_cast<float>(gapAfter(i)) * 0.8f;
             bound = std::max(0.0f, std::min(bound, nextReach - kSway));
         }
-        float x = std::clamp(want, hi - reach, lo + reach);
-        x = std::clamp(x, -bound, bound);
-        if (i == 0) x = 0;  // the ball starts on the lane's middle
-        tile.x = std::round(x);
+        tile.x = std::round(std::clamp(ReachableX(want, lo, hi, reach), -bound, bound));
+        if (i == 0) tile.x = 0;  // the ball starts on the lane's middle
         lo = hi = tile.x;
     }
+}
+
+// Sideways units per second of jump that the map asks for, on average, as the game's map check
+// measures them.
+float MeanDemand(const std::vector<Tile>& tiles, float speed) {
+    std::vector<MapTile> read;
+    read.reserve(tiles.size());
+    for (const Tile& t : tiles) read.push_back({t.type, t.x, t.y, 0, t.moving});
+    MapCheck check;
+    check.speed = speed;
+    MapReport report = check.Check(std::move(read));
+    if (report.demand.size() < 2) return 0;
+    double sum = 0;
+    for (size_t i = 1; i < report.demand.size(); ++i) sum += report.demand[i];
+    return static_cast<float>(sum / static_cast<double>(report.demand.size() - 1));
+}
+
+}  // namespace
+
+float Reach(float difficulty) { return 550.0f + 450.0f * difficulty; }
+
+float ReachableX(float want, float lo, float hi, float reach) {
+    // From anywhere in [lo, hi] the ball can get `reach` units either way: the tile must lie within
+    // reach of both ends. When the range is wider than that (a sway after a moving tile with a
+    // short jump), no place reaches every end; its middle is the nearest to all of them.
+    float from = hi - reach, to = lo + reach;
+    if (from > to) return 0.5f * (lo + hi);
+    return std::clamp(want, from, to);
+}
+
+LevelTargets Targets(const Settings& s) {
+    float d = s.levelCount > 1 ? static_cast<float>(s.level - 1) / static_cast<float>(s.levelCount - 1) : 0.0f;
+    d = std::clamp(d, 0.0f, 1.0f);
+    return {d, 1.2 + 1.1 * d, static_cast<int>(std::lround(4 + 32 * d)), 0.45 - 0.15 * d, 150.0f + 300.0f * d};
+}
+
+std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& s) {
+    const LevelTargets target = Targets(s);
+    std::vector<double> notes = ThinToDensity(Playable(rawNotes), target.density);
+    const size_t n = notes.size();
+    std::vector<Tile> tiles(n);
+    // Early tiles stay still, longer so on the first levels.
+    PlaceMoving(tiles, notes, static_cast<size_t>(std::max(6, 26 - 2 * s.level)), target.moving, target.movingGap);
+
+    // The sideways moves: as wide as brings the level's demand nearest to its target.
+    float best = 1, bestMiss = 1e30f;
+    for (int step = 0; step <= 80; ++step) {
+        float amplitude = 0.05f * static_cast<float>(step);
+        Lay(tiles, notes, s, target.difficulty, amplitude);
+        float miss = std::fabs(MeanDemand(tiles, s.speed) - target.demand);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = amplitude;
+        }
+    }
+    Lay(tiles, notes, s, target.difficulty, best);
     return tiles;
 }
 

@@ -1,5 +1,7 @@
 // Lays a level's tiles to a song's note times: one tile per playable note, at the forward distance the
 // ball covers by that note at the level's speed, with sideways moves a player can make in the jump.
+// From level 1 to the last the demand rises steadily: more tiles a second, more moving tiles, and
+// more sideways travel per second of jump.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,16 @@ struct Settings {
     float speed = 1000;     // catalogue speed, units per second
 };
 
+// What a level asks of the player, from its place among the levels.
+struct LevelTargets {
+    float difficulty;  // 0 for level 1, 1 for the last (and beyond)
+    double density;    // tiles per second, at most (a sparser song keeps all its notes)
+    int moving;        // moving tiles, at most (they need room on both sides)
+    double movingGap;  // a moving tile needs jumps at least this long on both sides, seconds
+    float demand;      // mean sideways units per second of jump, as the map check measures it
+};
+LevelTargets Targets(const Settings& settings);
+
 // Notes closer together than this are merged: the ball needs a visible hop between tiles.
 constexpr double kMinGap = 0.25;
 // Half width of the lane that tiles may use; the ball is caught within 120 of a tile's centre.
@@ -30,6 +42,10 @@ constexpr float kSway = 220;
 
 // Sideways speed, in units per second, that a player can follow at this difficulty (0-1).
 float Reach(float difficulty);
+
+// Where to put a tile that should be at `want` when the ball may leave from anywhere in [lo, hi] and
+// can travel `reach` sideways in the jump.
+float ReachableX(float want, float lo, float hi, float reach);
 
 std::vector<Tile> Generate(const std::vector<double>& notes, const Settings& settings);
 
