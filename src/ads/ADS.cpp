@@ -1,6 +1,7 @@
 #include "ads/ADS.h"
 
 #include "audio/SFX.h"
+#include "gameplay/GAMEPLAY.h"
 #include "menu/InfoLevel.h"
 #include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
@@ -23,6 +24,29 @@ int TypeOf(AdFormat format) {
 
 const char* FormatOf(int iType) {
     return iType == kInter ? "interstitial" : "rewarded";
+}
+
+// The gameplay screen's end-of-run operations (the results panel, rewards 5 to 7). Reached through a
+// template so that this file builds with a screen that does not offer them yet; with one that does,
+// each is a plain call. False when the screen has not got the operation.
+template <class Screen>
+bool ScreenResults(Screen* screen) {
+    if constexpr (requires { screen->ShowEndGame(); }) {
+        screen->ShowEndGame();
+        return true;
+    }
+    return false;
+}
+
+template <class Screen>
+bool ScreenReward(Screen* screen, int32_t id) {
+    if constexpr (requires { screen->Ads_ContinuesDone(); screen->AdsDone_x2Diamond(); screen->RewardWin_Done(); }) {
+        if (id == 5) screen->Ads_ContinuesDone();
+        if (id == 6) screen->AdsDone_x2Diamond();
+        if (id == 7) screen->RewardWin_Done();
+        return true;
+    }
+    return false;
 }
 
 void TraceAd(int iType, const char* event) {
@@ -343,6 +367,7 @@ void ADS::Event_ShowAd_Fail(int iType) {
 
 // The results panel of the run that has just ended.
 void ADS::OpenResults() {
+    if (GAMEPLAY::instance) ScreenResults(GAMEPLAY::instance);
 }
 
 // The connection-failure notice of the screen that asked: ids 1 to 4 come from the menus, 5 to 7
@@ -378,6 +403,11 @@ void ADS::PayReward(int32_t id) {
     case 4:
         paid = static_cast<bool>(BallUnlock);
         if (paid) BallUnlock->AdsDone_BallUnlock();
+        break;
+    case 5:
+    case 6:
+    case 7:
+        paid = GAMEPLAY::instance && ScreenReward(GAMEPLAY::instance, id);
         break;
     default:
         break;
