@@ -1,5 +1,6 @@
 #include "scene/RunManagers.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,8 @@ void LoadEffects(SFX& sfx) {
 }
 
 std::shared_ptr<AudioClip> LoadSong(const std::string& relativePath) {
-    return LoadClip(relativePath, relativePath, true);
+    // Named as in a song archive ("song_N.ogg"), wherever it came from.
+    return LoadClip(relativePath, std::filesystem::path(relativePath).filename().string(), true);
 }
 
 GameObject* BuildRunManagers(bool headlessAudio) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -30,10 +31,14 @@ class JourneyTest : public ::testing::Test {
 protected:
     std::string data() const { return scratch.File("data"); }
 
-    // A player who has been here before and holds `diamonds`.
+    // A player who has been here before, holds `diamonds` and has every song downloaded already
+    // (the delivery finds them in the cache; no server needed).
     void Returning(int diamonds) {
         GameRun first = PlayGame(scratch, data(), kQuitOnMenu);
         ASSERT_EQ(first.exitCode, 0) << first.output;
+        for (const auto& archive : std::filesystem::directory_iterator(std::string(ZUV_BINARY_DIR) + "/content/server"))
+            std::filesystem::copy_file(archive.path(), data() + "/" + archive.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
         zuv::KeyValueStore store(data() + "/progress.db");
         ASSERT_TRUE(store.SetInt("KEY_DIAMOND", diamonds));
     }
