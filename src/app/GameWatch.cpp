@@ -44,8 +44,9 @@ void GameWatch::WatchMusic() {
         return;
     }
     Music now = source->IsPaused() ? Music::Paused : source->IsPlaying() ? Music::Playing : Music::Stopped;
-    const std::shared_ptr<AudioClip>& clip = source->GetClip();
-    std::string name = clip ? clip->Name() : "";
+    // The run's song plays as a one-shot of the music source, so the source's own clip is not it.
+    std::string name = source->SoundingClipName();
+    if (name.empty()) name = source->GetClip() ? source->GetClip()->Name() : clipName;  // stopped: what was heard
     if (now == music && (now != Music::Playing || name == clipName)) return;
     const char* action = now == Music::Paused    ? "pause"
                          : now == Music::Stopped ? "stop"

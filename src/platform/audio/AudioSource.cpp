@@ -158,6 +158,14 @@ int AudioSource::OneShotsSounding() const {
         std::count_if(shots.begin(), shots.end(), [](const Voice& v) { return v.active; }));
 }
 
+std::string AudioSource::SoundingClipName() const {
+    std::lock_guard lock(mixer->mutex);
+    const Voice* latest = main.active ? &main : nullptr;
+    for (const Voice& v : shots)
+        if (v.active && (!latest || v.started > latest->started)) latest = &v;
+    return latest && latest->clip ? latest->clip->Name() : std::string();
+}
+
 void AudioSource::GetSpectrumData(float* out, int bins, int channel) {
     const int size = 2 * bins;
     if (bins <= 0 || size > kRing / 2) return;

@@ -50,6 +50,9 @@ public:
     // Playback position in seconds of the clip, or, when only one-shots play, of the latest one.
     double GetTime() const;
     int OneShotsSounding() const;
+    // The name of the clip the player hears from this source: the most recently started voice that
+    // still sounds (the main clip or a one-shot); empty when nothing sounds.
+    std::string SoundingClipName() const;
 
     // Spectrum of the most recent output (after volume) of channel 0 or 1: `bins` relative amplitudes
     // from a 2 * bins real FFT with a rectangular window (see Spectrum). A silent source gives zeros.
