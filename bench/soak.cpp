@@ -8,14 +8,14 @@
 //
 // Run it against the ASan build's binary (build-asan/zuvstepper) to count leaks: LeakSanitizer
 // reports at exit, which makes the cycle's exit code non-zero. Prints the cycles, those that reached
-// the results, peak RSS of the first and last cycles, leaks, the faults injected and survived, and
+// the results, the game's peak RSS in the first and last cycles, leaks, the faults injected and survived, and
 // whether the stored balance equals the sum of the payouts booked; exits 1 unless every cycle passed.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -66,16 +66,28 @@ struct Outcome {
     int pauses = 0;
 };
 
-// Freezes the game now and then while it runs.
-void FreezeNowAndThen(pid_t child, std::atomic<bool>& running, std::mt19937 random, int& pauses) {
+// The game's own peak resident memory (VmHWM, in KB), 0 once it is gone. The rusage of wait4 will
+// not do: it counts the resident memory of this process at the fork as well.
+long PeakRssKb(pid_t child) {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Freezes the game now and then while it runs, and follows its peak memory.
+void FreezeNowAndThen(pid_t child, std::atomic<bool>& running, std::mt19937 random, int& pauses, long& peakKb) {
     auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto nextFreeze = std::chrono::steady_clock::now() + std::chrono::milliseconds(pick(50, 600));
     while (running) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pick(50, 600)));
-        if (!running) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        peakKb = std::max(peakKb, PeakRssKb(child));
+        if (!running || std::chrono::steady_clock::now() < nextFreeze) continue;
         if (::kill(child, SIGSTOP) != 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(pick(20, 400)));
         ::kill(child, SIGCONT);
         ++pauses;
+        nextFreeze = std::chrono::steady_clock::now() + std::chrono::milliseconds(pick(50, 600));
     }
 }
 
@@ -97,14 +109,14 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
         ::_exit(127);
     }
     std::atomic<bool> running{true};
-    std::thread freezer(FreezeNowAndThen, child, std::ref(running), std::mt19937(random()), std::ref(o.pauses));
+    std::thread freezer(FreezeNowAndThen, child, std::ref(running), std::mt19937(random()), std::ref(o.pauses),
+                        std::ref(o.peakRssKb));
+    // The peak is a high-water mark: its last reading, at most 10 ms before the end, holds it.
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     running = false;
     freezer.join();
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.peakRssKb = usage.ru_maxrss;
 
     std::ifstream t(trace);
     for (std::string line; std::getline(t, line);) {
@@ -181,7 +193,8 @@ int main(int argc, char** argv) {
     server.Stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("cycles %d, reached the results %d, passed %d; %.0f s\n", cycles, reached, passed, seconds);
-    std::printf("peak RSS first %ld KB, last %ld KB, largest %ld KB; leaks %d\n", firstRss, lastRss, maxRss, leaks);
+    std::printf("game's peak RSS first %ld KB, last %ld KB, largest %ld KB; leaks %d; this program's peak RSS %ld KB\n",
+                firstRss, lastRss, maxRss, leaks, PeakRssKb(::getpid()));
     std::printf("requests %d, failed on purpose %d, download errors survived %d; ad loads %d, failed %d; freezes %d\n",
                 server.Requests(), failedRequests, downloadErrors, adLoads, adFailures, pauses);
     std::printf("stored balance equals the payouts booked (%ld): %s (%d cycles off)\n", booked,
