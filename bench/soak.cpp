@@ -101,6 +101,8 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
     // Only async-signal-safe calls between fork and exec: the server's threads may hold locks.
     pid_t child = ::fork();
     if (child == 0) {
+        // A group of its own: when a frozen game's group is orphaned the kernel hangs it up.
+        ::setpgid(0, 0);
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
         ::execl(binary.c_str(), binary.c_str(), "--headless", "--input", script.c_str(), "--trace", trace.c_str(),
@@ -111,11 +113,14 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
     std::atomic<bool> running{true};
     std::thread freezer(FreezeNowAndThen, child, std::ref(running), std::mt19937(random()), std::ref(o.pauses),
                         std::ref(o.peakRssKb));
+    // Waits without reaping: until the freezer has stopped, the pid cannot pass to another process.
     // The peak is a high-water mark: its last reading, at most 10 ms before the end, holds it.
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
     running = false;
     freezer.join();
+    int status = 0;
+    ::waitpid(child, &status, 0);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
     std::ifstream t(trace);
@@ -134,6 +139,14 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
     for (std::string line; std::getline(log, line);)
         if (line.find("LeakSanitizer") != std::string::npos) o.leaked = true;
     return o;
+}
+
+// A failed cycle's log and trace, kept beside the soak's folder for a look afterwards.
+void Keep(const std::string& dir, int cycle) {
+    std::error_code ec;
+    for (const char* name : {"out.txt", "trace.jsonl", "script.jsonl"})
+        std::filesystem::copy_file(dir + "/" + name, dir + "-cycle" + std::to_string(cycle) + "-" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 }  // namespace
@@ -184,6 +197,8 @@ int main(int argc, char** argv) {
         bool ok = o.exitCode == 0 && o.results && consistent && !o.leaked && o.downloadErrors == (c.failing ? 1 : 0);
         if (ok) ++passed;
         else
+            Keep(dir, k);
+        if (!ok)
             std::fprintf(stderr, "cycle %d (level %d%s): exit %d, results %d, balance %ld of %ld booked, leak %d, download errors %d\n",
                          k, c.level, c.failing ? ", failing request" : "", o.exitCode, o.results, o.balance, booked,
                          o.leaked, o.downloadErrors);
