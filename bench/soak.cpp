@@ -98,6 +98,8 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
     std::ofstream(script) << Script(c);
     std::filesystem::remove(trace);
     const std::string data = dir + "/data";
+    // Each start draws its own advertisement fills and background sets.
+    const std::string adsSeed = std::to_string(random() % 1000000 + 1), gameSeed = std::to_string(random() % 1000000 + 1);
     // Headless game time runs as fast as frames can be made, also while a download waits for the
     // disk or the game is frozen: the allowance is generous, a level lasts about two minutes.
     // Only async-signal-safe calls between fork and exec: the server's threads may hold locks.
@@ -108,7 +110,7 @@ Outcome Run(const std::string& binary, const std::string& dir, const std::string
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
         ::execl(binary.c_str(), binary.c_str(), "--headless", "--input", script.c_str(), "--trace", trace.c_str(),
-                "--data-dir", data.c_str(), "--autoplay", "--max-seconds", "6000", "--ads-fill", "0.667",
+                "--data-dir", data.c_str(), "--autoplay", "--max-seconds", "6000", "--ads-fill", "0.667", "--ads-seed", adsSeed.c_str(), "--seed", gameSeed.c_str(),
                 "--content-url", url.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
