@@ -5,6 +5,7 @@
 #include "app/AdsOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
+#include "app/ImportCommand.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "app/RecordCommand.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     AdsOptions adsOptions;
     AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
+    AddImportCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
