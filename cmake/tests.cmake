@@ -56,7 +56,18 @@ endif()
 if(TARGET test_import)
   # Songs made at test time by the synthesizer; the imported songs are played by the real binary.
   target_sources(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Song.cpp
-                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Effects.cpp)
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Effects.cpp
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
   target_include_directories(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
   add_dependencies(test_import zuvstepper)
+endif()
+if(TARGET test_songsynth)
+  # The synthesizer's measures and mastering, tested on their own and on the built songs.
+  target_sources(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
+                                        ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+  target_include_directories(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
+  if(TARGET content_audio)
+    add_dependencies(test_songsynth content_audio)
+  endif()
 endif()

@@ -9,6 +9,7 @@
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "app/RecordCommand.h"
+#include "app/WindowFlags.h"
 #include "platform/app/App.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
@@ -27,7 +28,7 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
     options.screenshot = o.screenshot;
     options.dataDir = o.dataDir;
     options.fullscreen = o.fullscreen;
-    options.software = o.software;
+    WindowFlags::Shared().ApplyTo(options);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     zuv::RenderCheckScene::Register();
     scene::RegisterMenuScene();
@@ -48,11 +49,11 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, on a fixed clock");
     cli.add_option("--dt", o.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 0.25));
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1) to this PNG file");
+    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1; with --input, the last) to this PNG file");
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
-    cli.add_flag("--software", o.software, "Draw with the software rasteriser");
+    WindowFlags::AddTo(cli);
     cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
                                std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
     AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
 
+    o.software = WindowFlags::Shared().software;
     if (!sceneName.empty()) return RunScene(o, sceneName);
-    if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+    // A script ends the session itself; the shot is then of its last frame.
+    if (!o.screenshot.empty() && o.frames == 0 && o.input.empty()) o.frames = 1;
     return RunGame(o);
 }

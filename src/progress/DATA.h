@@ -20,6 +20,9 @@ public:
     static std::string strData;                    // AssetData, copied in the creation step
     static std::vector<InfoDataLevel> listLevels;  // the parsed catalogue; index id - 1
     static std::vector<InfoDataLevel> listMySongs; // the player's own songs, in the order added
+    // Set once a session, when the player is first to be told that progress cannot be saved; the
+    // notices manager shows its notice from then on.
+    static bool progressUnsaved;
     zuv::ObjectRef<zuv::Text> txtStarMenu;         // menu: total of best stars
     zuv::ObjectRef<zuv::Text> txtDiamondMenu;      // menu: diamond balance
     zuv::ObjectRef<zuv::Text> txtDiamondWin;       // win panel: diamond balance
@@ -97,5 +100,6 @@ private:
     void ResetProgress();
     void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);
     static void ShowNumber(zuv::ObjectRef<zuv::Text>& label, int32_t value);
+    static void TraceLabel(const zuv::Text& text, int32_t value);
     static void CountTo(zuv::ObjectRef<zuv::Text>& label, int32_t value);
 };
