@@ -73,10 +73,13 @@ Status SoundFile::Write(const std::string& path, Format format, const std::vecto
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return Error{path + ": " + sf_strerror(nullptr)};
     if (!title.empty()) sf_set_string(file, SF_STR_TITLE, title.c_str());
+    // Samples at or past full scale are clipped, not wrapped (FLAC refuses them outright).
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels));
     sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
     const int closed = sf_close(file);
-    if (written != frames || closed != 0) return Error{path + ": the write did not finish"};
+    if (written != frames || closed != 0)
+        return Error{path + ": the write did not finish (" + std::string(sf_strerror(nullptr)) + ")"};
     return Ok{};
 }
 
