@@ -14,6 +14,7 @@
 #include "Effects.h"
 #include "Song.h"
 #include "platform/audio/OggEncoder.h"
+#include "platform/core/Version.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ std::string NotesJson(double bpm, double length, const std::vector<double>& note
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the game's songs and effects as Ogg Vorbis"};
+    app.set_version_flag("--version", zuv::Version::Line("zuvstepper-songsynth"));
     app.require_subcommand(1);
     std::string description, oggPath, notesPath, outDir;
     CLI::App* song = app.add_subcommand("song", "one song and its note times");
