@@ -15,6 +15,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/core/Version.cpp APPEND PRO
 set(ZUV_APP_ID com.tarven.zuvstepper)
 # Fixed names, not GNUInstallDirs': the game looks for its data at ../share/zuvstepper from bin/.
 set(ZUV_INSTALL_DATA share/zuvstepper)
+# Two parts, one package each: the game (everything not marked otherwise) and the designers' tools,
+# whose libraries (aubio, and through it the FFmpeg libraries) the game does not need.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 # [SECTION] Programs
 if(TARGET zuvstepper)
@@ -24,13 +27,14 @@ endif()
 # tree they keep their short names.
 foreach(tool levelgen songsynth pack)
   if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION bin)
+    install(TARGETS ${tool} RUNTIME DESTINATION bin COMPONENT tools)
     install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${tool}\"
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuvstepper-${tool}\")")
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuvstepper-${tool}\")"
+            COMPONENT tools)
   endif()
 endforeach()
 if(TARGET contentserver)
-  install(TARGETS contentserver RUNTIME DESTINATION bin)  # zuvstepper-content-server already
+  install(TARGETS contentserver RUNTIME DESTINATION bin COMPONENT tools)  # zuvstepper-content-server already
 endif()
 
 # [SECTION] Content: the committed part and what the build generated, merged into one folder
@@ -42,27 +46,71 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/content/songs ${CMAKE_BINARY_DIR}/content/
         FILES_MATCHING PATTERN "*.ogg")
 install(FILES ${CMAKE_BINARY_DIR}/content/SongArchives.json DESTINATION ${ZUV_INSTALL_DATA})
 
-# [SECTION] The Debian package: zuvstepper_<version>_<arch>.deb, made by `cpack --config
-# build/CPackConfig.cmake` from the tree above under /usr
+# [SECTION] Desktop: the menu entry, the store metadata and the icons (scalable, and PNG made from
+# it at build time by tools/iconpng with the game's own rasteriser)
+set(ZUV_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/deploy/linux)
+# The date of the version's release, for the store metadata's release list.
+set(ZUV_RELEASE_DATE 2026-12-24)
+configure_file(${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/deploy/${ZUV_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/deploy/${ZUV_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+if(TARGET iconpng)
+  set(ZUV_ICON_SIZES 48 64 128 256 512)
+  set(icon_files "")
+  foreach(size ${ZUV_ICON_SIZES})
+    set(png ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${ZUV_APP_ID}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND iconpng --svg ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg --size ${size} --out ${png}
+      DEPENDS iconpng ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg
+      COMMENT "Icon ${size}x${size}"
+      VERBATIM)
+    list(APPEND icon_files ${png})
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${icon_files})
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
+  # Build machinery, quick also in the sanitizer build (see content.cmake).
+  get_target_property(iconpng_options iconpng COMPILE_OPTIONS)
+  if(iconpng_options)
+    list(FILTER iconpng_options EXCLUDE REGEX "^-fsanitize")
+    set_target_properties(iconpng PROPERTIES COMPILE_OPTIONS "${iconpng_options}")
+  endif()
+endif()
+
+# [SECTION] The Debian packages: zuvstepper_<version>_<arch>.deb (the game) and
+# zuvstepper-tools_<version>_<arch>.deb, made by `cpack --config build/CPackConfig.cmake` from the
+# tree above under /usr
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuvstepper)
 set(CPACK_PACKAGE_VENDOR TARVEN)
 set(CPACK_PACKAGE_CONTACT "TARVEN <support@tarven.games>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Music game: a ball hops from tile to tile on the beat")
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Pick a song, and a ball runs along a lane and hops from tile to tile on the beat, and you drag\n"
-    "sideways to keep it on the tiles. Stars and diamonds, a level list with unlocks, a ball shop,\n"
-    "songs downloaded once and cached, and designers' tools to lay levels to a song.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarven.games/zuvstepper")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game tools)
 # The libraries come from the binaries (dpkg-shlibdeps); the font is opened by path, so it is named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME zuvstepper)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Songs are downloaded over HTTPS.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "ca-certificates")
+string(CONCAT CPACK_DEBIAN_GAME_DESCRIPTION
+    "Music game: a ball hops from tile to tile on the beat\n"
+    "Pick a song, and a ball runs along a lane and hops from tile to tile on the beat, and you drag\n"
+    "sideways to keep it on the tiles. Stars and diamonds, a level list with unlocks, a ball shop,\n"
+    "and songs downloaded once and cached.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zuvstepper-tools)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "zuvstepper (= ${PROJECT_VERSION})")
+string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
+    "Designers' tools of the music game ZUV Stepper\n"
+    "zuvstepper-levelgen lays a level to a song's note times (found with aubio), zuvstepper-songsynth\n"
+    "writes songs and effects, zuvstepper-pack packs songs for the content server, and\n"
+    "zuvstepper-content-server serves them on this machine for testing.")
 # cpack installs the tree without building first: the package test runs it while other tests use
 # the build, and building is the build's job.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
