@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -36,10 +37,20 @@ struct BenchRun {
     double startTime = 0;
     float startY = 0;
     float speed = 0;
+    double spawnCpuSeconds = 0;  // CPU time of the frames from the level's spawn to its hand-over
+    long long spawnFrames = 0;
 };
 
-// With mixing off the headless sound device is not advanced: the frame is game logic only.
-inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true) {
+inline double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// With mixing off the headless sound device is not advanced: the frame is game logic only. With
+// maxRunFrames the run stops after that many frames of play (a long level's first part).
+inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true,
+                          long long maxRunFrames = 0) {
     BenchRun run;
     zuv::Log::SetEcho(false);
     zuv::Files::SetDataDir(dataDir);
@@ -70,11 +81,18 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     });
     world.spawner->SpawnLevel(level);
     run.frameSeconds.reserve(1 << 16);
-    while (run.result.empty() && zuv::Time::time() < 600) {
+    while (run.result.empty() && (maxRunFrames > 0 || zuv::Time::time() < 600)) {
+        if (maxRunFrames > 0 && static_cast<long long>(run.frameSeconds.size()) >= maxRunFrames) break;
+        const bool spawning = world.ball->numNode == 0;
         long long before = countAllocations ? countAllocations() : 0;
+        double cpu0 = spawning ? ThreadCpuSeconds() : 0;
         auto t0 = std::chrono::steady_clock::now();
         zuv::Headless::Frame();
         auto t1 = std::chrono::steady_clock::now();
+        if (spawning) {
+            run.spawnCpuSeconds += ThreadCpuSeconds() - cpu0;
+            ++run.spawnFrames;
+        }
         long long allocated = countAllocations ? countAllocations() - before : 0;
         if (world.ball->isRunGame) {
             run.frameSeconds.push_back(std::chrono::duration<double>(t1 - t0).count());

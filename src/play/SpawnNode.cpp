@@ -115,6 +115,9 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
             Fail(idLevel, "tile template " + templates[static_cast<size_t>(type - 1)] + " has no InfoNode");
             co_return;
         }
+        // From record 5 on the tile waits hidden; hidden from the start, it never joins the frame's
+        // ticks, so the build costs the same per tile however long the level is.
+        if (i >= 5) tile->SetActive(false);
         tile->transform().SetParent(&root->transform(), true);
         tile->SetName(std::to_string(i));
         lstNote.emplace_back(&tile->transform());
@@ -130,7 +133,6 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
     }
     building = nullptr;
     SetStarForMap();
-    for (size_t i = 5; i < lstNote.size(); ++i) lstNote[i]->gameObject()->SetActive(false);
     if (Trace::On()) ReportTiles(list, lstNote, lstInfoNode);
     GAMEPLAY::instance->LoadData(idLevel, lstNote, lstInfoNode);
 }

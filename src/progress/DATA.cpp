@@ -13,6 +13,7 @@
 #include "platform/io/Trace.h"
 
 DATA* DATA::instance = nullptr;
+bool DATA::progressUnsaved = false;
 std::string DATA::strData;
 std::vector<InfoDataLevel> DATA::listLevels;
 
@@ -285,10 +286,9 @@ zuv::Result<int32_t> DATA::ReadData(std::string_view key) {
 
 // Once a session: the player hears that progress is not being kept, not at every write.
 void DATA::WarnUnsaved(const std::string& why) {
-    static bool warned = false;
     zuv::Log::Line("Progress: " + why);
-    if (warned) return;
-    warned = true;
+    if (progressUnsaved) return;
+    progressUnsaved = true;
     zuv::Trace::Emit("notice", {{"text", "Progress cannot be saved"}, {"why", why}});
 }
 

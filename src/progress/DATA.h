@@ -19,6 +19,9 @@ public:
     std::string AssetData;                         // the catalogue's JSON text, set in the scene
     static std::string strData;                    // AssetData, copied in the creation step
     static std::vector<InfoDataLevel> listLevels;  // the parsed catalogue; index id - 1
+    // Set once a session, when the player is first to be told that progress cannot be saved; the
+    // notices manager shows its notice from then on.
+    static bool progressUnsaved;
     zuv::ObjectRef<zuv::Text> txtStarMenu;         // menu: total of best stars
     zuv::ObjectRef<zuv::Text> txtDiamondMenu;      // menu: diamond balance
     zuv::ObjectRef<zuv::Text> txtDiamondWin;       // win panel: diamond balance

@@ -21,6 +21,7 @@ constexpr uint32_t kCard = 0x1B1F3B;
 constexpr uint32_t kRetry = 0x2ED573;
 constexpr uint32_t kHome = 0x8A5CFF;
 constexpr uint32_t kPale = 0xC9D3FF;
+constexpr uint32_t kCancel = 0x5A6384;
 
 GameObject* Node(GameObject* parent, std::string name, Vector2 size, Vector2 at) {
     GameObject* o = GameObject::Create(std::move(name), parent);
@@ -42,14 +43,15 @@ Text* Label(GameObject* parent, std::string name, std::string_view text, int fon
 }
 
 // The object carries its handler's name, so "ErrorNetwork/RetryButton" names it in scripts.
-void PanelButton(GameObject* panel, const char* name, std::string_view caption, uint32_t tint, Vector2 at,
-                 std::function<void()> onClick) {
+GameObject* PanelButton(GameObject* panel, const char* name, std::string_view caption, uint32_t tint, Vector2 at,
+                        std::function<void()> onClick) {
     GameObject* o = Node(panel, name, {560, 140}, at);
     auto* image = o->AddComponent<Image>();
     image->sprite = "rounded";
     image->color = Color::RGB(tint);
     o->AddComponent<Button>()->onClick = std::move(onClick);
     Label(o, "Caption", caption, 64, {520, 110}, {0, 0}, Color{}, true);
+    return o;
 }
 
 }  // namespace
@@ -73,6 +75,14 @@ GameObject* BuildErrorNetwork(GameObject* screen, ASSETBUNDLE& bundle) {
     return panel;
 }
 
+GameObject* BuildCancelDownload(GameObject* overlay, ASSETBUNDLE& bundle) {
+    ASSETBUNDLE* target = &bundle;
+    GameObject* button = PanelButton(overlay, "ButtonCancelDownload", "Cancel", kCancel, {0, -560},
+                                     [target] { target->ButtonCancelDownload(); });
+    button->SetActive(false);
+    return button;
+}
+
 ASSETBUNDLE* BuildSongDelivery(GameObject* parent, GAMEPLAY& screen, GameObject* menuRoot) {
     GameObject* o = GameObject::Create("ASSETBUNDLE", parent);
     auto* bundle = o->AddComponent<ASSETBUNDLE>();
@@ -84,6 +94,7 @@ ASSETBUNDLE* BuildSongDelivery(GameObject* parent, GAMEPLAY& screen, GameObject*
     bundle->txtLoading = screen.txtLoading;
     bundle->Song_1 = LoadSong("songs/song_1.ogg");
     bundle->ErrorNetwork = BuildErrorNetwork(screen.gameObject(), *bundle);
+    if (screen.Loading) bundle->CancelDownload = BuildCancelDownload(screen.Loading->gameObject(), *bundle);
     return bundle;
 }
 

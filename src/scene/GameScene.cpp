@@ -98,6 +98,7 @@ void BuildScreens(GameScene& s) {
     BuildSettingsPanel(menu.settingContent, menu.root);
     BuildConnectFailMenu(menu.root, s.links);
     BuildConnectFailPlay(screen, s.links);
+    BuildNotSaved(menu.root, s.links);
     // Awake from the start: the menu asks it for the preview in the last stage.
     s.delivery = BuildSongDelivery(s.managers, *s.world.screen, menu.root);
     s.startup->ASSETBUNDLE_OBJ = s.delivery->gameObject();

@@ -43,6 +43,7 @@ void BuildMenuScene() {
     BuildSettingsPanel(menu.settingContent, menu.root);
     BuildConnectFailMenu(menu.root, links);
     BuildConnectFailPlay(world.screen->gameObject(), links);
+    BuildNotSaved(menu.root, links);
     world.screen->gameObject()->SetActive(false);
     DATA::instance->GetDiamondMenu();
     menu.menu->LoadDataLevel();

@@ -23,6 +23,9 @@ constexpr uint32_t kInUse = 0x39C06B;    // the in-use mark and frame
 constexpr uint32_t kSelect = 0x3A86FF;   // select button
 constexpr uint32_t kAds = 0xFF8C00;      // watch-advertisement button
 constexpr const char* kNoVideo = "No video is ready right now.\nCheck your connection and try again.";
+constexpr const char* kNoConnection = "No connection";
+constexpr const char* kNotSaved =
+    "The game goes on, but what you earn now may be\nlost when it closes. Free some space on the device.";
 
 // [SECTION] Shop
 
@@ -80,13 +83,13 @@ InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 pos
 
 // [SECTION] Notices
 
-GameObject* BuildNotice(GameObject* parent, const char* name, const char* message, const char* closeName,
-                        void (GAMEMANAGER::*close)()) {
+GameObject* BuildNotice(GameObject* parent, const char* name, const char* title, const char* message,
+                        const char* closeName, void (GAMEMANAGER::*close)()) {
     GameObject* panel = GameObject::Create(name, parent);
     ui::Backdrop(panel, 0.6f);
     Vector2 card{980, 640};
     GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color::RGB(kCard))->gameObject();
-    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "No connection", 60, Color::RGB(0xFFD166))->bold = true;
+    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, title, 60, Color::RGB(0xFFD166))->bold = true;
     ui::Label(box, "Message", {0, 30}, {card.x - 80, 200}, message, 42, Color{1, 1, 1, 0.9f});
     ui::TextButton(box, closeName, {0, -215}, {360, 100}, Color::RGB(kSelect), "OK", 44, [close] {
         if (GAMEMANAGER* m = GAMEMANAGER::instance) (m->*close)();
@@ -139,16 +142,23 @@ GAMEMANAGER* BuildGameManager(GameObject* parent) {
 }
 
 GameObject* BuildConnectFailMenu(GameObject* parent, GAMEMANAGER* manager) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", kNoVideo, "Button_ConnectFail_Menu_Hide",
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", kNoConnection, kNoVideo, "Button_ConnectFail_Menu_Hide",
                                      &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
     if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_MENU = notice;
     return notice;
 }
 
 GameObject* BuildConnectFailPlay(GameObject* parent, GAMEMANAGER* manager) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", kNoVideo, "Button_ConnectFail_Play_Hide",
+    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", kNoConnection, kNoVideo, "Button_ConnectFail_Play_Hide",
                                      &GAMEMANAGER::Button_ConnectFail_Play_Hide);
     if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_PLAY = notice;
+    return notice;
+}
+
+GameObject* BuildNotSaved(GameObject* parent, GAMEMANAGER* manager) {
+    GameObject* notice = BuildNotice(parent, "NOTSAVED", "Progress cannot be saved", kNotSaved,
+                                     "Button_NotSaved_Hide", &GAMEMANAGER::Button_NotSaved_Hide);
+    if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->NOTSAVED = notice;
     return notice;
 }
 

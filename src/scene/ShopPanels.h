@@ -1,5 +1,5 @@
 // The shop's part of the scene: the ball-skin shop that fills the menu's shop tab, the links and
-// notices manager, and the two connection-failure notices.
+// notices manager, the two connection-failure notices and the progress notice.
 #pragma once
 
 #include "platform/core/GameObject.h"
@@ -24,5 +24,8 @@ GAMEMANAGER* BuildGameManager(zuv::GameObject* parent);
 // handed to `manager`, or to the live links and notices manager when none is given.
 zuv::GameObject* BuildConnectFailMenu(zuv::GameObject* parent, GAMEMANAGER* manager = nullptr);
 zuv::GameObject* BuildConnectFailPlay(zuv::GameObject* parent, GAMEMANAGER* manager = nullptr);
+// The notice that progress cannot be saved, hidden, over what `parent` holds; the manager shows it
+// once a session when the progress store fails, closed by "Button_NotSaved_Hide".
+zuv::GameObject* BuildNotSaved(zuv::GameObject* parent, GAMEMANAGER* manager = nullptr);
 
 }  // namespace scene

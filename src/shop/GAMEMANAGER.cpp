@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/Links.h"
 #include "platform/io/Trace.h"
+#include "progress/DATA.h"
 
 GAMEMANAGER* GAMEMANAGER::instance = nullptr;
 
@@ -78,6 +79,21 @@ void GAMEMANAGER::Button_ConnectFail_Menu_Hide() {
 void GAMEMANAGER::Button_ConnectFail_Play_Hide() {
     SFX::instance->Sound_Click();
     ShowPanel(CONNECTFAIL_PLAY, false);
+}
+
+// [SECTION] The progress notice
+
+// The store may fail before the notice is built, or during a run while the menu is hidden: the
+// notice is shown on the first frame after the failure that it exists, once a session.
+void GAMEMANAGER::Update() {
+    if (notSavedShown || !DATA::progressUnsaved || !NOTSAVED) return;
+    notSavedShown = true;
+    ShowPanel(NOTSAVED, true);
+}
+
+void GAMEMANAGER::Button_NotSaved_Hide() {
+    if (SFX::instance) SFX::instance->Sound_Click();
+    ShowPanel(NOTSAVED, false);
 }
 
 void GAMEMANAGER::ShowPanel(const zuv::ObjectRef<zuv::GameObject>& panel, bool shown) {

@@ -1,5 +1,6 @@
 // The links and notices manager: opens the store's rating page and the privacy-policy page,
-// writes the credits text, and shows and hides the two connection-failure notices.
+// writes the credits text, and shows and hides the two connection-failure notices and, once a
+// session, the notice that progress cannot be saved.
 #pragma once
 
 #include <string>
@@ -19,9 +20,11 @@ public:
     std::string nameMusicSource_Setting = "ZUV";                    // music source shown in the credits
     zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_MENU;               // the menu's connection-failure notice
     zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_PLAY;               // the gameplay screen's notice
+    zuv::ObjectRef<zuv::GameObject> NOTSAVED;                       // "Progress cannot be saved"
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
 
     void RateUs();
     void Policy();
@@ -30,6 +33,7 @@ public:
     void Auto_ConnectFail_Play_Show();
     void Button_ConnectFail_Menu_Hide();
     void Button_ConnectFail_Play_Hide();
+    void Button_NotSaved_Hide();
 
     // The store's web page for the package id of a store link ("market://details?id=ID"): what a
     // desktop without a store app opens instead. Empty when the link carries no id.
@@ -38,4 +42,6 @@ public:
 private:
     static bool OpenLink(const std::string& url, const char* what);
     static void ShowPanel(const zuv::ObjectRef<zuv::GameObject>& panel, bool shown);
+
+    bool notSavedShown = false;
 };

@@ -92,6 +92,12 @@ Routine ASSETBUNDLE::DownloadFromServer() {
         www = HttpRequest::Get(url, HttpOptions{contentCa, PartPath(savePathLevel)});
         EmitDownload(id, "start", 0, {{"url", url}});
     }
+    // However the routine ends, the cancel button goes with the download.
+    struct CancelShown {
+        ASSETBUNDLE* bundle;
+        ~CancelShown() { bundle->ShowCancel(false); }
+    } cancelShown{this};
+    if (www) ShowCancel(true);
     bool shown = false;
     while (www && !www->IsDone()) {
         // Truncated toward zero: 0.999 shows 99.
@@ -105,6 +111,7 @@ Routine ASSETBUNDLE::DownloadFromServer() {
         co_await NextFrame{};
     }
 
+    ShowCancel(false);
     const uint64_t bytes = www ? www->BodySize() : 0;
     Result<std::shared_ptr<AudioClip>> song = TakeDownload(std::move(www));
     if (!song) {
@@ -182,8 +189,27 @@ void ASSETBUNDLE::RetryButton() {
     StartDownload();
 }
 
+void ASSETBUNDLE::ShowCancel(bool shown) {
+    if (CancelDownload && CancelDownload->activeSelf() != shown) CancelDownload->SetActive(shown);
+}
+
 void ASSETBUNDLE::ButtonHome() {
     if (SFX::instance) SFX::instance->Sound_Click();
+    BackToMenu();
+}
+
+void ASSETBUNDLE::ButtonCancelDownload() {
+    if (SFX::instance) SFX::instance->Sound_Click();
+    // The request lives in the routine: stopping it cancels the transfer, whose partial file is
+    // removed before this returns. Nothing was cached or booked, so nothing is lost.
+    StopRoutine("DownloadFromServer");
+    ShowCancel(false);
+    EmitDownload(idLevel, "cancelled", 0);
+    Log::Line("ASSETBUNDLE: level " + std::to_string(idLevel) + ": download cancelled by the player");
+    BackToMenu();
+}
+
+void ASSETBUNDLE::BackToMenu() {
     ShowError(false);
     if (MENUGAMEOBJ) MENUGAMEOBJ->SetActive(true);
     if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(false);

@@ -26,6 +26,7 @@ public:
     zuv::ObjectRef<zuv::GameObject> MENUGAMEOBJ;   // root of the main menu
     zuv::ObjectRef<zuv::GameObject> GAMEPLAYOBJ;   // root of the gameplay screen
     zuv::ObjectRef<zuv::GameObject> ErrorNetwork;  // download error panel: RetryButton, ButtonHome
+    zuv::ObjectRef<zuv::GameObject> CancelDownload; // "ButtonCancelDownload" on the overlay, shown while a song downloads
     zuv::ObjectRef<zuv::Image> Loading;            // backdrop of the gameplay screen's loading overlay
     zuv::ObjectRef<zuv::Image> Headphone;          // headphone picture of the overlay; not used
     zuv::ObjectRef<zuv::Text> txtUserHP;           // hint label of the overlay; not used
@@ -51,6 +52,9 @@ public:
     void PlayMainMusic(int idMusic);
     void RetryButton();
     void ButtonHome();
+    // Stops the song's download and goes back to the menu: the transfer ends and its partial file
+    // goes with it; the cache and the progress stay as they were.
+    void ButtonCancelDownload();
 
     // The cache file of a level: "song_<id>" in the data folder.
     static std::string CachePath(int32_t id);
@@ -63,4 +67,6 @@ private:
     void Deliver(std::shared_ptr<zuv::AudioClip> clip);
     void SetStatus(const std::string& text);
     void ShowError(bool open);
+    void ShowCancel(bool shown);
+    void BackToMenu();
 };

@@ -225,6 +225,48 @@ TEST_F(DeliveryFixture, AStoppedDownloadReleasesItsRequestAndItsPartialFile) {
     EXPECT_FALSE(LevelBuilt());
 }
 
+// The overlay's cancel button shows only while a song downloads; it ends the transfer, leaves no
+// partial file, keeps what was cached and stored, and goes back to the menu.
+TEST_F(DeliveryFixture, CancelOnTheOverlayStopsTheDownloadAndGoesHomeWithNothingLost) {
+    ASSERT_TRUE(zuv::Files::WriteBytes(data.File("song_3"), ServerFile(3)));
+    bundle->DownLoadLevel(3);
+    EXPECT_FALSE(bundle->CancelDownload->activeSelf()) << "a cache hit has nothing to cancel";
+    bundle->DownLoadLevel(1);
+    EXPECT_FALSE(bundle->CancelDownload->activeSelf()) << "level 1 comes with the app";
+    SpawnNode::instance->DestroyMap();
+
+    server.SetRate(200 * 1000);
+    bundle->DownLoadLevel(9);
+    ASSERT_TRUE(RunUntil([this] { return SongFiles().size() == 2 && server.Requests() == 1; }));
+    zuv::Headless::Frames(10);
+    EXPECT_TRUE(bundle->CancelDownload->activeSelf());
+    EXPECT_EQ(bundle->CancelDownload->name(), "ButtonCancelDownload");
+    auto* cancel = bundle->CancelDownload->GetComponent<zuv::Button>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->Click();
+    EXPECT_FALSE(bundle->CancelDownload->activeSelf());
+    EXPECT_EQ(SongFiles(), std::vector<std::string>{"song_3"}) << "the partial file is gone, the cache kept";
+    EXPECT_EQ(*zuv::Files::ReadBytes(data.File("song_3")), ServerFile(3));
+    EXPECT_TRUE(menu->activeSelf());
+    EXPECT_FALSE(world.screen->gameObject()->activeSelf());
+    EXPECT_EQ(homes, 1);
+    EXPECT_FALSE(ErrorPanelOpen());
+    ASSERT_FALSE(Events("download").empty());
+    EXPECT_EQ(Events("download").back()["state"], "cancelled");
+    zuv::Headless::Frames(120);  // nothing of the cancelled download comes back later
+    EXPECT_FALSE(LevelBuilt());
+    EXPECT_FALSE(ErrorPanelOpen());
+    EXPECT_EQ(SongFiles(), std::vector<std::string>{"song_3"});
+
+    // The next try downloads the song whole.
+    server.SetRate(0);
+    bundle->DownLoadLevel(9);
+    ASSERT_TRUE(RunUntil([this] { return Ended(); }));
+    EXPECT_TRUE(Delivered());
+    EXPECT_FALSE(bundle->CancelDownload->activeSelf());
+    EXPECT_EQ(*zuv::Files::ReadBytes(data.File("song_9")), ServerFile(9));
+}
+
 // [SECTION] Percentages are truncated
 
 // Serves a body of 100000 bytes: 99900 at once, the rest when the test lets it go.

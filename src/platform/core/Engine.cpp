@@ -208,7 +208,7 @@ void Engine::RunInvokes() {
 void Engine::CollectTicking(Transform* t, std::vector<Component*>& out, bool fixed) {
     for (auto& c : t->owner->componentList)
         if ((fixed ? c->hasFixedUpdate : c->hasUpdate) && c->started) out.push_back(c.get());
-    for (Transform* child : t->children)
+    for (Transform* child : t->activeChildren)
         if (child->owner->hierarchyActive) CollectTicking(child, out, fixed);
 }
 
@@ -300,6 +300,7 @@ void Engine::DestroyNow(GameObject* object) {
         DestroyNow(child->owner);
     }
     object->xform.children.clear();
+    object->xform.activeChildren.clear();
     for (auto& c : object->componentList) {
         MarkRoutinesDead(c.get(), {}, true);
         CancelInvokesOf(c.get(), {}, true);

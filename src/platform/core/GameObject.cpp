@@ -36,6 +36,12 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = selfActive && (!parent || parent->owner->hierarchyActive);
     if (now == hierarchyActive) return;
     hierarchyActive = now;
+    if (parent) {
+        if (now)
+            parent->InsertActiveChild(&xform);
+        else
+            parent->EraseActiveChild(&xform);
+    }
     Engine& engine = Engine::Get();
     engine.HierarchyChanged();
     if (now)
@@ -68,14 +74,18 @@ void GameObject::AddComponentPtr(Component* component, bool hasUpdate, bool hasF
 
 void GameObject::Detach() {
     Engine::Get().HierarchyChanged();
+    if (hierarchyActive && xform.parentTransform) xform.parentTransform->EraseActiveChild(&xform);
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.erase(std::remove(list.begin(), list.end(), &xform), list.end());
 }
 
 void GameObject::Attach() {
     Engine::Get().HierarchyChanged();
+    static uint64_t lastSiblingKey = 0;
+    xform.siblingKey = ++lastSiblingKey;
     auto& list = xform.parentTransform ? xform.parentTransform->children : Engine::Get().rootTransforms;
     list.push_back(&xform);
+    if (hierarchyActive && xform.parentTransform) xform.parentTransform->activeChildren.push_back(&xform);
 }
 
 const std::vector<Transform*>& GameObject::SiblingsAtRoot() const {

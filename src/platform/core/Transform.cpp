@@ -101,6 +101,18 @@ Transform* Transform::Find(std::string_view childName) const {
     return nullptr;
 }
 
+void Transform::InsertActiveChild(Transform* child) {
+    auto at = std::lower_bound(activeChildren.begin(), activeChildren.end(), child->siblingKey,
+                               [](const Transform* t, uint64_t key) { return t->siblingKey < key; });
+    if (at == activeChildren.end() || *at != child) activeChildren.insert(at, child);
+}
+
+void Transform::EraseActiveChild(Transform* child) {
+    auto at = std::lower_bound(activeChildren.begin(), activeChildren.end(), child->siblingKey,
+                               [](const Transform* t, uint64_t key) { return t->siblingKey < key; });
+    if (at != activeChildren.end() && *at == child) activeChildren.erase(at);
+}
+
 int Transform::GetSiblingIndex() const {
     const auto& siblings = parentTransform ? parentTransform->children : owner->SiblingsAtRoot();
     auto it = std::find(siblings.begin(), siblings.end(), this);

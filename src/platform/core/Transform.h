@@ -1,6 +1,7 @@
 // Position, rotation and scale of a scene object relative to its parent.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -60,9 +61,16 @@ private:
     friend class GameObject;
     friend class Engine;
 
+    void InsertActiveChild(Transform* child);
+    void EraseActiveChild(Transform* child);
+
     GameObject* owner;
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
+    // The children that are active in the hierarchy, in sibling order: the frame's tick lists walk
+    // only these, so a level of thousands of hidden tiles costs nothing while they wait.
+    std::vector<Transform*> activeChildren;
+    uint64_t siblingKey = 0;  // rises with each attach; children are kept in attach order
     Vector3 localPos;
     Vector3 localEuler;  // as last set; the rotation below always agrees with it
     Quaternion localRot;

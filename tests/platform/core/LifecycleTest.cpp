@@ -139,6 +139,49 @@ TEST_F(LifecycleTest, TicksRunInHierarchyOrder) {
                        "b.FixedUpdate", "a.Update", "a1.Update", "a11.Update", "a2.Update", "b.Update"}));
 }
 
+// The tick lists walk only the children active in the hierarchy; hiding, showing, re-parenting and
+// destroying them must keep the ticks in sibling order all the same.
+TEST_F(LifecycleTest, TicksKeepSiblingOrderAsChildrenAreHiddenShownAndMoved) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* other = GameObject::Create("other");
+    std::vector<GameObject*> kids;
+    for (const char* tag : {"k0", "k1", "k2", "k3"}) {
+        kids.push_back(GameObject::Create(tag, root));
+        kids.back()->AddComponent<Probe>(&journal, tag);
+    }
+    auto updates = [&] {
+        journal.clear();
+        Headless::Frame();
+        Journal ticks;
+        for (const std::string& line : journal)
+            if (line.ends_with(".Update")) ticks.push_back(line.substr(0, line.find('.')));
+        return ticks;
+    };
+    Headless::Frame();
+    kids[2]->SetActive(false);
+    kids[0]->SetActive(false);
+    EXPECT_EQ(updates(), (Journal{"k1", "k3"}));
+    kids[2]->SetActive(true);
+    kids[0]->SetActive(true);
+    EXPECT_EQ(updates(), (Journal{"k0", "k1", "k2", "k3"}));
+    root->SetActive(false);
+    kids[1]->SetActive(false);
+    root->SetActive(true);
+    EXPECT_EQ(updates(), (Journal{"k0", "k2", "k3"}));
+    // A child moved away and back becomes the last sibling; one under an inactive parent stops.
+    kids[0]->transform().SetParent(&other->transform());
+    kids[0]->transform().SetParent(&root->transform());
+    kids[1]->SetActive(true);
+    EXPECT_EQ(updates(), (Journal{"k1", "k2", "k3", "k0"}));
+    other->SetActive(false);
+    kids[3]->transform().SetParent(&other->transform());
+    GameObject::Destroy(kids[2]);
+    Headless::Frame();
+    EXPECT_EQ(updates(), (Journal{"k1", "k0"}));
+    other->SetActive(true);
+    EXPECT_EQ(updates(), (Journal{"k1", "k0", "k3"}));
+}
+
 namespace {
 
 Routine JournalSteps(Journal* journal) {
