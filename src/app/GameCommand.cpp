@@ -1,4 +1,6 @@
 #include "app/GameCommand.h"
+#include "app/WindowFlags.h"
+#include "scene/RunSong.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -167,10 +169,12 @@ int RunWindow(Session& session, const GameOptions& options) {
     app.screenshot = options.screenshot;
     app.fullscreen = options.fullscreen;
     app.software = options.software;
+    WindowFlags::Shared().ApplyTo(app);
     app.dataDir = options.dataDir;
     // The screenshot is taken by the app at frame `frames`; the session then ends one frame later.
     if (!app.screenshot.empty()) app.frames = options.frames > 0 ? options.frames : 1;
     App window;
+    window.followSong = scene::RunSong::Source;  // game time keeps to the heard song during a run
     // The window's pump fills Input before each frame; the session adds its own after it.
     Engine::Get().RegisterScene(scene::kSplashScene, [&session] {
         Random::Seed(gameOptions.seed);

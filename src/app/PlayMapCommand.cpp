@@ -1,4 +1,6 @@
 #include "app/PlayMapCommand.h"
+#include "app/WindowFlags.h"
+#include "scene/RunSong.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -420,10 +422,12 @@ int RunWindow(Session& session) {
     app.startScene = "PlayMap";
     app.frames = options.frames;
     app.dataDir = options.dataDir;
+    WindowFlags::Shared().ApplyTo(app);
     const bool panelShot = !options.screenshotPanel.empty();
     if (!panelShot) app.screenshot = options.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     App window;
+    window.followSong = scene::RunSong::Source;  // game time keeps to the heard song during a run
     std::string unplayable;
     Engine::Get().RegisterScene("PlayMap", [&] {
         // A window shows another background set each launch; --seed repeats one.
@@ -519,6 +523,7 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
     CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
     cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);
+    WindowFlags::AddTo(*cmd);
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;
         int code = Run();

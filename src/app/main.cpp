@@ -9,6 +9,7 @@
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "app/RecordCommand.h"
+#include "app/WindowFlags.h"
 #include "platform/app/App.h"
 #include "platform/core/Version.h"
 #include "platform/io/Files.h"
@@ -28,7 +29,7 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
     options.screenshot = o.screenshot;
     options.dataDir = o.dataDir;
     options.fullscreen = o.fullscreen;
-    options.software = o.software;
+    WindowFlags::Shared().ApplyTo(options);
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     zuv::RenderCheckScene::Register();
     scene::RegisterMenuScene();
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
-    cli.add_flag("--software", o.software, "Draw with the software rasteriser");
+    WindowFlags::AddTo(cli);
     cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
                                std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);
 
+    o.software = WindowFlags::Shared().software;
     if (!sceneName.empty()) return RunScene(o, sceneName);
     if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
     return RunGame(o);

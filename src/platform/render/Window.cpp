@@ -50,6 +50,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w->sdlRenderer, &info);
     w->hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->driverName = info.name ? info.name : "";
     w->UpdateScreenSize();
     Window* self = w.get();
     w->lifecycle.onChanged = [self](bool paused) { self->PauseChanged(paused); };
