@@ -55,3 +55,12 @@ if(TARGET test_pack)
   # Runs the packer and compares with what the build packed.
   add_dependencies(test_pack pack content_archives)
 endif()
+if(TARGET test_songsynth)
+  # The synthesizer's measures and mastering, tested on their own and on the built songs.
+  target_sources(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
+                                        ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+  target_include_directories(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
+  if(TARGET content_audio)
+    add_dependencies(test_songsynth content_audio)
+  endif()
+endif()

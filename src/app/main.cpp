@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, on a fixed clock");
     cli.add_option("--dt", o.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 0.25));
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1) to this PNG file");
+    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1; with --input, the last) to this PNG file");
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
 
     o.software = WindowFlags::Shared().software;
     if (!sceneName.empty()) return RunScene(o, sceneName);
-    if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+    // A script ends the session itself; the shot is then of its last frame.
+    if (!o.screenshot.empty() && o.frames == 0 && o.input.empty()) o.frames = 1;
     return RunGame(o);
 }
