@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/AdsOptions.h"
+#include "app/ContentOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
@@ -10,6 +11,7 @@
 #include "app/RecordCommand.h"
 #include "app/WindowFlags.h"
 #include "platform/app/App.h"
+#include "platform/core/Version.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
 #include "scene/MenuScene.h"
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
     zuv::Files::IgnoreFileSizeSignal();
     CLI::App cli{"ZUV Stepper: a music game where a ball hops from tile to tile on the beat"};
+    // Before the content's handler: --version needs no content.
+    cli.set_version_flag("--version", zuv::Version::Line("zuvstepper"));
+    AddContentOptions(cli);
     GameOptions& o = AddGameOptions(cli);
     bool windowed = false;
     std::string sceneName;
