@@ -13,6 +13,10 @@
 
 namespace zuv {
 
+namespace {
+constexpr float kMinSide = 32.0f;
+}
+
 ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {}
 
 ArtCache::~ArtCache() { Clear(); }
@@ -111,12 +115,17 @@ SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixe
     // Pixels per SVG unit that the drawing needs, rounded up to a step of ~41 % so that a sprite
     // growing on screen is rasterised a few times at most.
     float need = std::max(pixelWidth / entry.naturalWidth, pixelHeight / entry.naturalHeight);
+    // Never a sliver: a picture drawn very small (fading in from scale 0) is still made at least
+    // kMinSide pixels on its shorter side, or its own size when smaller; the software rasteriser
+    // fails on textures of a pixel or two.
+    const float floor = std::min(1.0f, kMinSide / static_cast<float>(std::min(entry.naturalWidth, entry.naturalHeight)));
+    need = std::max({need, floor, minScale});
     const int side = screenCap > 0 ? std::min(maxSide, screenCap) : maxSide;
     float cap = side / static_cast<float>(std::max(entry.naturalWidth, entry.naturalHeight));
     need = std::min(need, cap);
     if (!entry.texture || (need > entry.scale * 1.001f && !holdSizes)) {
         float step = std::pow(2.0f, std::ceil(std::log2(std::max(need, 1e-3f)) * 2.0f) / 2.0f);
-        if (!Rasterise(name, entry, std::min(step, cap)) && !entry.texture) {
+        if (!Rasterise(name, entry, std::max(std::min(step, cap), minScale)) && !entry.texture) {
             entry.missing = true;  // unreadable: said once, drawn as a plain rectangle from now on
             return nullptr;
         }

@@ -40,6 +40,9 @@ public:
     // The largest side a picture is rasterised at. The software rasteriser of SDL 2.26 crashes
     // on textures of 1024 pixels and more, so the renderer lowers this for it.
     int maxSide = kMaxSide;
+    // The smallest scale a picture is made at (1: never below its own size). The software
+    // rasteriser also crashes drawing a texture magnified several times, so it asks for 1.
+    float minScale = 0;
 
 private:
     struct Entry {

@@ -140,6 +140,7 @@ struct Renderer::State {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
             art.maxSide = kSoftwareMaxTexture;
+            art.minScale = 1.0f;
             atlas.pageSize = kSoftwareMaxTexture;
         }
         vertices.reserve(16384);
