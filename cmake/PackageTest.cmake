@@ -50,6 +50,11 @@ foreach(file bin/zuvstepper bin/zuvstepper-levelgen bin/zuvstepper-songsynth bin
              share/zuvstepper/sfx/click.ogg share/zuvstepper/art/menu_bg.svg)
   expect(EXISTS ${root}/usr/${file} WHY "the package lacks /usr/${file}")
 endforeach()
+foreach(package zuvstepper zuvstepper-tools)
+  foreach(file copyright changelog.gz)
+    expect(EXISTS ${root}/usr/share/doc/${package}/${file} WHY "the ${package} package lacks its ${file}")
+  endforeach()
+endforeach()
 # The font is the system's; the package names it as a dependency instead.
 expect(NOT EXISTS ${data}/fonts WHY "the package carries its own copy of the font")
 
@@ -137,6 +142,13 @@ file(READ ${SCRATCH}/menu-trace.jsonl menuTrace)
 expect(menuTrace MATCHES "\"ev\":\"ready\",\"screen\":\"menu\"" WHY "with --content-dir the menu never took input")
 expect(NOT menuTrace MATCHES "font missing|art missing" WHY "with --content-dir: ${menuTrace}")
 expect(EXISTS ${SCRATCH}/menu.png WHY "no screenshot of the menu")
+# Help needs no content; the designers' play-map takes the content from --content-dir too (it
+# exits with 0 after a win).
+run(${root}/usr/bin/zuvstepper --help)
+run(${root}/usr/bin/zuvstepper --content-dir ${SCRATCH}/moved play-map --level 1 --autoplay --headless
+    --data-dir ${SCRATCH}/play-map-data --trace ${SCRATCH}/play-map.jsonl)
+file(READ ${SCRATCH}/play-map.jsonl playMap)
+expect(playMap MATCHES "\"ev\":\"star\",\"value\":3" WHY "play-map did not win level 1")
 
 # [SECTION] Desktop integration: the menu entry, the store metadata and the icons, as installed
 set(app com.tarven.zuvstepper)
