@@ -1,7 +1,18 @@
 # The package test: builds the .deb, unpacks it with dpkg-deb into a scratch root, checks what it
 # holds and runs that copy headless through a menu visit and level 1 with autoplay.
-#   cmake -DCPACK_CONFIG=build/CPackConfig.cmake -DSCRATCH=dir -DVERSION=x.y.z -P PackageTest.cmake
+#   cmake -DCPACK=cpack -DCPACK_CONFIG=build/CPackConfig.cmake -DSCRATCH=dir -DVERSION=x.y.z -P PackageTest.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# The checkers of the installed files, from scripts/bootstrap.
+foreach(tool dpkg-deb:dpkg desktop-file-validate:desktop-file-utils appstreamcli:appstream)
+  string(REPLACE ":" ";" pair ${tool})
+  list(GET pair 0 program)
+  list(GET pair 1 package)
+  find_program(found ${program} NO_CACHE)
+  if(NOT found)
+    message(FATAL_ERROR "${program} is missing: install ${package} (scripts/bootstrap)")
+  endif()
+endforeach()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -24,7 +35,7 @@ file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 
 # [SECTION] The package
-run(cpack --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
+run(${CPACK} --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
 # The game's package, and the designers' tools in their own.
 foreach(package zuvstepper zuvstepper-tools)
   file(GLOB deb ${SCRATCH}/out/${package}_${VERSION}_*.deb)

@@ -164,7 +164,7 @@ include(CPack)
 find_program(ZUV_DPKG_DEB dpkg-deb)
 if(NOT ZUV_SANITIZE AND ZUV_DPKG_DEB)
   add_test(NAME package.Deb
-    COMMAND ${CMAKE_COMMAND} -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+    COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-test -DVERSION=${PROJECT_VERSION}
             -P ${CMAKE_SOURCE_DIR}/cmake/PackageTest.cmake)
   set_tests_properties(package.Deb PROPERTIES LABELS package TIMEOUT 300)
