@@ -1,4 +1,5 @@
 #include "app/RecordCommand.h"
+#include "app/WindowFlags.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -177,6 +178,7 @@ int RunWindow(ScriptPlayer& script) {
     AppOptions app;
     app.startScene = scene::RecorderScene::kName;
     app.dataDir = options.dataDir;
+    WindowFlags::Shared().ApplyTo(app);
     app.frames = options.frames;
     app.screenshot = options.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
@@ -259,6 +261,7 @@ void AddRecordCommand(CLI::App& app) {
     cmd->add_option("--data-dir", options.dataDir, "folder for the game's store");
     cmd->add_option("--screenshot", options.screenshot, "window: save a picture of frame --frames, then close");
     cmd->add_option("--frames", options.frames, "window: close after this many frames")->check(CLI::NonNegativeNumber);
+    WindowFlags::AddTo(*cmd);
     cmd->callback([] {
         int code = Run();
         if (code == 0) throw CLI::Success();

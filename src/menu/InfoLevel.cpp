@@ -4,7 +4,9 @@
 
 #include "ads/ADS.h"
 #include "audio/SFX.h"
+#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
+#include "platform/io/Trace.h"
 #include "progress/DATA.h"
 
 using namespace zuv;
@@ -24,9 +26,12 @@ void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view
     isUnlock = unlocked;
     if (NAMESONG) NAMESONG->SetText(nameLevel);
     if (SINGER) SINGER->SetText(singer);
-    if (ID) ID->SetText(std::to_string(idLevel));
+    const bool mySong = MySongs::IsMySong(idLevel);
+    // The badge is too small for an imported song's long id; a note marks the player's own songs.
+    if (ID) ID->SetText(mySong ? "\u266A" : std::to_string(idLevel));
     if (HEADLEVEL) HEADLEVEL->sprite = sprHead;
     if (HOT) HOT->SetActive(ishot);
+    if (BUTTONREMOVE) BUTTONREMOVE->SetActive(mySong);
     ShowDataLevel(sprStar);
 }
 
@@ -75,6 +80,11 @@ void InfoLevel::ButtonAds_Click() {
     if (ADS::instance) ADS::instance->ShowReward_UnlockLevel(this);
 }
 
+void InfoLevel::ButtonRemove_Click() {
+    SFX::instance->Sound_Click();
+    MENUGAME::instance->RemoveMySong(this);
+}
+
 // [SECTION] Unlock and stars
 
 void InfoLevel::UnlockLevel() {
@@ -86,4 +96,5 @@ void InfoLevel::UnlockLevel() {
 
 void InfoLevel::UpdateBestStar(std::string_view sprStar) {
     if (BESTSTAR) BESTSTAR->sprite = sprStar;
+    if (Trace::On()) Trace::Emit("entry", {{"level", idLevel}, {"stars", std::string(sprStar)}});
 }

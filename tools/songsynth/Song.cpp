@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Dsp.h"
+#include "Mastering.h"
 
 namespace songsynth {
 namespace {
@@ -513,20 +514,16 @@ RenderedSong RenderSong(const SongDescription& song) {
 
     RenderedSong out;
     out.stereo.resize(2 * frames);
-    double peak = 1e-9;
     for (size_t i = 0; i < frames; ++i) {
         const double d = duck[i];
-        const double l = a.drums.left[i] + d * (0.8 * a.bass.left[i] + a.chords.left[i] + a.arp.left[i]) +
-                         0.9 * a.lead.left[i] + a.fx.left[i];
-        const double r = a.drums.right[i] + d * (0.8 * a.bass.right[i] + a.chords.right[i] + a.arp.right[i]) +
-                         0.9 * a.lead.right[i] + a.fx.right[i];
-        out.stereo[2 * i] = static_cast<float>(std::tanh(1.1 * l));
-        out.stereo[2 * i + 1] = static_cast<float>(std::tanh(1.1 * r));
-        peak = std::max({peak, std::fabs(static_cast<double>(out.stereo[2 * i])),
-                         std::fabs(static_cast<double>(out.stereo[2 * i + 1]))});
+        out.stereo[2 * i] = static_cast<float>(a.drums.left[i] +
+                                               d * (0.8 * a.bass.left[i] + a.chords.left[i] + a.arp.left[i]) +
+                                               0.9 * a.lead.left[i] + a.fx.left[i]);
+        out.stereo[2 * i + 1] = static_cast<float>(
+            a.drums.right[i] + d * (0.8 * a.bass.right[i] + a.chords.right[i] + a.arp.right[i]) +
+            0.9 * a.lead.right[i] + a.fx.right[i]);
     }
-    const auto gain = static_cast<float>(0.85 / peak);
-    for (float& v : out.stereo) v *= gain;
+    Equalize(out.stereo, kRate);
     out.notes = std::move(a.notes);
     return out;
 }

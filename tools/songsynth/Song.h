@@ -40,7 +40,7 @@ struct SongDescription {
 };
 
 struct RenderedSong {
-    std::vector<float> stereo;  // interleaved, kRate
+    std::vector<float> stereo;  // interleaved, kRate, tone-shaped but not yet brought to loudness
     std::vector<double> notes;  // tile times in seconds, first at 0
 };
 

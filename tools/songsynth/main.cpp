@@ -1,21 +1,29 @@
 // songsynth: writes the game's songs and effects as Ogg Vorbis from their descriptions.
 //   songsynth song content/songs/song_1.json --ogg song_1.ogg --notes song_1.notes.json
 //   songsynth effects content/sfx/effects.json --out-dir sfx/
+//   songsynth analyze song_1.ogg [more.ogg ...]   loudness, true peak, clipping and bands as decoded
 // The same description always gives the same files.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "Effects.h"
+#include "Loudness.h"
+#include "Mastering.h"
 #include "Song.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/OggEncoder.h"
+#include "platform/core/Version.h"
 
 namespace {
+
+constexpr double kPeakLimitDb = -1.05;  // the decoded song's true peak at most, a little under -1 dBTP
 
 nlohmann::json ReadJson(const std::string& path) {
     std::ifstream in(path);
@@ -39,6 +47,33 @@ void WriteOgg(const std::string& path, const std::vector<float>& samples, int ch
     WriteFile(path, std::string(ogg->begin(), ogg->end()));
 }
 
+// The decoded song is what the player hears: the codec's ripple lifts the peaks by a few tenths of
+// a dB and moves the loudness a little, so the song is measured after decoding and mastered once more
+// when it missed the targets.
+std::string MasteredOgg(const std::vector<float>& mix) {
+    songsynth::MasterTarget target;
+    // What the codec takes off at this quality, found on the game's songs: most songs need one pass.
+    target.trimDb = 0.9;
+    target.ceilingDb = -2.6;
+    std::string bytes;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<float> mastered = mix;
+        songsynth::MasterLoudness(mastered, songsynth::kRate, target);
+        auto ogg = zuv::OggEncoder::Encode(mastered, 2, songsynth::kRate, 0.35f);
+        if (!ogg) throw std::runtime_error(ogg.error().message);
+        bytes.assign(ogg->begin(), ogg->end());
+        auto clip = zuv::AudioClip::FromOgg(std::move(*ogg), "mastered", false);
+        if (!clip) throw std::runtime_error(clip.error().message);
+        const double lufs = songsynth::IntegratedLufs((*clip)->Samples(), songsynth::kRate);
+        const double peak = songsynth::ToDb(songsynth::TruePeakLinear((*clip)->Samples()));
+        const bool loudnessOk = std::fabs(lufs - target.lufs) <= 0.5, peakOk = peak <= kPeakLimitDb;
+        if (loudnessOk && peakOk) break;
+        if (!loudnessOk) target.trimDb += target.lufs - lufs;
+        if (!peakOk) target.ceilingDb -= peak - kPeakLimitDb + 0.1;
+    }
+    return bytes;
+}
+
 // {"bpm": 128, "length": 95.0, "notes": [0.0, 0.469, ...]}: seconds from the song's start.
 std::string NotesJson(double bpm, double length, const std::vector<double>& notes) {
     std::ostringstream out;
@@ -54,10 +89,32 @@ std::string NotesJson(double bpm, double length, const std::vector<double>& note
     return out.str();
 }
 
+// One line per file, as the game's decoder hands the samples to the mixer.
+void Analyze(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto clip = zuv::AudioClip::FromOgg(std::move(bytes), path, false);
+    if (!clip) throw std::runtime_error(path + ": " + clip.error().message);
+    std::vector<float> stereo = (*clip)->Samples();
+    if ((*clip)->Channels() == 1) {
+        std::vector<float> mono = std::move(stereo);
+        stereo.resize(mono.size() * 2);
+        for (size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+    }
+    const songsynth::Measurement m = songsynth::Measure(stereo, (*clip)->Frequency());
+    std::printf("%s: %.1f LUFS, true peak %+.2f dBTP, %lld clipped samples, bands <250 Hz %.0f%% (%.1f dBFS), "
+                "250-2k %.0f%% (%.1f), 2k-6k %.0f%% (%.1f), >6k %.0f%% (%.1f), through 500 Hz high-pass %.1f LU\n",
+                path.c_str(), m.lufs, m.truePeak, static_cast<long long>(m.clipped), 100 * m.bandShare[0],
+                m.bandLevel[0], 100 * m.bandShare[1], m.bandLevel[1], 100 * m.bandShare[2], m.bandLevel[2],
+                100 * m.bandShare[3], m.bandLevel[3], m.phoneLufs - m.lufs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the game's songs and effects as Ogg Vorbis"};
+    app.set_version_flag("--version", zuv::Version::Line("zuvstepper-songsynth"));
     app.require_subcommand(1);
     std::string description, oggPath, notesPath, outDir;
     CLI::App* song = app.add_subcommand("song", "one song and its note times");
@@ -67,13 +124,18 @@ int main(int argc, char** argv) {
     CLI::App* effects = app.add_subcommand("effects", "every effect of a description file");
     effects->add_option("description", description, "effects description (JSON)")->required();
     effects->add_option("--out-dir", outDir, "folder for <name>.ogg")->required();
+    std::vector<std::string> analyzed;
+    CLI::App* analyze = app.add_subcommand("analyze", "measures Ogg files as the game decodes them");
+    analyze->add_option("files", analyzed, "Ogg Vorbis files")->required();
     CLI11_PARSE(app, argc, argv);
 
     try {
-        if (song->parsed()) {
+        if (analyze->parsed()) {
+            for (const std::string& path : analyzed) Analyze(path);
+        } else if (song->parsed()) {
             const auto desc = songsynth::SongDescription::FromJson(ReadJson(description));
             const songsynth::RenderedSong rendered = songsynth::RenderSong(desc);
-            WriteOgg(oggPath, rendered.stereo, 2, 0.35f);
+            WriteFile(oggPath, MasteredOgg(rendered.stereo));
             const double length = static_cast<double>(rendered.stereo.size() / 2) / songsynth::kRate;
             WriteFile(notesPath, NotesJson(desc.bpm, length, rendered.notes));
         } else {

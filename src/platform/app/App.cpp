@@ -1,15 +1,22 @@
 #include "platform/app/App.h"
 
+#include <cmath>
+
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SongClock.h"
+#include "platform/core/TimeLock.h"
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
 #include "platform/io/Links.h"
 #include "platform/core/FrameClock.h"
+#include "platform/app/FrameStats.h"
 #include "platform/app/Headless.h"
 #include "platform/input/Input.h"
 #include "platform/render/Letterbox.h"
 #include "platform/core/Log.h"
 #include "platform/render/Offscreen.h"
+#include "platform/render/ArtCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -42,6 +49,47 @@ bool HeadlessScreenshot(const std::string& path) {
     if (!saved) Log::Line(saved.error().message);
     return saved.ok();
 }
+
+// Game time on the sound card's clock while a run's song plays (TimeLock, SongClock).
+class SongFollower {
+public:
+    double Step(double realSeconds, double gameTime, const AudioSource* song) {
+        if (AudioDevice::IsHeadless()) return realSeconds;  // no card: nothing to follow
+        if (frequency != AudioDevice::Frequency()) {
+            frequency = AudioDevice::Frequency();
+            clock.SetFrequency(frequency);
+        }
+        clock.SetLatency(AudioDevice::OutputLatency() + AudioDevice::LatencyOffset());
+        int count = 0;
+        seen = AudioDevice::Stamps(seen, stamps, kStamps, &count);
+        for (int i = 0; i < count; ++i) clock.OnStamp(stamps[i].frames, stamps[i].seconds);
+        ReadSong(song);
+        return lock.Step(realSeconds, gameTime, clock.Read(AudioDevice::Now()));
+    }
+    double distanceMs() const { return lock.engaged() ? lock.distance() * 1e3 : std::nan(""); }
+
+private:
+    // The song's position and the mixer's count at one moment: read again if a callback ran between.
+    void ReadSong(const AudioSource* song) {
+        AudioMixer& mixer = AudioDevice::Mixer();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int64_t before = mixer.FramesMixed();
+            const bool playing = song && song->IsPlaying();
+            const bool paused = song && song->IsPaused();
+            const double position = song ? song->GetTime() : 0.0;
+            if (mixer.FramesMixed() != before && attempt < 2) continue;
+            clock.Observe(playing, paused, position, before);
+            return;
+        }
+    }
+
+    static constexpr int kStamps = 16;
+    SongClock clock;
+    TimeLock lock;
+    int frequency = 0;
+    uint64_t seen = 0;
+    DeviceStamp stamps[kStamps];
+};
 
 }  // namespace
 
@@ -88,6 +136,12 @@ int App::RunWindow(const AppOptions& options) {
         if (onPauseChanged) onPauseChanged(paused);
     };
     Renderer renderer(window.renderer());
+    SongFollower follower;
+    FrameStats stats;
+    if (!options.frameStats.empty() && !stats.Open(options.frameStats, window.rendererName())) {
+        Log::Line("app: cannot write the frame statistics " + options.frameStats);
+        return 1;
+    }
 
     Engine& engine = Engine::Get();
     engine.Reset();
@@ -106,7 +160,9 @@ int App::RunWindow(const AppOptions& options) {
             if (!saved) Log::Line(saved.error().message);
             shotFailed |= !saved.ok();
         }
+        stats.PresentBegin();
         window.Present();
+        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations());
         if (onFrameDrawn) onFrameDrawn();
     };
     if (!StartScene(options)) return 1;
@@ -123,6 +179,11 @@ int App::RunWindow(const AppOptions& options) {
         if (wasPaused) clock = FrameClock();  // the time spent away does not count
         wasPaused = false;
         double delta = clock.Tick(engine.settings.targetFrameRate);
+        stats.FrameBegin();
+        const AudioSource* song = followSong ? followSong() : nullptr;
+        delta = follower.Step(delta, engine.time(), song);
+        // During a run nothing is rasterised on this thread: the pictures were made while loading.
+        renderer.art().holdSizes = song != nullptr;
         ++frame;
         engine.Frame(delta);
     }

@@ -12,6 +12,8 @@
 
 namespace zuv {
 
+class AudioSource;
+
 struct AppOptions {
     std::string startScene;        // a scene registered with Engine::RegisterScene (the caller checks the name)
     bool headless = false;
@@ -21,6 +23,7 @@ struct AppOptions {
     bool fullscreen = false;
     std::string dataDir;           // the persistent data folder; empty: the platform's default
     bool software = false;         // force the software rasteriser
+    std::string frameStats;        // window: per-frame timings to this CSV file (FrameStats)
     int width = 540, height = 960; // window points
 };
 
@@ -35,6 +38,9 @@ public:
 
     std::function<void(bool paused)> onPauseChanged;  // after the audio device paused or resumed
     std::function<void()> onFrameDrawn;               // after each drawn frame (benchmarks, tools)
+    // The source playing the song game time follows in a window (a run's song), or null: then
+    // game time is the system clock. Asked once a frame.
+    std::function<const AudioSource*()> followSong;
 
 private:
     bool quitRequested = false;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -14,11 +17,30 @@ namespace {
 constexpr int kHeadlessFrequency = 48000;
 constexpr int kBufferFrames = 512;  // about 11 ms at 48 kHz
 
+// The latest callbacks, for the song clock: each slot carries the number of its callback, written
+// last, so a reader sees a torn slot as a number that does not match and skips it.
+constexpr int kStampSlots = 16;
+struct StampSlot {
+    std::atomic<uint64_t> number{0};
+    std::atomic<int64_t> frames{0};
+    std::atomic<double> seconds{0};
+};
+struct StampRing {
+    std::array<StampSlot, kStampSlots> slots;
+    std::atomic<uint64_t> newest{0};
+};
+
+StampRing& Ring() {
+    static StampRing ring;
+    return ring;
+}
+
 struct DeviceState {
     bool open = false;
     bool headless = true;
     bool paused = false;
     SDL_AudioDeviceID id = 0;
+    int bufferFrames = kBufferFrames;
     double gameTime = 0.0;   // headless: seconds advanced so far
     int64_t framesDone = 0;  // headless: frames mixed for that time
     std::array<float, 2 * 1024> discard{};
@@ -29,8 +51,22 @@ DeviceState& State() {
     return state;
 }
 
+void Stamp() {
+    StampRing& ring = Ring();
+    const uint64_t number = ring.newest.load(std::memory_order_relaxed) + 1;
+    StampSlot& slot = ring.slots[number % kStampSlots];
+    slot.number.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot.frames.store(AudioDevice::Mixer().FramesMixed(), std::memory_order_relaxed);
+    slot.seconds.store(AudioDevice::Now(), std::memory_order_relaxed);
+    slot.number.store(number, std::memory_order_release);
+    ring.newest.store(number, std::memory_order_release);
+}
+
 void Callback(void*, Uint8* stream, int bytes) {
-    AudioDevice::Mixer().Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    Stamp();
+    AudioDevice::Mixer().Mix(reinterpret_cast<float*>(stream), frames);
 }
 
 bool OpenSoundCard(DeviceState& s) {
@@ -53,6 +89,7 @@ bool OpenSoundCard(DeviceState& s) {
         return false;
     }
     AudioDevice::Mixer().SetFrequency(have.freq);
+    s.bufferFrames = have.samples > 0 ? have.samples : kBufferFrames;
     SDL_PauseAudioDevice(s.id, s.paused ? 1 : 0);
     return true;
 }
@@ -115,6 +152,44 @@ bool AudioDevice::IsPaused() {
 
 int AudioDevice::Frequency() {
     return Mixer().Frequency();
+}
+
+uint64_t AudioDevice::Stamps(uint64_t after, DeviceStamp* out, int max, int* count) {
+    StampRing& ring = Ring();
+    const uint64_t newest = ring.newest.load(std::memory_order_acquire);
+    *count = 0;
+    uint64_t first = std::max<uint64_t>(after + 1, newest >= static_cast<uint64_t>(max) ? newest - max + 1 : 1);
+    for (uint64_t n = first; n <= newest; ++n) {
+        const StampSlot& slot = ring.slots[n % kStampSlots];
+        if (slot.number.load(std::memory_order_acquire) != n) continue;
+        DeviceStamp stamp{slot.frames.load(std::memory_order_relaxed), slot.seconds.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot.number.load(std::memory_order_relaxed) != n) continue;  // overwritten meanwhile
+        out[(*count)++] = stamp;
+    }
+    return newest;
+}
+
+double AudioDevice::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+std::atomic<double> latencyOffset{0.0};
+}
+
+void AudioDevice::SetLatencyOffset(double seconds) {
+    latencyOffset.store(seconds, std::memory_order_relaxed);
+}
+
+double AudioDevice::LatencyOffset() {
+    return latencyOffset.load(std::memory_order_relaxed);
+}
+
+double AudioDevice::OutputLatency() {
+    // The buffer being filled and the one playing; the card's own delay is what calibration adds.
+    const DeviceState& s = State();
+    return 2.0 * s.bufferFrames / Mixer().Frequency();
 }
 
 AudioMixer& AudioDevice::Mixer() {

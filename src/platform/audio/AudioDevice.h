@@ -2,9 +2,17 @@
 // in step with game time (tests, servers, CI). Both run the same mixer.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/audio/AudioMixer.h"
 
 namespace zuv {
+
+// One callback of the sound card: the frames it had consumed before it, at system time `seconds`.
+struct DeviceStamp {
+    int64_t frames = 0;
+    double seconds = 0;
+};
 
 class AudioDevice {
 public:
@@ -24,6 +32,17 @@ public:
     static bool IsPaused();
 
     static int Frequency();
+
+    // The song clock's inputs. Stamps: the callbacks after number `after` (0: from the first),
+    // oldest first, at most `max` of them (the newest when more came), into `out`; returns the
+    // number of the newest callback and sets `count`. Lock-free; main thread.
+    static uint64_t Stamps(uint64_t after, DeviceStamp* out, int max, int* count);
+    static double Now();  // the stamps' clock: steady seconds
+    // Seconds from a callback to the speakers, as far as the device tells: its buffers.
+    static double OutputLatency();
+    // What the player's calibration adds to it (seconds; may be negative). Any thread.
+    static void SetLatencyOffset(double seconds);
+    static double LatencyOffset();
     // The mixer every AudioSource plays through unless told otherwise.
     static AudioMixer& Mixer();
 };

@@ -41,6 +41,7 @@ public:
 
     bool paused() const { return lifecycle.paused(); }
     bool vsync() const { return hasVsync; }
+    const std::string& rendererName() const { return driverName; }  // "opengl", "software", ...
     SDL_Renderer* renderer() const { return sdlRenderer; }
 
     std::function<void(bool paused)> onPauseChanged;
@@ -56,6 +57,7 @@ private:
     PointerInput pointer;
     AppLifecycle lifecycle;
     bool hasVsync = false;
+    std::string driverName;
     float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
     int pixelHeight = 0;
 };

@@ -1,0 +1,43 @@
+// Per-frame timings of the windowed loop, for benchmarks (`--frame-stats FILE`). One CSV row a
+// frame, written when the frame has been presented:
+//   frame, t (seconds since the process started, at the end of the present), interval_ms (since
+//   the previous present), cpu_ms (main-thread CPU since the previous present), work_ms (the
+//   frame's own work, from the end of the pacing sleep to the present), present_ms, game_t,
+//   rasters (pictures rasterised so far), song_ms (game time minus the song clock's target while
+//   the song lock holds, else empty)
+// after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's buffer: no allocation.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zuv {
+
+class FrameStats {
+public:
+    FrameStats() = default;
+    ~FrameStats();
+    FrameStats(const FrameStats&) = delete;
+    FrameStats& operator=(const FrameStats&) = delete;
+
+    // False when the file cannot be written; `renderer` names the drawing backend for the reader.
+    bool Open(const std::string& path, const std::string& renderer);
+    bool IsOpen() const { return file != nullptr; }
+    void FrameBegin();    // the frame's work starts (after the pacing sleep)
+    void PresentBegin();  // just before the present
+    // After the present: writes the row. songMs is NaN when the song lock is not holding.
+    void PresentEnd(double gameTime, double songMs, int rasterisations);
+    void Close();  // writes the peak memory line
+
+    static double SinceProcessStart();  // seconds, on the steady clock
+    static double ThreadCpuSeconds();   // the calling thread's CPU time
+    static long PeakRssKb();            // the process's peak resident memory
+
+private:
+    std::FILE* file = nullptr;
+    long long frames = 0;
+    double lastPresent = -1, lastCpu = 0;
+    double workStart = 0, presentStart = 0;
+};
+
+}  // namespace zuv
