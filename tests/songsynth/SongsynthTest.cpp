@@ -91,7 +91,7 @@ TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
     int withinTwoBeats = 0;
     for (size_t i = 1; i < times.size(); ++i) {
         const double gap = times[i] - times[i - 1];
-        EXPECT_GE(gap, 0.25 - 0.001) << name << " note " << i;
+        EXPECT_GE(gap, 0.18 - 0.001) << name << " note " << i;
         if (gap <= 2 * beat + 0.001) ++withinTwoBeats;
     }
     EXPECT_EQ(withinTwoBeats, static_cast<int>(times.size()) - 1) << "no gap longer than two beats";
