@@ -26,29 +26,6 @@ const char* FormatOf(int iType) {
     return iType == kInter ? "interstitial" : "rewarded";
 }
 
-// The gameplay screen's end-of-run operations (the results panel, rewards 5 to 7). Reached through a
-// template so that this file builds with a screen that does not offer them yet; with one that does,
-// each is a plain call. False when the screen has not got the operation.
-template <class Screen>
-bool ScreenResults(Screen* screen) {
-    if constexpr (requires { screen->ShowEndGame(); }) {
-        screen->ShowEndGame();
-        return true;
-    }
-    return false;
-}
-
-template <class Screen>
-bool ScreenReward(Screen* screen, int32_t id) {
-    if constexpr (requires { screen->Ads_ContinuesDone(); screen->AdsDone_x2Diamond(); screen->RewardWin_Done(); }) {
-        if (id == 5) screen->Ads_ContinuesDone();
-        if (id == 6) screen->AdsDone_x2Diamond();
-        if (id == 7) screen->RewardWin_Done();
-        return true;
-    }
-    return false;
-}
-
 void TraceAd(int iType, const char* event) {
     if (Trace::On()) Trace::Emit("ad", {{"format", FormatOf(iType)}, {"event", event}});
 }
@@ -367,7 +344,7 @@ void ADS::Event_ShowAd_Fail(int iType) {
 
 // The results panel of the run that has just ended.
 void ADS::OpenResults() {
-    if (GAMEPLAY::instance) ScreenResults(GAMEPLAY::instance);
+    if (GAMEPLAY::instance) GAMEPLAY::instance->ShowEndGame();
 }
 
 // The connection-failure notice of the screen that asked: ids 1 to 4 come from the menus, 5 to 7
@@ -405,9 +382,16 @@ void ADS::PayReward(int32_t id) {
         if (paid) BallUnlock->AdsDone_BallUnlock();
         break;
     case 5:
+        paid = GAMEPLAY::instance != nullptr;
+        if (paid) GAMEPLAY::instance->Ads_ContinuesDone();
+        break;
     case 6:
+        paid = GAMEPLAY::instance != nullptr;
+        if (paid) GAMEPLAY::instance->AdsDone_x2Diamond();
+        break;
     case 7:
-        paid = GAMEPLAY::instance && ScreenReward(GAMEPLAY::instance, id);
+        paid = GAMEPLAY::instance != nullptr;
+        if (paid) GAMEPLAY::instance->RewardWin_Done();
         break;
     default:
         break;

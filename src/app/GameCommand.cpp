@@ -172,6 +172,9 @@ int RunWindow(Session& session, const GameOptions& options) {
     WindowFlags::Shared().ApplyTo(app);
     app.dataDir = options.dataDir;
     // The screenshot is taken by the app at frame `frames`; the session then ends one frame later.
+    // A script without --frames ends the session itself: the shot is of its last frame, as headless.
+    const bool shotAtEnd = !app.screenshot.empty() && options.frames <= 0 && session.scripted;
+    if (shotAtEnd) app.screenshot.clear();
     if (!app.screenshot.empty()) app.frames = options.frames > 0 ? options.frames : 1;
     App window;
     window.followSong = scene::RunSong::Source;  // game time keeps to the heard song during a run
@@ -183,10 +186,18 @@ int RunWindow(Session& session, const GameOptions& options) {
         if (session.scripted) session.script.Start();
     });
     int code = -1;
+    bool shotTaken = false;
     window.onFrameDrawn = [&] {
-        if (code >= 0) return;
+        if (code >= 0) {
+            if (shotAtEnd && !shotTaken) window.Quit();  // the frame after the request drew it
+            shotTaken = true;
+            return;
+        }
         code = session.AfterFrame(Time::deltaTime());
-        if (code >= 0) window.Quit();
+        if (code >= 0 && shotAtEnd)
+            window.SaveScreenshot(options.screenshot);
+        else if (code >= 0)
+            window.Quit();
     };
     int appCode = window.Run(app);
     return code >= 0 ? code : session.Closed(appCode != 0 ? 2 : 0);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/AdsOptions.h"
+#include "app/ContentOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
 #include "app/LintMapCommand.h"
@@ -10,6 +11,7 @@
 #include "app/RecordCommand.h"
 #include "app/WindowFlags.h"
 #include "platform/app/App.h"
+#include "platform/core/Version.h"
 #include "platform/io/Files.h"
 #include "platform/io/Http.h"
 #include "scene/MenuScene.h"
@@ -42,13 +44,16 @@ int main(int argc, char** argv) {
     zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
     zuv::Files::IgnoreFileSizeSignal();
     CLI::App cli{"ZUV Stepper: a music game where a ball hops from tile to tile on the beat"};
+    // Before the content's handler: --version needs no content.
+    cli.set_version_flag("--version", zuv::Version::Line("zuvstepper"));
+    AddContentOptions(cli);
     GameOptions& o = AddGameOptions(cli);
     bool windowed = false;
     std::string sceneName;
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, on a fixed clock");
     cli.add_option("--dt", o.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 0.25));
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1) to this PNG file");
+    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1; with --input, the last) to this PNG file");
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
 
     o.software = WindowFlags::Shared().software;
     if (!sceneName.empty()) return RunScene(o, sceneName);
-    if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+    // A script ends the session itself; the shot is then of its last frame.
+    if (!o.screenshot.empty() && o.frames == 0 && o.input.empty()) o.frames = 1;
     return RunGame(o);
 }

@@ -5,6 +5,7 @@
 #include "ads/ADS.h"
 #include "audio/SFX.h"
 #include "menu/MENUGAME.h"
+#include "platform/io/Trace.h"
 #include "progress/DATA.h"
 
 using namespace zuv;
@@ -86,4 +87,5 @@ void InfoLevel::UnlockLevel() {
 
 void InfoLevel::UpdateBestStar(std::string_view sprStar) {
     if (BESTSTAR) BESTSTAR->sprite = sprStar;
+    if (Trace::On()) Trace::Emit("entry", {{"level", idLevel}, {"stars", std::string(sprStar)}});
 }

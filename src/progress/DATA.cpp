@@ -10,6 +10,7 @@
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
+#include "platform/core/GameObject.h"
 #include "platform/io/Trace.h"
 
 DATA* DATA::instance = nullptr;
@@ -310,9 +311,20 @@ std::string DATA::Key(std::string_view prefix, int id) {
 }
 
 void DATA::ShowNumber(zuv::ObjectRef<zuv::Text>& label, int32_t value) {
-    if (zuv::Text* text = label.get()) text->SetText(std::to_string(value));
+    if (zuv::Text* text = label.get()) {
+        text->SetText(std::to_string(value));
+        TraceLabel(*text, value);
+    }
 }
 
 void DATA::CountTo(zuv::ObjectRef<zuv::Text>& label, int32_t value) {
-    if (zuv::Text* text = label.get()) zuv::Tween::Text(*text, std::to_string(value), kCountSeconds);
+    if (zuv::Text* text = label.get()) {
+        zuv::Tween::Text(*text, std::to_string(value), kCountSeconds);
+        TraceLabel(*text, value);
+    }
+}
+
+// What a totals label shows (or counts up to), so a scripted run can check what the player sees.
+void DATA::TraceLabel(const zuv::Text& text, int32_t value) {
+    if (zuv::Trace::On()) zuv::Trace::Emit("label", {{"name", text.gameObject()->name()}, {"value", value}});
 }

@@ -92,5 +92,6 @@ private:
     void ResetProgress();
     void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);
     static void ShowNumber(zuv::ObjectRef<zuv::Text>& label, int32_t value);
+    static void TraceLabel(const zuv::Text& text, int32_t value);
     static void CountTo(zuv::ObjectRef<zuv::Text>& label, int32_t value);
 };

@@ -157,7 +157,7 @@ Text* BuildCounter(GameObject* header, const char* name, const char* icon, float
     AddImage(pill, "menu_pill", Color{}, false);
     GameObject* picture = Element("Icon", pill, {0, 0.5f}, {70, 70}, {50, 0});
     AddImage(picture, icon, Color{}, false);
-    GameObject* value = Element("Value", pill, {0, 0.5f}, {160, 80}, {92, 0}, {0, 0.5f});
+    GameObject* value = Element(std::string("txt") + name, pill, {0, 0.5f}, {160, 80}, {92, 0}, {0, 0.5f});
     return AddText(value, "0", 48, kTextBright, true, TextAlign::Left);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "e2e/ContentServer.h"
 #include "e2e/GameRun.h"
 #include "platform/io/KeyValueStore.h"
 
@@ -25,6 +26,34 @@ int CataloguePrice(int id) {
     std::ifstream in(std::string(ZUV_SOURCE_DIR_FOR_TESTS) + "/content/Level.json");
     nlohmann::json doc = nlohmann::json::parse(in);
     return doc["Level"][id - 1]["price"].get<int>();
+}
+
+// From the results panel back to the menu, and out once it takes input again.
+constexpr const char* kResultsThenHome = R"({"after":{"ev":"panel","name":"ENDGAME","open":true},"delay":0.5}
+{"click":"ENDGAME/ButtonHome"}
+{"after":{"ev":"ready","screen":"menu"}}
+{"quit":true}
+)";
+
+// What the run paid, checked against its own score and stars: score / 10 + stars x 10.
+void ExpectPaidForItsRun(const GameRun& run, int stars) {
+    auto payouts = run.Events("payout");
+    ASSERT_EQ(payouts.size(), 1u);
+    const nlohmann::json& p = payouts[0];
+    EXPECT_EQ(p["stars"], stars);
+    EXPECT_EQ(p["diamonds"].get<int>(), p["score"].get<int>() / 10 + stars * 10);
+    auto summary = run.Events("summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["diamonds"], p["diamonds"]);
+    EXPECT_EQ(summary[0]["stars"], stars);
+}
+
+// The value a totals label last showed before the end of the run.
+int LastLabel(const GameRun& run, const std::string& name) {
+    int value = -1;
+    for (const auto& e : run.Events("label"))
+        if (e["name"] == name) value = e["value"].get<int>();
+    return value;
 }
 
 class JourneyTest : public ::testing::Test {
@@ -98,6 +127,124 @@ TEST_F(JourneyTest, TooFewDiamondsOpenThePopupAndBuyNothing) {
     EXPECT_TRUE(run.First({{"ev", "store"}, {"key", "KEY_DIAMOND"}}).is_null());
     EXPECT_TRUE(run.First({{"ev", "ready"}, {"screen", "run"}}).is_null());
     EXPECT_EQ(run.Events("summary")[0]["unlocked"], (nlohmann::json{1, 2, 3}));
+}
+
+TEST_F(JourneyTest, LevelOneWonByAutoplayPaysOnTheResultsAndTheMenuShowsTheBestStars) {
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"delay":0.5}
+{"click":"WINNER/ButtonXWin"}
+)") + kResultsThenHome, "--autoplay --ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.First({{"ev", "log"}, {"text", "WIN"}}).is_null());
+    ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, 3));
+    EXPECT_FALSE(run.First({{"ev", "store"}, {"key", "KEY_LEVEL_STAR1"}, {"value", 3}}).is_null());
+    // Back on the menu: level 1's entry shows three stars and the header the raised totals.
+    nlohmann::json entry = run.First({{"ev", "entry"}, {"level", 1}});
+    ASSERT_FALSE(entry.is_null());
+    EXPECT_EQ(entry["stars"], "menu_stars_3");
+    EXPECT_EQ(LastLabel(run, "txtStarMenu"), 3);
+    EXPECT_EQ(LastLabel(run, "txtDiamondMenu"), run.Events("payout")[0]["diamonds"].get<int>());
+}
+
+// Without a drag the ball runs straight on and lands beside the first tile off its line.
+TEST_F(JourneyTest, AMissDeclinedGoesToTheResults) {
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"ready","screen":"run"},"pointer":"down","x":540,"y":600}
+{"after":{"ev":"panel","name":"CONTINUES","open":true},"delay":1}
+{"click":"CONTINUES/Button_Nothank"}
+)") + kResultsThenHome, "--ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.First({{"ev", "landing"}, {"hit", false}}).is_null());
+    EXPECT_TRUE(run.First({{"ev", "log"}, {"text", "WIN"}}).is_null());
+    auto stars = run.Events("star");
+    ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, stars.empty() ? 0 : stars.back()["value"].get<int>()));
+    EXPECT_TRUE(run.Events("reward").empty());
+}
+
+// Autoplay's finger lifts after the first landing, so the ball misses; the advertisement's
+// reward seats it on the missed tile and the run goes on to the win.
+TEST_F(JourneyTest, AMissContinuedByAnAdvertisementResumesOnTheMissedTileAndIsWon) {
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"landing"}}
+{"pointer":"up","x":540,"y":600}
+{"after":{"ev":"panel","name":"CONTINUES","open":true},"delay":0.5}
+{"click":"CONTINUES/Button_AdsContinues"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"delay":0.5}
+{"click":"WINNER/ButtonXWin"}
+)") + kResultsThenHome, "--autoplay --ads-fill 1 --ads-viewer watch");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    nlohmann::json missed = run.First({{"ev", "landing"}, {"hit", false}});
+    ASSERT_FALSE(missed.is_null());
+    nlohmann::json paid = run.First({{"ev", "reward"}, {"id", 5}, {"paid", true}});
+    ASSERT_FALSE(paid.is_null());
+    EXPECT_EQ(run.Events("reward").size(), 1u);
+    // The first landing after the reward is a hit on the very tile that was missed.
+    nlohmann::json next;
+    for (const auto& e : run.Events("landing"))
+        if (e["t"].get<double>() >= paid["t"].get<double>()) {
+            next = e;
+            break;
+        }
+    ASSERT_FALSE(next.is_null());
+    EXPECT_EQ(next["i"], missed["i"]);
+    EXPECT_EQ(next["hit"], true);
+    EXPECT_EQ(next["tile_y"], missed["tile_y"]);
+    EXPECT_FALSE(run.First({{"ev", "log"}, {"text", "WIN"}}).is_null());
+    ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, 3));
+}
+
+TEST_F(JourneyTest, LevelTwosFirstPlayDownloadsWithRisingPercentagesTheSecondDoesNot) {
+    e2e::ContentServer server(scratch.File("port"), "--rate 1500000");
+    ASSERT_TRUE(server.up()) << "the content server did not start";
+    const std::string script = R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_2/ButtonPlay"}
+{"after":{"ev":"ready","screen":"run"}}
+{"quit":true}
+)";
+    // Headless frames outrun a download; the game waits for it on its own clock.
+    const std::string options = "--content-url " + server.url() + " --max-seconds 100000";
+    GameRun first = PlayGame(scratch, data(), script, options);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::vector<int> percents;
+    std::string last;
+    for (const auto& e : first.Events("status")) {
+        last = e["text"].get<std::string>();
+        if (last.rfind("Downloading: ", 0) == 0) percents.push_back(std::stoi(last.substr(13)));
+    }
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.front(), percents.back());
+    EXPECT_LE(percents.back(), 100);
+    EXPECT_EQ(last, "100% Complete!");
+    EXPECT_FALSE(first.First({{"ev", "download"}, {"id", 2}, {"state", "done"}}).is_null());
+
+    GameRun second = PlayGame(scratch, data(), script, options);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_FALSE(second.First({{"ev", "download"}, {"id", 2}, {"state", "hit"}}).is_null());
+    EXPECT_TRUE(second.First({{"ev", "download"}, {"id", 2}, {"state", "start"}}).is_null());
+    for (const auto& e : second.Events("status"))
+        EXPECT_EQ(e["text"].get<std::string>().rfind("Downloading", 0), std::string::npos) << e;
+    // The menu's preview at the second start is the song of the level played last, from the cache.
+    nlohmann::json preview = second.First({{"ev", "music"}, {"action", "play"}});
+    ASSERT_FALSE(preview.is_null());
+    EXPECT_EQ(preview["clip"], "song_2.ogg");
+}
+
+TEST_F(JourneyTest, TheMenuPlaysNoPreviewWhenTheLastSelectedSongWasNeverDownloaded) {
+    Returning(0);
+    std::filesystem::remove(data() + "/song_5");
+    {
+        zuv::KeyValueStore store(data() + "/progress.db");
+        ASSERT_TRUE(store.SetInt("KEY_LEVEL5", 1));  // unlocked, as after a purchase whose download failed
+        ASSERT_TRUE(store.SetInt("KEY_LEVEL_SELECTED", 5));
+    }
+    GameRun run = PlayGame(scratch, data(), kQuitOnMenu);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.First({{"ev", "ready"}, {"screen", "menu"}}).is_null());
+    EXPECT_TRUE(run.First({{"ev", "music"}, {"action", "play"}}).is_null());
 }
 
 // The game is killed in the middle of a run; what it had booked is there at the next start.

@@ -288,6 +288,7 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        zuv::test::AwaitListening(server);
     }
     ~HeldServer() {
         release = true;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -59,5 +61,12 @@ public:
 private:
     int id = 0;
 };
+
+// A loopback HTTP server's stop() does nothing until its listener has begun, and the listener
+// then runs for ever: wait for it to run before anything can stop it.
+template <class Server>
+void AwaitListening(const Server& server) {
+    for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace zuv::test

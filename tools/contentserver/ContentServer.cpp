@@ -110,6 +110,8 @@ int ContentServer::Start(int wanted) {
     port = wanted > 0 ? (bound ? wanted : -1) : server->bind_to_any_port("127.0.0.1");
     if (port <= 0) return port = -1;
     listener = std::thread([this] { server->listen_after_bind(); });
+    // stop() does nothing until the listener has begun, and the listener would then run for ever.
+    for (int i = 0; i < 5000 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port;
 }
 

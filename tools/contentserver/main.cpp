@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ContentServer.h"
+#include "platform/core/Version.h"
 #include "platform/io/Files.h"
 
 namespace {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     long rate = 0;
     std::string portFile;
     CLI::App cli{"Serves the song archives of a folder on 127.0.0.1, optionally with a fault"};
+    cli.set_version_flag("--version", zuv::Version::Line("zuvstepper-content-server"));
     cli.add_option("--dir", dir, "folder holding the archives song_N")->required()->check(CLI::ExistingDirectory);
     cli.add_option("--port", port, "port to listen on (0: a free one)")->check(CLI::Range(0, 65535));
     cli.add_option("--fault", faultName, std::string("answer every request with this fault: ") + contentserver::FaultNames());

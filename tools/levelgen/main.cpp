@@ -21,6 +21,7 @@
 #include "Onsets.h"
 #include "authoring/MapCheck.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Version.h"
 #include "platform/io/Files.h"
 
 namespace {
@@ -155,6 +156,7 @@ constexpr double kLongSong = 60;
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes level maps from song note times"};
+    app.set_version_flag("--version", zuv::Version::Line("zuvstepper-levelgen"));
     std::string notesPath, outPath, cataloguePath, notesDir, outDir, songPath, notesOut;
     float speed = 1000;
     int level = 1, levelCount = 12;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Version.h"
 #include "platform/io/Archive.h"
 #include "platform/io/Files.h"
 #include "platform/io/Sha256.h"
@@ -97,6 +98,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     CLI::App cli{"Packs the song archives for the content server and writes their manifest"};
+    cli.set_version_flag("--version", zuv::Version::Line("zuvstepper-pack"));
     cli.add_option("--catalogue", options.catalogue, "pack every level of this catalogue after level 1")
         ->check(CLI::ExistingFile);
     cli.add_option("--level", options.levels, "pack this level (repeatable)")->check(CLI::Range(2, 1000000));

@@ -21,6 +21,7 @@
 #include "Song.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/OggEncoder.h"
+#include "platform/core/Version.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void Compare(const std::vector<std::string>& paths) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the game's songs and effects as Ogg Vorbis"};
+    app.set_version_flag("--version", zuv::Version::Line("zuvstepper-songsynth"));
     app.require_subcommand(1);
     std::string description, oggPath, notesPath, outDir;
     CLI::App* song = app.add_subcommand("song", "one song and its note times");

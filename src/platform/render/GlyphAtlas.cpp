@@ -52,7 +52,8 @@ TTF_Font* GlyphAtlas::Font(int pixelSize, bool bold) {
     TTF_Font* font = TTF_OpenFont(FontPath(bold).c_str(), pixelSize);
     if (!font && bold) font = TTF_OpenFont(FontPath(false).c_str(), pixelSize);
     if (!font) {
-        Log::Line(std::string("font missing: DejaVu Sans (") + TTF_GetError() + "); labels are not drawn");
+        Log::Line(std::string("font missing: DejaVu Sans (") + TTF_GetError() +
+                  "; the package fonts-dejavu-core has it); labels are not drawn");
         fontMissing = true;
         return nullptr;
     }

@@ -79,6 +79,7 @@ protected:
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serverThread = std::thread([this] { server.listen_after_bind(); });
+        zuv::test::AwaitListening(server);
     }
 
     void TearDown() override {
@@ -331,6 +332,7 @@ TEST(Https, AServerWithAnUntrustedCertificateIsRefused) {
     int port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     std::thread thread([&] { server.listen_after_bind(); });
+    zuv::test::AwaitListening(server);
 
     zuv::test::LogCapture log;
     auto request = HttpRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/song_3");
@@ -438,6 +440,7 @@ TEST(HttpReplies, ADripFeedingServerIsCutOffByTheAverageRate) {
     });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serverThread([&server] { server.listen_after_bind(); });
+    zuv::test::AwaitListening(server);
     zuv::test::LogCapture log;
     auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/song_3");
     Poll poll = WaitForDone(*request);

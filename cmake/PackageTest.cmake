@@ -1,0 +1,163 @@
+# The package test: builds the .deb, unpacks it with dpkg-deb into a scratch root, checks what it
+# holds and runs that copy headless through a menu visit and level 1 with autoplay.
+#   cmake -DCPACK_CONFIG=build/CPackConfig.cmake -DSCRATCH=dir -DVERSION=x.y.z -P PackageTest.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    string(REPLACE ";" " " line "${ARGN}")
+    message(FATAL_ERROR "${line} failed (${code}):\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# expect(<condition> WHY <message>): the test fails with the message unless the condition holds.
+function(expect)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "WHY" "")
+  if(NOT (${arg_UNPARSED_ARGUMENTS}))
+    message(FATAL_ERROR "${arg_WHY}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+
+# [SECTION] The package
+run(cpack --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
+# The game's package, and the designers' tools in their own.
+foreach(package zuvstepper zuvstepper-tools)
+  file(GLOB deb ${SCRATCH}/out/${package}_${VERSION}_*.deb)
+  list(LENGTH deb count)
+  expect(count EQUAL 1 WHY "expected one ${package}_${VERSION}_<arch>.deb in ${SCRATCH}/out, found: ${deb}")
+  set(${package} ${deb})
+endforeach()
+run(dpkg-deb --field ${zuvstepper} Depends)
+foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0)
+  expect(out MATCHES "(^|, )${dependency}( |,|\n|$)" WHY "the game does not depend on ${dependency}: ${out}")
+endforeach()
+expect(NOT out MATCHES "aubio" WHY "the game depends on the level generator's aubio: ${out}")
+
+set(root ${SCRATCH}/root)
+run(dpkg-deb -x ${zuvstepper} ${root})
+run(dpkg-deb -x ${zuvstepper-tools} ${root})
+set(data ${root}/usr/share/zuvstepper)
+foreach(file bin/zuvstepper bin/zuvstepper-levelgen bin/zuvstepper-songsynth bin/zuvstepper-pack
+             bin/zuvstepper-content-server
+             share/zuvstepper/Level.json share/zuvstepper/settings.json share/zuvstepper/SongArchives.json
+             share/zuvstepper/LevelData/Level_1.json share/zuvstepper/songs/song_1.ogg
+             share/zuvstepper/sfx/click.ogg share/zuvstepper/art/menu_bg.svg)
+  expect(EXISTS ${root}/usr/${file} WHY "the package lacks /usr/${file}")
+endforeach()
+# The font is the system's; the package names it as a dependency instead.
+expect(NOT EXISTS ${data}/fonts WHY "the package carries its own copy of the font")
+
+# [SECTION] The unpacked copy
+foreach(program zuvstepper zuvstepper-levelgen zuvstepper-songsynth zuvstepper-pack zuvstepper-content-server)
+  run(${root}/usr/bin/${program} --version)
+  expect(out STREQUAL "${program} ${VERSION}\n" WHY "${program} --version printed '${out}'")
+endforeach()
+
+# A visit of the menu's tabs, level 1 played by autoplay to its win, and home again.
+file(WRITE ${SCRATCH}/journey.jsonl [[
+{"after":{"ev":"ready","screen":"menu"}}
+{"click":"ButtonShop"}
+{"delay":0.5,"click":"ButtonSetting"}
+{"delay":0.5,"click":"ButtonLevel"}
+{"delay":0.5,"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"delay":2,"click":"WINNER/ButtonXWin"}
+{"after":{"ev":"panel","name":"ENDGAME","open":true},"delay":1,"click":"ENDGAME/ButtonHome"}
+{"after":{"ev":"ready","screen":"menu"}}
+{"quit":true}
+]])
+run(${root}/usr/bin/zuvstepper --headless --autoplay --input ${SCRATCH}/journey.jsonl --trace ${SCRATCH}/trace.jsonl
+    --data-dir ${SCRATCH}/data --max-seconds 400)
+
+# The trace, one JSON event a line: count what matters.
+file(STRINGS ${SCRATCH}/trace.jsonl events)
+set(menus 0)
+set(landings 0)
+set(panels "")
+set(summary "")
+foreach(event IN LISTS events)
+  string(JSON ev GET "${event}" ev)
+  if(ev STREQUAL "ready")
+    string(JSON screen GET "${event}" screen)
+    if(screen STREQUAL "menu")
+      math(EXPR menus "${menus} + 1")
+    endif()
+  elseif(ev STREQUAL "landing")
+    math(EXPR landings "${landings} + 1")
+  elseif(ev STREQUAL "panel")
+    string(JSON name GET "${event}" name)
+    string(JSON open GET "${event}" open)
+    if(open STREQUAL "ON")
+      list(APPEND panels ${name})
+    endif()
+  elseif(ev STREQUAL "music")
+    string(JSON action GET "${event}" action)
+    string(JSON clip ERROR_VARIABLE none GET "${event}" clip)
+    if(action STREQUAL "play")
+      set(played "${clip}")
+    endif()
+  elseif(ev STREQUAL "log")
+    # Content the game could not find or read says so in its log.
+    string(JSON text GET "${event}" text)
+    if(text MATCHES "missing|unreadable|cannot")
+      message(FATAL_ERROR "the installed game logged: ${text}")
+    endif()
+  elseif(ev STREQUAL "summary")
+    set(summary "${event}")
+  endif()
+endforeach()
+expect(menus EQUAL 2 WHY "the menu took input ${menus} times, not twice (before and after the run)")
+foreach(panel SHOP SETTING LEVEL WINNER ENDGAME)
+  expect("${panel}" IN_LIST panels WHY "the ${panel} panel never opened; opened: ${panels}")
+endforeach()
+expect(landings GREATER 50 WHY "only ${landings} landings in level 1")
+expect(played STREQUAL "song_1.ogg" WHY "the packaged song did not play (last played: '${played}')")
+expect(summary WHY "no closing summary")
+string(JSON stars GET "${summary}" stars)
+string(JSON reason GET "${summary}" reason)
+expect(reason STREQUAL "quit" AND stars EQUAL 3 WHY "the run ended with ${summary}")
+
+# [SECTION] Content elsewhere
+# Moved away, the copy says where it looked; named with --content-dir, it is found there. The
+# screenshot draws the menu's labels with the system's font.
+file(RENAME ${data} ${SCRATCH}/moved)
+execute_process(COMMAND ${root}/usr/bin/zuvstepper --headless --frames 1 RESULT_VARIABLE code ERROR_VARIABLE err)
+expect(code EQUAL 2 WHY "without its content the game ended with ${code}: ${err}")
+string(FIND "${err}" "${data} (beside the program)" looked)
+expect(looked GREATER -1 WHY "the message does not name ${data}: ${err}")
+file(WRITE ${SCRATCH}/menu.jsonl "{\"after\":{\"ev\":\"ready\",\"screen\":\"menu\"}}\n{\"quit\":true}\n")
+run(${root}/usr/bin/zuvstepper --content-dir ${SCRATCH}/moved --headless --input ${SCRATCH}/menu.jsonl
+    --trace ${SCRATCH}/menu-trace.jsonl --data-dir ${SCRATCH}/data --frames 100000 --screenshot ${SCRATCH}/menu.png)
+file(READ ${SCRATCH}/menu-trace.jsonl menuTrace)
+expect(menuTrace MATCHES "\"ev\":\"ready\",\"screen\":\"menu\"" WHY "with --content-dir the menu never took input")
+expect(NOT menuTrace MATCHES "font missing|art missing" WHY "with --content-dir: ${menuTrace}")
+expect(EXISTS ${SCRATCH}/menu.png WHY "no screenshot of the menu")
+
+# [SECTION] Desktop integration: the menu entry, the store metadata and the icons, as installed
+set(app com.tarven.zuvstepper)
+set(share ${root}/usr/share)
+set(desktop ${share}/applications/${app}.desktop)
+set(metainfo ${share}/metainfo/${app}.metainfo.xml)
+expect(EXISTS ${desktop} WHY "the package lacks its menu entry ${app}.desktop")
+expect(EXISTS ${metainfo} WHY "the package lacks its store metadata ${app}.metainfo.xml")
+expect(EXISTS ${share}/icons/hicolor/scalable/apps/${app}.svg WHY "the package lacks its scalable icon")
+foreach(size 48 64 128 256 512)
+  set(png ${share}/icons/hicolor/${size}x${size}/apps/${app}.png)
+  expect(EXISTS ${png} WHY "the package lacks its ${size}x${size} icon")
+  # A PNG's size is in its header: width and height, four bytes each, from byte 16.
+  file(READ ${png} header OFFSET 16 LIMIT 8 HEX)
+  math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REGEX REPLACE "^0x" "" side "${side}")
+  string(LENGTH "${side}" digits)
+  math(EXPR pad "8 - ${digits}")
+  string(REPEAT "0" ${pad} zeros)
+  expect(header STREQUAL "${zeros}${side}${zeros}${side}" WHY "the ${size}x${size} icon's header reads ${header}")
+endforeach()
+run(desktop-file-validate ${desktop})
+run(appstreamcli validate --no-net ${metainfo})
+file(READ ${metainfo} metadata)
+expect(metadata MATCHES "<release version=\"${VERSION}\"" WHY "the store metadata does not list release ${VERSION}")
