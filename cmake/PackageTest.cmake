@@ -33,10 +33,11 @@ foreach(package zuvstepper zuvstepper-tools)
   set(${package} ${deb})
 endforeach()
 run(dpkg-deb --field ${zuvstepper} Depends)
-foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0)
+# libsndfile and aubio: the player's own songs are read, and their onsets found, by the game itself.
+foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0
+                   libsndfile1 libaubio5)
   expect(out MATCHES "(^|, )${dependency}( |,|\n|$)" WHY "the game does not depend on ${dependency}: ${out}")
 endforeach()
-expect(NOT out MATCHES "aubio" WHY "the game depends on the level generator's aubio: ${out}")
 
 set(root ${SCRATCH}/root)
 run(dpkg-deb -x ${zuvstepper} ${root})

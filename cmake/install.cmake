@@ -15,8 +15,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/core/Version.cpp APPEND PRO
 set(ZUV_APP_ID com.tarven.zuvstepper)
 # Fixed names, not GNUInstallDirs': the game looks for its data at ../share/zuvstepper from bin/.
 set(ZUV_INSTALL_DATA share/zuvstepper)
-# Two parts, one package each: the game (everything not marked otherwise) and the designers' tools,
-# whose libraries (aubio, and through it the FFmpeg libraries) the game does not need.
+# Two parts, one package each: the game (everything not marked otherwise) and the designers' tools.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 # [SECTION] Programs

@@ -1,5 +1,3 @@
-# Onset detection for designers' own songs.
-target_link_libraries(levelgen PRIVATE PkgConfig::AUBIO)
 # Level maps: levelgen writes content/LevelData/Level_N.json into the build's generated content, for
 # every level of the catalogue, from the songs' note times at the catalogue speed. It runs on every
 # build but rewrites a map only when its song or speed changed; a song without note times gets a

@@ -22,10 +22,8 @@ if(TARGET test_play)
 endif()
 if(TARGET test_levelgen)
   # Onset detection of the level generator, run on a song the content build made.
-  target_sources(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen/Onsets.cpp
-                                       ${CMAKE_SOURCE_DIR}/tools/levelgen/LevelGen.cpp)
+  target_sources(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen/Onsets.cpp)
   target_include_directories(test_levelgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelgen)
-  target_link_libraries(test_levelgen PRIVATE PkgConfig::AUBIO)
   if(TARGET content_audio)
     add_dependencies(test_levelgen content_audio)
   endif()
@@ -54,6 +52,15 @@ endif()
 if(TARGET test_pack)
   # Runs the packer and compares with what the build packed.
   add_dependencies(test_pack pack content_archives)
+endif()
+if(TARGET test_import)
+  # Songs made at test time by the synthesizer; the imported songs are played by the real binary.
+  target_sources(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Song.cpp
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Effects.cpp
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
+                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+  target_include_directories(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
+  add_dependencies(test_import zuvstepper)
 endif()
 if(TARGET test_songsynth)
   # The synthesizer's measures, mastering and arrangements, tested on their own and on the built songs.

@@ -17,6 +17,7 @@
 #include "authoring/MapCheck.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
+#include "import/MySongs.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -180,11 +181,13 @@ public:
     std::string Build(bool headlessAudio) {
         GameObject* managers = scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
+        MySongs::Load();  // the player's own songs play like catalogue levels
         if (!options.map.empty()) {
             if (std::string why = InstallDesignerMap(id); !why.empty()) return why;
-        } else if (static_cast<size_t>(id) > DATA::listLevels.size()) {
+        } else if (!DATA::FindLevel(id)) {
             return "there is no level " + std::to_string(id) + " in the catalogue (" +
-                   std::to_string(DATA::listLevels.size()) + " levels)";
+                   std::to_string(DATA::listLevels.size()) + " levels) or among the songs imported into " +
+                   Files::DataDir();
         }
         // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
         // a designer's map brings its own.
@@ -505,7 +508,7 @@ int Run() {
 
 void AddPlayMapCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("play-map", "Play one level map straight away (designers, tests)");
-    cmd->add_option("--level", options.level, "catalogue level to play, with its song")->check(CLI::PositiveNumber);
+    cmd->add_option("--level", options.level, "catalogue level (or imported song) to play, with its song")->check(CLI::PositiveNumber);
     cmd->add_option("--map", options.map, "a designer's level map file")->check(CLI::ExistingFile);
     cmd->add_option("--speed", options.speed, "speed for --map, units per second")->check(CLI::Range(100, 10000));
     cmd->add_option("--song", options.song, "song for --map (Ogg Vorbis)")->check(CLI::ExistingFile);

@@ -6,6 +6,7 @@
 #include "app/ContentOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
+#include "app/ImportCommand.h"
 #include "app/LintMapCommand.h"
 #include "app/PlayMapCommand.h"
 #include "app/RecordCommand.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     AdsOptions adsOptions;
     AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
+    AddImportCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);
     CLI11_PARSE(cli, argc, argv);

@@ -45,7 +45,8 @@ void GAMEPLAY::LoadData(int32_t id, const std::vector<ObjectRef<Transform>>& lst
     idLevel = id;
     iScore = 0;
     iStar = 0;
-    float speed = static_cast<float>(DATA::listLevels[static_cast<size_t>(idLevel - 1)].speed);
+    const InfoDataLevel* level = DATA::FindLevel(idLevel);
+    float speed = level ? static_cast<float>(level->speed) : 0.0f;
     PlayerController::instance->LoadData(lstNote, lstInfoNode, speed);
     StartRoutine("LoadingData", LoadingData());
     DATA::instance->Set_Level_Selected(idLevel);
@@ -205,8 +206,8 @@ void GAMEPLAY::ShowEndGame() {
     if (txtScoreOnGame) txtScoreOnGame->SetText("");
     SetPanel(ENDGAME, true);
     if (ButtonX2Diamond && !ButtonX2Diamond->activeSelf()) ButtonX2Diamond->SetActive(true);
-    size_t index = static_cast<size_t>(idLevel - 1);
-    if (txtNameSongEG) txtNameSongEG->SetText(index < DATA::listLevels.size() ? DATA::listLevels[index].nameLevel : "");
+    const InfoDataLevel* level = DATA::FindLevel(idLevel);
+    if (txtNameSongEG) txtNameSongEG->SetText(level ? level->nameLevel : "");
     for (ObjectRef<Image>* star : {&Star_1, &Star_2, &Star_3})
         if (*star) Tween::Fade(**star, 0, 0);
     iDiamondPlus = iScore / 10 + iStar * 10;

@@ -17,6 +17,7 @@ DATA* DATA::instance = nullptr;
 bool DATA::progressUnsaved = false;
 std::string DATA::strData;
 std::vector<InfoDataLevel> DATA::listLevels;
+std::vector<InfoDataLevel> DATA::listMySongs;
 
 namespace {
 
@@ -177,6 +178,49 @@ void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
         SetData(KEY_STAR, Sum(*total, int64_t{iStar} - *old));
     }
     if (inTransaction && !store.Commit()) store.Rollback();
+}
+
+const InfoDataLevel* DATA::FindLevel(int id) {
+    if (id >= 1 && static_cast<size_t>(id) <= listLevels.size() && listLevels[static_cast<size_t>(id - 1)].id == id)
+        return &listLevels[static_cast<size_t>(id - 1)];
+    for (const InfoDataLevel& song : listMySongs)
+        if (song.id == id) return &song;
+    return nullptr;
+}
+
+bool DATA::ForgetLevel(int id) {
+    std::string starKey = Key(KEY_LEVEL_STAR, id);
+    zuv::Result<int32_t> stars = ReadData(starKey);
+    zuv::Result<int32_t> total = ReadData(KEY_STAR);
+    zuv::Result<int32_t> selected = ReadData(KEY_LEVEL_SELECTED);
+    if (!stars.ok() || !total.ok() || !selected.ok()) {
+        WarnUnsaved("the song's progress could not be removed: the progress store cannot be read");
+        return false;
+    }
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool inTransaction = store.Begin();
+    bool ok = true;
+    if (*stars > 0) ok = SetData(KEY_STAR, std::max(0, Sum(*total, -int64_t{*stars}))) && ok;
+    if (*selected == id) ok = SetData(KEY_LEVEL_SELECTED, 1) && ok;
+    ok = DeleteData(starKey) && ok;
+    ok = DeleteData(Key(KEY_LEVEL, id)) && ok;
+    if (!inTransaction) return ok;
+    if (ok && store.Commit()) return true;
+    store.Rollback();
+    return false;
+}
+
+bool DATA::DeleteData(std::string_view key) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    if (!store.HasKey(key)) return true;
+    bool deleted = store.Delete(key);
+    if (!deleted) WarnUnsaved("a change could not be saved");
+    if (zuv::Trace::On()) {
+        zuv::Trace::Event event = {{"key", key}, {"value", 0}, {"deleted", true}};
+        if (!deleted) event["ok"] = false;
+        zuv::Trace::Emit("store", std::move(event));
+    }
+    return deleted;
 }
 
 void DATA::GetDiamondMenu() {

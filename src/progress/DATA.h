@@ -19,6 +19,7 @@ public:
     std::string AssetData;                         // the catalogue's JSON text, set in the scene
     static std::string strData;                    // AssetData, copied in the creation step
     static std::vector<InfoDataLevel> listLevels;  // the parsed catalogue; index id - 1
+    static std::vector<InfoDataLevel> listMySongs; // the player's own songs, in the order added
     // Set once a session, when the player is first to be told that progress cannot be saved; the
     // notices manager shows its notice from then on.
     static bool progressUnsaved;
@@ -80,6 +81,12 @@ public:
 
     // Appends one record per catalogue entry of strData to listLevels.
     static void getJsonDataLevel();
+    // The record of a catalogue level or of one of the player's own songs; null for neither.
+    static const InfoDataLevel* FindLevel(int id);
+
+    // A removed song's progress: its best stars leave the total and its keys are deleted; a song
+    // chosen last gives way to level 1. False when the store refused (nothing is changed then).
+    bool ForgetLevel(int id);
 
 private:
     // The stored value; absent is 0, and so is a value that could not be read (for display only).
@@ -88,6 +95,7 @@ private:
     zuv::Result<int32_t> ReadData(std::string_view key);
     void WarnUnsaved(const std::string& why);
     bool SetData(std::string_view key, int32_t i);
+    bool DeleteData(std::string_view key);
     static std::string Key(std::string_view prefix, int id);
     void ResetProgress();
     void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);

@@ -1,6 +1,7 @@
 #include "scene/MenuScene.h"
 
 #include "gameplay/GAMEPLAY.h"
+#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
@@ -35,6 +36,7 @@ void BuildMenuScene() {
         if (Result<std::string> text = Resources::LoadText("Level")) DATA::strData = *text;
         DATA::getJsonDataLevel();
     }
+    MySongs::Load();
     PlayWorld world = BuildPlayWorld();
     MenuScreen menu = BuildMenuScreen(world.screen->gameObject());
     world.screen->MENUG = menu.root;

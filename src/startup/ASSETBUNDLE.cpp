@@ -6,6 +6,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
@@ -61,6 +62,12 @@ void ASSETBUNDLE::DownLoadLevel(int id) {
         MUSIC::instance->LoadMusicPlay(Song_1);
         SetStatus(kComplete);
         SpawnNode::instance->SpawnLevel(idLevel);
+        return;
+    }
+    // The player's own songs are on disk already; one that cannot be opened plays silently, as a
+    // run without its song does, and the log says why.
+    if (MySongs::IsMySong(idLevel)) {
+        Deliver(MySongs::OpenSong(idLevel));
         return;
     }
     StartDownload();
@@ -219,7 +226,9 @@ void ASSETBUNDLE::BackToMenu() {
 
 void ASSETBUNDLE::PlayMainMusic(int idMusic) {
     std::shared_ptr<AudioClip> clip = Song_1;
-    if (idMusic > 1) {
+    if (MySongs::IsMySong(idMusic)) {
+        if (std::shared_ptr<AudioClip> own = MySongs::OpenSong(idMusic)) clip = std::move(own);
+    } else if (idMusic > 1) {
         savePathLevel = CachePath(idMusic);
         clip = OpenCached(idMusic);
     }

@@ -1,5 +1,6 @@
 #include "startup/LoadDataGame.h"
 
+#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
 #include "progress/DATA.h"
 
@@ -30,6 +31,7 @@ Routine LoadDataGame::LoadData() {
     Activate(GAMEMANAGER_OBJ);
     Activate(DATA_OBJ);
     DATA::getJsonDataLevel();
+    MySongs::Load();
     Activate(ADS_OBJ);
     co_await WaitSeconds{kAfterStore};
 

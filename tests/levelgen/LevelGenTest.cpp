@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "LevelGen.h"
+#include "authoring/LevelGen.h"
 #include "authoring/MapCheck.h"
 
 namespace {

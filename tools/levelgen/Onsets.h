@@ -1,4 +1,4 @@
-// Note times of any song: the onsets (attacks) that aubio finds in an Ogg Vorbis file, for designers
+// Note times of any song: the onsets (attacks) found in an Ogg Vorbis file, for designers
 // who lay a level to a song the synthesizer did not make.
 #pragma once
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <sstream>
 
-#include "LevelGen.h"
+#include "authoring/LevelGen.h"
 #include "Onsets.h"
 #include "authoring/MapCheck.h"
 #include "platform/audio/AudioClip.h"

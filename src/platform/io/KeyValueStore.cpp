@@ -325,6 +325,18 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
     return ok;
 }
 
+bool KeyValueStore::Delete(std::string_view key) {
+    if (!db && !Reopen()) return Fail("delete");
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
+              sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    if (!ok) return Fail("delete");
+    if (auto kept = unsaved.find(key); kept != unsaved.end()) unsaved.erase(kept);
+    return true;
+}
+
 bool KeyValueStore::DeleteAll() {
     if (!db && !Reopen()) {
         unsaved.clear();

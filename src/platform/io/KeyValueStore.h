@@ -41,6 +41,8 @@ public:
     // Committed to disk when they return true; false (and a log line) when the disk refuses.
     // Inside a transaction they are committed with it.
     bool SetInt(std::string_view key, int32_t value);
+    // One key gone: it reads as never written. False (and a log line) when the disk refuses.
+    bool Delete(std::string_view key);
     bool DeleteAll();
 
     // Several writes that must land together (a run's result, a purchase): all or none of them

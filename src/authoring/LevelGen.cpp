@@ -1,4 +1,4 @@
-#include "LevelGen.h"
+#include "authoring/LevelGen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,94 @@
+#include "app/ImportCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>  // isatty: the progress redraws in place only on a terminal
+
+#include <cstdio>
+#include <string>
+
+#include "import/MySongs.h"
+#include "import/SongImport.h"
+#include "platform/core/Engine.h"
+#include "platform/io/Files.h"
+#include "progress/DATA.h"
+
+using namespace zuv;
+
+namespace {
+
+struct Options {
+    std::string file;
+    std::string difficulty = "normal";
+    std::string dataDir;
+    int remove = 0;
+};
+
+Options options;
+
+class Progress {
+public:
+    void operator()(double done) {
+        int percent = static_cast<int>(done * 100 + 0.5);
+        if (terminal) {
+            std::fprintf(stderr, "\rimport: analysing %3d%%", percent);
+            if (percent == 100) std::fputc('\n', stderr);
+        } else if (percent / 25 != quarter) {
+            quarter = percent / 25;
+            std::fprintf(stderr, "import: analysing %d%%\n", quarter * 25);
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    bool terminal = isatty(STDERR_FILENO) != 0;
+    int quarter = -1;
+};
+
+// The progress store is needed to forget a removed song's stars; it lives on a scene object.
+int Remove() {
+    GameObject* holder = GameObject::Create("DATA");
+    holder->AddComponent<DATA>();
+    Status removed = MySongs::Remove(options.remove);
+    Engine::Get().Reset();
+    if (!removed) {
+        std::fprintf(stderr, "import: %s\n", removed.error().message.c_str());
+        return 1;
+    }
+    std::printf("removed: level %d\n", options.remove);
+    return 0;
+}
+
+int Run() {
+    if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (options.remove != 0) return Remove();
+    if (options.file.empty()) {
+        std::fprintf(stderr, "import: give the song's file, or --remove ID\n");
+        return 2;
+    }
+    Result<MySong> song = SongImport::Import(options.file, options.difficulty, Progress());
+    if (!song) {
+        std::fprintf(stderr, "import: %s: %s\n", options.file.c_str(), song.error().message.c_str());
+        return 1;
+    }
+    std::printf("%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
+                song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
+    std::printf("imported: level %d \"%s\"\n", song->id, song->title.c_str());
+    return 0;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app) {
+    CLI::App* cmd = app.add_subcommand("import", "Add a song of your own (WAV, FLAC, Ogg, Opus, MP3) with a level laid to it");
+    cmd->add_option("file", options.file, "the song's file");
+    cmd->add_option("--difficulty", options.difficulty, "how demanding the level is")
+        ->check(CLI::IsMember({"easy", "normal", "hard"}));
+    cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)");
+    cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
+        ->check(CLI::Range(MySongs::kFirstId, 999999999));
+    cmd->callback([] {
+        int code = Run();
+        if (code == 0) throw CLI::Success();
+        throw CLI::RuntimeError(code);
+    });
+}

@@ -1,0 +1,213 @@
+#include "import/MySongs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/io/Resources.h"
+#include "progress/DATA.h"
+
+using namespace zuv;
+
+namespace {
+
+// Index writes from an import running on a worker and a removal on the main thread take turns.
+std::mutex indexLock;
+
+// A file no index lists is swept only when it is this old: another process (the command line's
+// import) may be writing a song whose index entry is still to come.
+constexpr auto kOrphanAge = std::chrono::minutes(10);
+
+std::string IndexPath() { return Files::Join(MySongs::Folder(), "index.json"); }
+
+struct Index {
+    int32_t next = MySongs::kFirstId;
+    std::vector<MySong> songs;
+};
+
+MySong FromJson(const Json& j) {
+    MySong s;
+    s.id = j.GetInt("id");
+    s.title = j.GetString("title");
+    s.speed = j.GetInt("speed");
+    s.difficulty = j.GetString("difficulty");
+    s.seconds = j.Get("seconds").AsFloat();
+    s.bpm = j.Get("bpm").AsFloat();
+    s.tiles = j.GetInt("tiles");
+    return s;
+}
+
+Json ToJson(const MySong& s) {
+    Json j = Json::Object();
+    j.Set("id", s.id);
+    j.Set("title", std::string_view(s.title));
+    j.Set("speed", s.speed);
+    j.Set("difficulty", std::string_view(s.difficulty));
+    j.Set("seconds", s.seconds);
+    j.Set("bpm", s.bpm);
+    j.Set("tiles", s.tiles);
+    return j;
+}
+
+// The index on disk; a missing one is empty, an unreadable one an error (it is never overwritten
+// then, so a damaged index does not lose the songs it still names).
+Result<Index> ReadIndex() {
+    Index index;
+    if (!Files::Exists(IndexPath())) return index;
+    Result<std::string> text = Files::ReadText(IndexPath());
+    if (!text) return text.error();
+    Result<Json> doc = Json::Parse(*text);
+    if (!doc || !doc->IsObject()) return Error{IndexPath() + ": not a song index"};
+    for (const Json& entry : doc->GetArray("songs")) {
+        MySong song = FromJson(entry);
+        if (MySongs::IsMySong(song.id) && song.speed > 0) index.songs.push_back(song);
+    }
+    index.next = std::max(MySongs::kFirstId, doc->GetInt("next"));
+    for (const MySong& song : index.songs) index.next = std::max(index.next, song.id + 1);
+    return index;
+}
+
+Status WriteIndex(const Index& index) {
+    Json doc = Json::Object();
+    doc.Set("next", index.next);
+    Json songs = Json::Array();
+    for (const MySong& song : index.songs) songs.Push(ToJson(song));
+    doc.Set("songs", std::move(songs));
+    return Files::WriteText(IndexPath(), doc.Dump(1) + "\n");
+}
+
+// "song_100001.ogg" -> 100001, "Level_100001.json" -> 100001; 0 for any other name.
+int32_t IdOf(const std::string& name, const std::string& prefix, const std::string& suffix) {
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stoi(digits);
+}
+
+void SweepFolder(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                 const std::vector<MySong>& listed) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        int32_t id = IdOf(entry.path().filename().string(), prefix, suffix);
+        if (!MySongs::IsMySong(id)) continue;
+        if (std::any_of(listed.begin(), listed.end(), [id](const MySong& s) { return s.id == id; })) continue;
+        std::error_code timeError;
+        auto written = std::filesystem::last_write_time(entry.path(), timeError);
+        if (timeError || now - written < kOrphanAge) continue;
+        Log::Line("MySongs: removing " + entry.path().string() + ", left by an import that did not finish");
+        Files::Remove(entry.path().string());
+    }
+}
+
+InfoDataLevel Record(const MySong& song) {
+    return InfoDataLevel(song.id, song.title, "My song, " + song.difficulty, song.speed, 0, 0, false);
+}
+
+}  // namespace
+
+std::string MySongs::Folder() { return Files::Join(Files::DataDir(), "mysongs"); }
+
+std::string MySongs::SongPath(int32_t id) { return Files::Join(Folder(), "song_" + std::to_string(id) + ".ogg"); }
+
+std::string MySongs::MapPath(int32_t id) {
+    return Files::Join(Folder(), "LevelData/Level_" + std::to_string(id) + ".json");
+}
+
+void MySongs::Load() {
+    std::vector<std::string> roots = Resources::ContentRoots();
+    if (std::find(roots.begin(), roots.end(), Folder()) == roots.end()) {
+        roots.push_back(Folder());
+        Resources::SetContentRoots(roots);
+    }
+    DATA::listMySongs.clear();
+    std::lock_guard<std::mutex> hold(indexLock);
+    Result<Index> index = ReadIndex();
+    if (!index) {
+        Log::Line("MySongs: " + index.error().message);
+        return;
+    }
+    SweepFolder(Folder(), "song_", ".ogg", index->songs);
+    SweepFolder(Files::Join(Folder(), "LevelData"), "Level_", ".json", index->songs);
+    for (const MySong& song : index->songs) DATA::listMySongs.push_back(Record(song));
+}
+
+std::vector<MySong> MySongs::Read() {
+    std::lock_guard<std::mutex> hold(indexLock);
+    Result<Index> index = ReadIndex();
+    if (!index) {
+        Log::Line("MySongs: " + index.error().message);
+        return {};
+    }
+    return index->songs;
+}
+
+Result<MySong> MySongs::Save(MySong song, const std::vector<uint8_t>& ogg, const std::string& map) {
+    std::lock_guard<std::mutex> hold(indexLock);
+    Result<Index> index = ReadIndex();
+    if (!index) return index.error();
+    std::error_code ec;
+    std::filesystem::create_directories(Files::Join(Folder(), "LevelData"), ec);
+    if (ec) return Error{"cannot make " + Folder() + ": " + ec.message()};
+    song.id = index->next;
+    if (Status written = Files::WriteBytes(SongPath(song.id), ogg); !written) return written.error();
+    if (Status written = Files::WriteText(MapPath(song.id), map); !written) {
+        Files::Remove(SongPath(song.id));
+        return written.error();
+    }
+    index->songs.push_back(song);
+    index->next = song.id + 1;
+    if (Status written = WriteIndex(*index); !written) {
+        Files::Remove(SongPath(song.id));
+        Files::Remove(MapPath(song.id));
+        return written.error();
+    }
+    return song;
+}
+
+void MySongs::Publish(const MySong& song) {
+    auto known = std::find_if(DATA::listMySongs.begin(), DATA::listMySongs.end(),
+                              [&song](const InfoDataLevel& l) { return l.id == song.id; });
+    if (known == DATA::listMySongs.end()) DATA::listMySongs.push_back(Record(song));
+}
+
+Status MySongs::Remove(int32_t id) {
+    if (!IsMySong(id)) return Error{"level " + std::to_string(id) + " is not one of the player's songs"};
+    if (DATA::instance && !DATA::instance->ForgetLevel(id))
+        return Error{"the song's stars could not be removed from the progress store"};
+    {
+        std::lock_guard<std::mutex> hold(indexLock);
+        Result<Index> index = ReadIndex();
+        if (!index) return index.error();
+        std::erase_if(index->songs, [id](const MySong& s) { return s.id == id; });
+        if (Status written = WriteIndex(*index); !written) return written.error();
+    }
+    Files::Remove(SongPath(id));
+    Files::Remove(MapPath(id));
+    std::erase_if(DATA::listMySongs, [id](const InfoDataLevel& l) { return l.id == id; });
+    return Ok{};
+}
+
+std::shared_ptr<AudioClip> MySongs::OpenSong(int32_t id) {
+    Result<std::vector<uint8_t>> bytes = Files::ReadBytes(SongPath(id));
+    if (!bytes) {
+        Log::Line("MySongs: " + bytes.error().message);
+        return nullptr;
+    }
+    // Named as a song archive names its clip, like every level's song.
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(*bytes), "song_" + std::to_string(id) + ".ogg", true);
+    if (!clip) {
+        Log::Line("MySongs: " + SongPath(id) + ": " + clip.error().message);
+        return nullptr;
+    }
+    return *clip;
+}

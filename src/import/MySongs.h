@@ -1,0 +1,58 @@
+// The player's own songs: kept in the data folder under "mysongs", each an Ogg Vorbis song and a
+// level map, listed in one index. Their level ids start at kFirstId, apart from the catalogue's, and
+// are never given out twice, so no catalogue level or its progress is touched by them.
+//
+//   mysongs/index.json                 {"next": 100003, "songs": [{"id": 100001, "title": ...}, ...]}
+//   mysongs/song_<id>.ogg
+//   mysongs/LevelData/Level_<id>.json  found by the spawner like any level map
+//
+// A song is added by writing its two files and then the index, each in one atomic step: a crash
+// leaves the song whole or not listed, and files no index lists are swept away later. Saving and
+// reading the index may run on a worker thread; Load, Publish and Remove run on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Result.h"
+
+namespace zuv {
+class AudioClip;
+}
+
+struct MySong {
+    int32_t id = 0;
+    std::string title;
+    int32_t speed = 0;       // the ball's speed, units per second
+    std::string difficulty;  // "easy", "normal" or "hard"
+    double seconds = 0;      // the song's length
+    double bpm = 0;          // the tempo found, 0 when none was
+    int32_t tiles = 0;
+};
+
+class MySongs {
+public:
+    static constexpr int32_t kFirstId = 100001;
+    static bool IsMySong(int32_t id) { return id >= kFirstId; }
+
+    static std::string Folder();
+    static std::string SongPath(int32_t id);
+    static std::string MapPath(int32_t id);
+
+    // Reads the index, sweeps away what it does not list, makes the maps findable by the spawner
+    // and lists the songs for the menu and the run (DATA::listMySongs). Once at start-up, after the
+    // data folder is set.
+    static void Load();
+    // The songs the index lists; an unreadable index lists none (and says so in the log).
+    static std::vector<MySong> Read();
+    // Writes the song's files and lists it under a new id; the song as listed.
+    static zuv::Result<MySong> Save(MySong song, const std::vector<uint8_t>& ogg, const std::string& map);
+    // Shows a saved song in DATA::listMySongs (the menu's and the run's view).
+    static void Publish(const MySong& song);
+    // Deletes a song: its stored best stars first, then its place in the index, then its files.
+    static zuv::Status Remove(int32_t id);
+    // The song's clip, streamed from its file; null when it cannot be opened (logged).
+    static std::shared_ptr<zuv::AudioClip> OpenSong(int32_t id);
+};

@@ -1,0 +1,242 @@
+#include "import/SongImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "authoring/LevelGen.h"
+#include "authoring/MapCheck.h"
+#include "platform/audio/OggWriter.h"
+#include "platform/audio/OnsetDetector.h"
+#include "platform/audio/SoundFile.h"
+
+using namespace zuv;
+
+namespace {
+
+constexpr size_t kBlock = 4096;      // frames decoded at a time
+constexpr float kQuality = 0.4f;     // about 128 kbit/s for stereo
+constexpr size_t kTitleMax = 60;     // bytes of a title shown in the list
+constexpr double kShortfall = 0.5;   // seconds a file may hold less than its header says
+constexpr double kOnBeat = 0.06;     // an onset this close to a tracked beat is on the beat
+
+std::string Minutes(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60, static_cast<int>(seconds) % 60);
+    return text;
+}
+
+// The level of the twelve whose demands a difficulty takes.
+int LevelFor(const std::string& difficulty) {
+    return difficulty == "easy" ? 1 : difficulty == "hard" ? 12 : 6;
+}
+
+// What one decoding pass finds and makes.
+struct Pass {
+    std::vector<double> onsets;
+    std::vector<float> strengths;
+    std::vector<double> beats;
+    double bpm = 0;
+    std::vector<uint8_t> ogg;
+    int64_t frames = 0;
+    float peak = 0;
+};
+
+Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& title,
+                                 const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+    const int channels = file.Channels();
+    const int outChannels = channels == 1 ? 1 : 2;
+    Result<std::unique_ptr<OggWriter>> writer = OggWriter::Start(outChannels, file.Frequency(), kQuality, title);
+    if (!writer) return Error{"the song cannot be re-encoded: " + writer.error().message};
+    OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
+    if (!detector.ok()) return Error{"the song's sample rate (" + std::to_string(file.Frequency()) + " Hz) cannot be analysed"};
+
+    std::vector<float> in(kBlock * static_cast<size_t>(channels));
+    std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
+    std::vector<float> mono(kBlock);
+    Pass pass;
+    const int64_t declared = std::max<int64_t>(1, file.Frames());
+    const auto maxFrames = static_cast<int64_t>(SongImport::kMaxSeconds * file.Frequency());
+    int reported = -1;
+    for (;;) {
+        if (cancel && cancel->load()) return Error{"the import was cancelled"};
+        Result<size_t> got = file.Read(in.data(), kBlock);
+        if (!got) return Error{"the song is damaged or cut short (" + got.error().message + ")"};
+        if (*got == 0) break;
+        for (size_t i = 0; i < *got; ++i) {
+            const float* frame = &in[i * static_cast<size_t>(channels)];
+            // More than two channels fold into two: even ones to the left, odd ones to the right.
+            float left = 0, right = 0;
+            for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += frame[c];
+            const int lefts = (channels + 1) / 2, rights = channels / 2;
+            left = std::clamp(left / static_cast<float>(lefts), -1.0f, 1.0f);
+            right = rights > 0 ? std::clamp(right / static_cast<float>(rights), -1.0f, 1.0f) : left;
+            pass.peak = std::max({pass.peak, std::fabs(left), std::fabs(right)});
+            mono[i] = 0.5f * (left + right);
+            if (outChannels == 1) {
+                out[i] = left;
+            } else {
+                out[2 * i] = left;
+                out[2 * i + 1] = right;
+            }
+        }
+        detector.Feed(mono.data(), *got);
+        (*writer)->Write(out.data(), *got);
+        pass.frames += static_cast<int64_t>(*got);
+        if (pass.frames > maxFrames) break;  // a header that understated the length
+        int percent = static_cast<int>(std::min<int64_t>(90, 90 * pass.frames / declared));
+        if (progress && percent != reported) {
+            reported = percent;
+            progress(percent / 100.0);
+        }
+    }
+    pass.onsets = detector.Finish();
+    pass.strengths = detector.Strengths();
+    pass.beats = detector.Beats();
+    pass.bpm = detector.Bpm();
+    pass.ogg = (*writer)->Finish();
+    return pass;
+}
+
+}  // namespace
+
+bool SongImport::IsDifficulty(const std::string& difficulty) {
+    return difficulty == "easy" || difficulty == "normal" || difficulty == "hard";
+}
+
+std::string SongImport::TitleFor(const std::string& tag, const std::string& path) {
+    std::string raw = tag;
+    if (raw.find_first_not_of(" \t\r\n") == std::string::npos) raw = std::filesystem::path(path).stem().string();
+    std::string title;
+    for (char c : raw) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = ' ';
+        if (c == '<' || c == '>') continue;  // labels read colour mark-up in angle brackets
+        if (c == ' ' && (title.empty() || title.back() == ' ')) continue;
+        title += c;
+    }
+    if (title.size() > kTitleMax) {
+        size_t cut = kTitleMax;
+        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        title.resize(cut);
+    }
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title.empty() ? "My song" : title;
+}
+
+std::vector<double> SongImport::PickNotes(const std::vector<double>& onsets, const std::vector<float>& strengths,
+                                          const std::vector<double>& beats, double perSecond) {
+    if (onsets.size() < 3 || strengths.size() != onsets.size() || onsets.back() <= 0) return onsets;
+    const auto keep = static_cast<size_t>(std::max(2.0, std::floor(perSecond * onsets.back())));
+    if (onsets.size() <= keep) return onsets;
+    // Onsets on the beat come first, then the others by strength; the first one always stays.
+    auto onBeat = [&beats](double t) {
+        auto next = std::lower_bound(beats.begin(), beats.end(), t - kOnBeat);
+        return next != beats.end() && *next <= t + kOnBeat;
+    };
+    std::vector<size_t> order(onsets.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<bool> beat(onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i) beat[i] = i == 0 || onBeat(onsets[i]);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (beat[a] != beat[b]) return static_cast<bool>(beat[a]);
+        return strengths[a] > strengths[b];
+    });
+    order.resize(keep);
+    std::sort(order.begin(), order.end());
+    std::vector<double> kept;
+    kept.reserve(order.size());
+    for (size_t i : order) kept.push_back(onsets[i]);
+    return kept;
+}
+
+int32_t SongImport::SpeedFor(const std::vector<double>& notes, const std::string& difficulty) {
+    std::vector<double> gaps;
+    for (size_t i = 1; i < notes.size(); ++i)
+        if (notes[i] - notes[i - 1] >= levelgen::kMinGap - 1e-9) gaps.push_back(notes[i] - notes[i - 1]);
+    double gap = 0.5;
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+        gap = gaps[gaps.size() / 2];
+    }
+    // The level keeps at most its target of tiles a second, so its usual step is at least that long.
+    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
+    gap = std::max({gap, 1.0 / density, levelgen::kMinGap});
+    // About 450 units between neighbouring tiles at the level's usual step.
+    double speed = 450.0 / gap;
+    speed *= difficulty == "easy" ? 0.9 : difficulty == "hard" ? 1.15 : 1.0;
+    speed = std::clamp(speed, 600.0, 1400.0);
+    return static_cast<int32_t>(std::lround(speed / 10.0) * 10);
+}
+
+Result<std::string> SongImport::LayMap(const std::vector<double>& onsets, double seconds, int32_t speed,
+                                       const std::string& difficulty, int32_t* tiles) {
+    // The win flight after the last tile must end inside the song.
+    std::vector<double> notes;
+    for (double t : onsets)
+        if (t <= seconds - MapCheck::kWinFlight - 0.2) notes.push_back(t);
+    if (notes.size() < 8) return Error{"too few beats were found in the song to lay a level"};
+    MapCheck check;
+    check.speed = static_cast<float>(speed);
+    check.songSeconds = static_cast<float>(seconds);
+    // A map the check refuses is laid again at an easier level; level 1 is the last try.
+    for (int level = LevelFor(difficulty); level >= 1; level = level > 1 ? std::max(1, level - 3) : 0) {
+        std::vector<levelgen::Tile> laid = levelgen::Generate(notes, {level, 12, static_cast<float>(speed)});
+        std::string text = levelgen::ToJson(laid);
+        if (!check.CheckText(text).Unplayable()) {
+            if (tiles) *tiles = static_cast<int32_t>(laid.size());
+            return text;
+        }
+    }
+    return Error{"no playable level could be laid to the song"};
+}
+
+Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::string& difficulty,
+                                         const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+    if (!IsDifficulty(difficulty)) return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return Error{"there is no file " + path};
+    Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
+    if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
+    SoundFile& sound = **file;
+    if (sound.Frames() > 0 && sound.Seconds() < kMinSeconds)
+        return Error{"the song is too short (" + Minutes(sound.Seconds()) + "): a song needs at least 20 seconds"};
+    if (sound.Seconds() > kMaxSeconds)
+        return Error{"the song is too long (" + Minutes(sound.Seconds()) + "): a song may last at most 15 minutes"};
+
+    const std::string title = TitleFor(sound.Title(), path);
+    Result<Pass> pass = DecodeAnalyseEncode(sound, title, progress, cancel);
+    if (!pass) return pass.error();
+    const double seconds = static_cast<double>(pass->frames) / sound.Frequency();
+    if (pass->frames > static_cast<int64_t>(kMaxSeconds * sound.Frequency()))
+        return Error{"the song is too long: a song may last at most 15 minutes"};
+    if (sound.Frames() > 0 && sound.Seconds() - seconds > kShortfall)
+        return Error{"the song is damaged or cut short: it ends at " + Minutes(seconds) + " of " + Minutes(sound.Seconds())};
+    if (seconds < kMinSeconds)
+        return Error{"the song is too short (" + Minutes(seconds) + "): a song needs at least 20 seconds"};
+    if (pass->peak < kSilence) return Error{"the song is silent"};
+
+    PreparedSong prepared;
+    prepared.song.title = title;
+    prepared.song.difficulty = difficulty;
+    prepared.song.seconds = seconds;
+    prepared.song.bpm = pass->bpm;
+    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
+    std::vector<double> notes = PickNotes(pass->onsets, pass->strengths, pass->beats, density);
+    prepared.song.speed = SpeedFor(notes, difficulty);
+    Result<std::string> map = LayMap(notes, seconds, prepared.song.speed, difficulty, &prepared.song.tiles);
+    if (!map) return map.error();
+    prepared.map = std::move(*map);
+    prepared.ogg = std::move(pass->ogg);
+    if (progress) progress(1.0);
+    return prepared;
+}
+
+Result<MySong> SongImport::Import(const std::string& path, const std::string& difficulty,
+                                  const std::function<void(double)>& progress) {
+    Result<PreparedSong> prepared = Prepare(path, difficulty, progress);
+    if (!prepared) return prepared.error();
+    return MySongs::Save(prepared->song, prepared->ogg, prepared->map);
+}

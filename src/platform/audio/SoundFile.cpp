@@ -1,0 +1,86 @@
+#include "platform/audio/SoundFile.h"
+
+#include <sndfile.h>
+
+namespace zuv {
+
+struct SoundFile::Handle {
+    SNDFILE* file = nullptr;
+    ~Handle() {
+        if (file) sf_close(file);
+    }
+};
+
+namespace {
+
+int FormatCode(SoundFile::Format format) {
+    switch (format) {
+        case SoundFile::Format::Wav: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        case SoundFile::Format::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        case SoundFile::Format::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        case SoundFile::Format::Ogg: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        case SoundFile::Format::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    }
+    return 0;
+}
+
+}  // namespace
+
+SoundFile::~SoundFile() = default;
+
+Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return Error{"not a sound file libsndfile can read (" + std::string(sf_strerror(nullptr)) + ")"};
+    std::unique_ptr<SoundFile> sound(new SoundFile());
+    sound->handle = std::make_unique<Handle>();
+    sound->handle->file = file;
+    if (info.channels < 1 || info.samplerate < 1) return Error{"the file declares no channels or no sample rate"};
+    sound->channels = info.channels;
+    sound->frequency = info.samplerate;
+    sound->frames = info.frames;
+    if (const char* title = sf_get_string(file, SF_STR_TITLE)) sound->title = title;
+    // Integer formats read as floats in -1..1, and a float file's peaks above 1 are kept for the
+    // reader to limit.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    return sound;
+}
+
+Result<size_t> SoundFile::Read(float* interleaved, size_t count) {
+    sf_count_t got = sf_readf_float(handle->file, interleaved, static_cast<sf_count_t>(count));
+    if (got < 0) return Error{"the file cannot be read on"};
+    if (got == 0 && sf_error(handle->file) != SF_ERR_NO_ERROR)
+        return Error{sf_strerror(handle->file)};
+    return static_cast<size_t>(got);
+}
+
+bool SoundFile::CanWrite(Format format) {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 48000;
+    info.format = FormatCode(format);
+    return sf_format_check(&info) == SF_TRUE;
+}
+
+Status SoundFile::Write(const std::string& path, Format format, const std::vector<float>& interleaved, int channels,
+                        int frequency, const std::string& title) {
+    if (channels < 1) return Error{"no channels to write"};
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = frequency;
+    info.format = FormatCode(format);
+    if (sf_format_check(&info) != SF_TRUE) return Error{"libsndfile cannot write this format here"};
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return Error{path + ": " + sf_strerror(nullptr)};
+    if (!title.empty()) sf_set_string(file, SF_STR_TITLE, title.c_str());
+    // Samples at or past full scale are clipped, not wrapped (FLAC refuses them outright).
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels));
+    sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
+    const int closed = sf_close(file);
+    if (written != frames || closed != 0)
+        return Error{path + ": the write did not finish (" + std::string(sf_strerror(nullptr)) + ")"};
+    return Ok{};
+}
+
+}  // namespace zuv
