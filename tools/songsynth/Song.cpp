@@ -69,7 +69,8 @@ void Kick(Bus& bus, double t0, double gain, Random& rnd) {
         phase += hz / kRate;
         double v = std::sin(kTwoPi * phase) * std::exp(-t / 0.2);
         v = std::tanh(1.6 * v);
-        if (t < 0.006) v += 0.6 * rnd.Signed() * std::exp(-t / 0.0012);  // the beater's click
+        // The beater's click: what a phone speaker plays of a kick, and what marks its start.
+        if (t < 0.008) v += 1.0 * rnd.Signed() * std::exp(-t / 0.0016);
         v *= Edge(t, length, 0.0, 0.02) * gain;
         bus.Add(start + i, v, v);
     }
