@@ -1,7 +1,18 @@
 # The package test: builds the .deb, unpacks it with dpkg-deb into a scratch root, checks what it
 # holds and runs that copy headless through a menu visit and level 1 with autoplay.
-#   cmake -DCPACK_CONFIG=build/CPackConfig.cmake -DSCRATCH=dir -DVERSION=x.y.z -P PackageTest.cmake
+#   cmake -DCPACK=cpack -DCPACK_CONFIG=build/CPackConfig.cmake -DSCRATCH=dir -DVERSION=x.y.z -P PackageTest.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# The checkers of the installed files, from scripts/bootstrap.
+foreach(tool dpkg-deb:dpkg desktop-file-validate:desktop-file-utils appstreamcli:appstream)
+  string(REPLACE ":" ";" pair ${tool})
+  list(GET pair 0 program)
+  list(GET pair 1 package)
+  find_program(found ${program} NO_CACHE)
+  if(NOT found)
+    message(FATAL_ERROR "${program} is missing: install ${package} (scripts/bootstrap)")
+  endif()
+endforeach()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -24,7 +35,7 @@ file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 
 # [SECTION] The package
-run(cpack --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
+run(${CPACK} --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
 # The game's package, and the designers' tools in their own.
 foreach(package zuvstepper zuvstepper-tools)
   file(GLOB deb ${SCRATCH}/out/${package}_${VERSION}_*.deb)
@@ -49,6 +60,11 @@ foreach(file bin/zuvstepper bin/zuvstepper-levelgen bin/zuvstepper-songsynth bin
              share/zuvstepper/LevelData/Level_1.json share/zuvstepper/songs/song_1.ogg
              share/zuvstepper/sfx/click.ogg share/zuvstepper/art/menu_bg.svg)
   expect(EXISTS ${root}/usr/${file} WHY "the package lacks /usr/${file}")
+endforeach()
+foreach(package zuvstepper zuvstepper-tools)
+  foreach(file copyright changelog.gz)
+    expect(EXISTS ${root}/usr/share/doc/${package}/${file} WHY "the ${package} package lacks its ${file}")
+  endforeach()
 endforeach()
 # The font is the system's; the package names it as a dependency instead.
 expect(NOT EXISTS ${data}/fonts WHY "the package carries its own copy of the font")
@@ -137,6 +153,13 @@ file(READ ${SCRATCH}/menu-trace.jsonl menuTrace)
 expect(menuTrace MATCHES "\"ev\":\"ready\",\"screen\":\"menu\"" WHY "with --content-dir the menu never took input")
 expect(NOT menuTrace MATCHES "font missing|art missing" WHY "with --content-dir: ${menuTrace}")
 expect(EXISTS ${SCRATCH}/menu.png WHY "no screenshot of the menu")
+# Help needs no content; the designers' play-map takes the content from --content-dir too (it
+# exits with 0 after a win).
+run(${root}/usr/bin/zuvstepper --help)
+run(${root}/usr/bin/zuvstepper --content-dir ${SCRATCH}/moved play-map --level 1 --autoplay --headless
+    --data-dir ${SCRATCH}/play-map-data --trace ${SCRATCH}/play-map.jsonl)
+file(READ ${SCRATCH}/play-map.jsonl playMap)
+expect(playMap MATCHES "\"ev\":\"star\",\"value\":3" WHY "play-map did not win level 1")
 
 # [SECTION] Desktop integration: the menu entry, the store metadata and the icons, as installed
 set(app com.tarven.zuvstepper)

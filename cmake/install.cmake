@@ -76,6 +76,47 @@ if(TARGET iconpng)
   endif()
 endif()
 
+# [SECTION] Each package's /usr/share/doc: the copyright, and the changelog with the release's
+# version and date.
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts ${ZUV_RELEASE_DATE})
+set(year ${CMAKE_MATCH_1})
+math(EXPR month "${CMAKE_MATCH_2}")
+math(EXPR day "${CMAKE_MATCH_3}")
+# The weekday by Zeller's congruence (0 is Saturday), as Debian's changelog date names it.
+set(y ${year})
+set(m ${month})
+if(m LESS 3)
+  math(EXPR m "${m} + 12")
+  math(EXPR y "${y} - 1")
+endif()
+math(EXPR weekday "(${day} + (13 * (${m} + 1)) / 5 + ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400) % 7")
+set(weekdays Sat Sun Mon Tue Wed Thu Fri)
+list(GET weekdays ${weekday} weekday_name)
+math(EXPR month_index "${month} - 1")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET months ${month_index} month_name)
+set(ZUV_RELEASE_DATE_DEBIAN "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000")
+find_program(ZUV_GZIP gzip)
+set(changelogs "")
+foreach(package_component zuvstepper:game zuvstepper-tools:tools)
+  string(REPLACE ":" ";" pair ${package_component})
+  list(GET pair 0 ZUV_PACKAGE)
+  list(GET pair 1 component)
+  install(FILES ${ZUV_DESKTOP_DIR}/copyright DESTINATION share/doc/${ZUV_PACKAGE} COMPONENT ${component})
+  set(changelog ${CMAKE_BINARY_DIR}/deploy/${ZUV_PACKAGE}/changelog)
+  configure_file(${ZUV_DESKTOP_DIR}/changelog.in ${changelog} @ONLY)
+  if(ZUV_GZIP)
+    # -n: no name or time stamp in the archive, so the same changelog gives the same bytes.
+    add_custom_command(OUTPUT ${changelog}.gz
+      COMMAND ${ZUV_GZIP} -n -9 -k -f ${changelog}
+      DEPENDS ${changelog}
+      VERBATIM)
+    list(APPEND changelogs ${changelog}.gz)
+    install(FILES ${changelog}.gz DESTINATION share/doc/${ZUV_PACKAGE} COMPONENT ${component})
+  endif()
+endforeach()
+add_custom_target(changelogs ALL DEPENDS ${changelogs})
+
 # [SECTION] The Debian packages: zuvstepper_<version>_<arch>.deb (the game) and
 # zuvstepper-tools_<version>_<arch>.deb, made by `cpack --config build/CPackConfig.cmake` from the
 # tree above under /usr
@@ -97,19 +138,22 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zuvstepper)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Songs are downloaded over HTTPS.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "ca-certificates")
+# The first line is the summary; Debian wants the others under 80 columns.
 string(CONCAT CPACK_DEBIAN_GAME_DESCRIPTION
     "Music game: a ball hops from tile to tile on the beat\n"
-    "Pick a song, and a ball runs along a lane and hops from tile to tile on the beat, and you drag\n"
-    "sideways to keep it on the tiles. Stars and diamonds, a level list with unlocks, a ball shop,\n"
-    "and songs downloaded once and cached.")
+    "Pick a song, and a ball runs along a lane and hops from tile to tile on\n"
+    "the beat, and you drag sideways to keep it on the tiles. Stars, diamonds,\n"
+    "a level list with unlocks, a ball shop, and songs downloaded once, kept.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zuvstepper-tools)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "zuvstepper (= ${PROJECT_VERSION})")
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
     "Designers' tools of the music game ZUV Stepper\n"
-    "zuvstepper-levelgen lays a level to a song's note times (found with aubio), zuvstepper-songsynth\n"
-    "writes songs and effects, zuvstepper-pack packs songs for the content server, and\n"
-    "zuvstepper-content-server serves them on this machine for testing.")
+    "zuvstepper-levelgen lays a level to a song's note times (found with\n"
+    "aubio), zuvstepper-songsynth writes songs and effects, zuvstepper-pack\n"
+    "packs songs for the content server, and zuvstepper-content-server serves\n"
+    "them on this machine for testing.")
 # cpack installs the tree without building first: the package test runs it while other tests use
 # the build, and building is the build's job.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -120,7 +164,7 @@ include(CPack)
 find_program(ZUV_DPKG_DEB dpkg-deb)
 if(NOT ZUV_SANITIZE AND ZUV_DPKG_DEB)
   add_test(NAME package.Deb
-    COMMAND ${CMAKE_COMMAND} -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+    COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-test -DVERSION=${PROJECT_VERSION}
             -P ${CMAKE_SOURCE_DIR}/cmake/PackageTest.cmake)
   set_tests_properties(package.Deb PROPERTIES LABELS package TIMEOUT 300)
