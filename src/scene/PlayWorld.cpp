@@ -201,11 +201,13 @@ void BuildRoad(PlayWorld& w) {
     GameObject* bg = Child(raceMap, "BG");
     bg->transform().SetLocalPosition({0, 7000, -1257});
     bg->transform().SetLocalEulerAngles({-71, 0, 0});
-    AddSprite(bg, "bg_night", {6640, 3280}, Color{}, -10);  // a little wider than the view
+    // No picture until the level's background set is drawn (LoadBG): nothing is made for a set
+    // that is never shown.
+    AddSprite(bg, "", {6640, 3280}, Color{}, -10);  // a little wider than the view
     // The lane and the ground around it, from just in front of the camera to the horizon.
     GameObject* road = Child(raceMap, "Road");
     road->transform().SetLocalPosition({0, 1500, 4});
-    AddSprite(road, "road_night", {8200, 8000}, Color{}, -5);
+    AddSprite(road, "", {8200, 8000}, Color{}, -5);
     GameObject* posSpawn = Child(raceMap, "PosSpawn");
     // A segment the ball has just left goes to the end of the chain ahead.
     posSpawn->transform().SetLocalPosition({0, kSegmentLength * kSegments - 2200, 0});

@@ -16,6 +16,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/core/Log.h"
 #include "platform/render/Offscreen.h"
+#include "platform/render/ArtCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -161,7 +162,7 @@ int App::RunWindow(const AppOptions& options) {
         }
         stats.PresentBegin();
         window.Present();
-        stats.PresentEnd(engine.time(), follower.distanceMs());
+        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations());
         if (onFrameDrawn) onFrameDrawn();
     };
     if (!StartScene(options)) return 1;
@@ -179,7 +180,10 @@ int App::RunWindow(const AppOptions& options) {
         wasPaused = false;
         double delta = clock.Tick(engine.settings.targetFrameRate);
         stats.FrameBegin();
-        delta = follower.Step(delta, engine.time(), followSong ? followSong() : nullptr);
+        const AudioSource* song = followSong ? followSong() : nullptr;
+        delta = follower.Step(delta, engine.time(), song);
+        // During a run nothing is rasterised on this thread: the pictures were made while loading.
+        renderer.art().holdSizes = song != nullptr;
         ++frame;
         engine.Frame(delta);
     }

@@ -39,7 +39,7 @@ bool FrameStats::Open(const std::string& path, const std::string& renderer) {
     file = std::fopen(path.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# renderer %s\n", renderer.c_str());
-    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,song_ms\n", file);
+    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms\n", file);
     frames = 0;
     lastPresent = -1;
     lastCpu = ThreadCpuSeconds();
@@ -54,13 +54,13 @@ void FrameStats::PresentBegin() {
     presentStart = SinceProcessStart();
 }
 
-void FrameStats::PresentEnd(double gameTime, double songMs) {
+void FrameStats::PresentEnd(double gameTime, double songMs, int rasterisations) {
     if (!file) return;
     const double now = SinceProcessStart();
     const double cpu = ThreadCpuSeconds();
     const double interval = lastPresent < 0 ? 0 : now - lastPresent;
-    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,", ++frames, now, interval * 1e3, (cpu - lastCpu) * 1e3,
-                 (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime);
+    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, now, interval * 1e3, (cpu - lastCpu) * 1e3,
+                 (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime, rasterisations);
     if (std::isnan(songMs))
         std::fputc('\n', file);
     else

@@ -3,7 +3,8 @@
 //   frame, t (seconds since the process started, at the end of the present), interval_ms (since
 //   the previous present), cpu_ms (main-thread CPU since the previous present), work_ms (the
 //   frame's own work, from the end of the pacing sleep to the present), present_ms, game_t,
-//   song_ms (game time minus the song clock's target while the song lock holds, else empty)
+//   rasters (pictures rasterised so far), song_ms (game time minus the song clock's target while
+//   the song lock holds, else empty)
 // after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's buffer: no allocation.
 #pragma once
 
@@ -25,7 +26,7 @@ public:
     void FrameBegin();    // the frame's work starts (after the pacing sleep)
     void PresentBegin();  // just before the present
     // After the present: writes the row. songMs is NaN when the song lock is not holding.
-    void PresentEnd(double gameTime, double songMs);
+    void PresentEnd(double gameTime, double songMs, int rasterisations);
     void Close();  // writes the peak memory line
 
     static double SinceProcessStart();  // seconds, on the steady clock

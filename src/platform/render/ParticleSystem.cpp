@@ -14,7 +14,18 @@ std::vector<ParticleSystem*>& Systems() {
     return systems;
 }
 
+std::vector<ParticleSystem*>& ExistingSystems() {
+    static std::vector<ParticleSystem*> systems;
+    return systems;
+}
+
 }  // namespace
+
+ParticleSystem::ParticleSystem() { ExistingSystems().push_back(this); }
+
+ParticleSystem::~ParticleSystem() { std::erase(ExistingSystems(), this); }
+
+const std::vector<ParticleSystem*>& ParticleSystem::every() { return ExistingSystems(); }
 
 const std::vector<ParticleSystem*>& ParticleSystem::all() { return Systems(); }
 

@@ -38,7 +38,10 @@ public:
     // 0 at birth, 1 at the end of life.
     float LifeFraction(const Particle& p) const { return lifetime > 0 ? p.age / lifetime : 1.0f; }
 
+    ParticleSystem();
+    ~ParticleSystem() override;
     static const std::vector<ParticleSystem*>& all();  // active in the hierarchy
+    static const std::vector<ParticleSystem*>& every();  // active or not
     void Awake() override;
     void Update() override;
     void OnEnable() override;

@@ -22,6 +22,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/render/TextLayout.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
 namespace zuv {
@@ -35,6 +36,8 @@ constexpr int kMaxRows = 96;
 constexpr int kMaxColumns = 48;
 constexpr float kFlatDepthRatio = 0.002f;
 constexpr int kSoftwareMaxTexture = 512;
+constexpr int kPrepareSteps = 48;           // camera positions tried for a sprite's largest size
+constexpr float kParticleSide = 256.0f;     // particles are never drawn larger
 
 SDL_Color ToSdl(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -125,11 +128,19 @@ struct Renderer::State {
     float atlasScale = 0;        // letterbox scale the glyphs were made for
     SDL_Rect clip{};
     bool clipOn = false;
+    struct PrepareKey {
+        size_t objects;
+        uint64_t destroyed;
+        int width, height;
+        bool operator==(const PrepareKey&) const = default;
+    };
+    PrepareKey prepared{0, ~uint64_t{0}, 0, 0};
 
     explicit State(SDL_Renderer* r) : target(r), art(r), atlas(r) {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
             art.maxSide = kSoftwareMaxTexture;
+            art.minScale = 1.0f;
             atlas.pageSize = kSoftwareMaxTexture;
         }
         vertices.reserve(16384);
@@ -213,10 +224,74 @@ struct Renderer::State {
         return true;
     }
 
+    // [SECTION] Preparing pictures ahead
+
+    // The largest size (pixels) `sprite` takes on this screen as the run carries the camera
+    // forward (+y) past it: its projected size with the camera moved on in steps until the
+    // sprite is behind it, where any of it is in view. The drawing below never asks for more.
+    void LargestOnScreen(const CameraView& view, const SpriteRenderer& sprite, float& bestW, float& bestH) const {
+        const Transform& t = sprite.transform();
+        Vector3 scale = t.lossyScale();
+        Quaternion rot = t.rotation();
+        Vector3 rightWorld = rot * Vector3{sprite.size.x * scale.x * 0.5f, 0, 0};
+        Vector3 upWorld = rot * Vector3{0, sprite.size.y * scale.y * 0.5f, 0};
+        Vector3 right = view.inverse * rightWorld, up = view.inverse * upWorld;
+        const float lengthW = 2.0f * std::sqrt(Vector3::Dot(right, right)) * view.focal;
+        const float lengthH = 2.0f * std::sqrt(Vector3::Dot(up, up)) * view.focal;
+        const Vector3 at = t.position();
+        const float ahead = at.y - view.position.y + std::fabs(rightWorld.y) + std::fabs(upWorld.y);
+        const float tx = view.halfWidth / view.focal, ty = view.halfHeight / view.focal;
+        bestW = bestH = 0;
+        // Where it is now, then at distances ahead of the camera on a grid that is finest near it,
+        // where sprites are largest: 0 to 975 in steps of 25, then to 2750 in steps of 250.
+        for (int i = -1; i < kPrepareSteps; ++i) {
+            const float remaining = i < 40 ? 25.0f * static_cast<float>(i) : 1000.0f + 250.0f * static_cast<float>(i - 40);
+            const float moved = i < 0 ? 0.0f : ahead - remaining;
+            if (moved < 0) continue;
+            Vector3 c = view.ToCamera(at - Vector3{0, moved, 0});
+            Vector3 corners[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
+            int behind = 0, left = 0, rightOut = 0, below = 0, above = 0;
+            float zMin = 1e30f;
+            for (const Vector3& k : corners) {
+                behind += k.z < view.nearClip;
+                left += k.x < -k.z * tx;
+                rightOut += k.x > k.z * tx;
+                below += k.y < -k.z * ty;
+                above += k.y > k.z * ty;
+                zMin = std::min(zMin, k.z);
+            }
+            if (behind == 4 || left == 4 || rightOut == 4 || below == 4 || above == 4) continue;
+            zMin = std::max(zMin, view.nearClip);
+            bestW = std::max(bestW, lengthW / zMin);
+            bestH = std::max(bestH, lengthH / zMin);
+        }
+    }
+
+    // Every picture the world can draw, made now at the largest size it can take, whenever objects
+    // came or went (a level being built behind the loading overlay) or the screen changed size.
+    // While sizes are held (a run) nothing is made here.
+    void PrepareWorld(const CameraView& view) {
+        if (art.holdSizes) return;
+        const Engine& engine = Engine::Get();
+        const PrepareKey key{engine.objectCount(), engine.destroyedCount(), width, height};
+        if (key == prepared) return;
+        prepared = key;
+        const float cap = static_cast<float>(art.maxSide);
+        for (const SpriteRenderer* sprite : SpriteRenderer::every()) {
+            if (sprite->sprite.empty()) continue;
+            float w = 0, h = 0;
+            LargestOnScreen(view, *sprite, w, h);
+            if (w > 0 && h > 0) art.Get(sprite->sprite, std::min(w, cap), std::min(h, cap));
+        }
+        for (const ParticleSystem* system : ParticleSystem::every())
+            art.Get(system->sprite, kParticleSide, kParticleSide);
+    }
+
     void CollectWorld(const CameraView& view) {
         items.clear();
         for (SpriteRenderer* sprite : SpriteRenderer::all()) {
-            if (!sprite->enabled || sprite->color.a <= 0) continue;
+            // A sprite with no picture named yet (a background before its set is drawn) shows nothing.
+            if (!sprite->enabled || sprite->color.a <= 0 || sprite->sprite.empty()) continue;
             float depth = view.ToCamera(sprite->transform().position()).z;
             items.push_back({sprite->sortingOrder, depth, Kind::Sprite, sprite});
         }
@@ -431,7 +506,7 @@ struct Renderer::State {
 
     void DrawParticles(const CameraView& view, ParticleSystem& system) {
         float biggest = system.startSize * view.focal / std::max(view.nearClip, 1.0f);
-        Use(art.Get(system.sprite, std::min(biggest, 256.0f), std::min(biggest, 256.0f)));
+        Use(art.Get(system.sprite, std::min(biggest, kParticleSide), std::min(biggest, kParticleSide)));
         for (const Particle& p : system.particles()) {
             Vector3 c = view.ToCamera(p.position);
             if (c.z <= view.nearClip) continue;
@@ -455,6 +530,7 @@ struct Renderer::State {
         SDL_Color bg = ToSdl(camera->backgroundColor, 1.0f);
         SDL_SetRenderDrawColor(target, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(target, &area);
+        PrepareWorld(view);
         CollectWorld(view);
         for (const DrawItem& item : items) {
             if (item.kind == Kind::Sprite) DrawSprite(view, *static_cast<SpriteRenderer*>(item.component));
@@ -624,6 +700,7 @@ void Renderer::Draw() {
     State& st = *s;
     st.stats = {};
     SDL_GetRendererOutputSize(st.target, &st.width, &st.height);
+    st.art.screenCap = std::max(st.width, st.height);  // no picture needs more than the screen
     st.clipOn = true;  // force the reset below
     st.SetClip(nullptr);
     SDL_SetRenderDrawBlendMode(st.target, SDL_BLENDMODE_BLEND);

@@ -23,7 +23,11 @@ public:
     float GetAlpha() const override { return color.a; }
     void SetAlpha(float alpha) override { color.a = alpha; }
 
+    SpriteRenderer();
+    ~SpriteRenderer() override;
     static const std::vector<SpriteRenderer*>& all();  // active in the hierarchy
+    // Every one that exists, active or not (the renderer prepares their pictures ahead).
+    static const std::vector<SpriteRenderer*>& every();
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""A whole level in a window under Xvfb, won by autoplay, measured by the game's own frame statistics.
+
+    python3 bench/window_run.py [--level 12] [--runs 5] [--software] [--build build]
+
+Runs `zuvstepper play-map --level N --autoplay --frame-stats F --trace T` under xvfb-run with SDL's
+audio on the dummy driver (the song lock active), the songs after level 1 from the local content
+server on 127.0.0.1, and prints per run, between the first tap and the win: the largest and p99
+frame interval, the largest main-thread frame (work, without the present), main-thread CPU per frame
+(p99, max), the pictures rasterised, the distance between game time and the heard song (p99, max,
+after the first second) and what the lock corrected; then start-up to the first frame and peak
+memory. Goals: intervals <= 50 ms, work <= 5 ms, CPU p99 <= 1 ms, no rasterising, start-up <= 300 ms,
+peak memory <= 150 MB.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def percentile(values, p):
+    if not values:
+        return 0.0
+    v = sorted(values)
+    return v[min(len(v) - 1, int(p * len(v)))]
+
+
+def read_stats(path):
+    rows, renderer, peak = [], "", 0
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("# renderer "):
+                renderer = line[len("# renderer "):]
+            elif line.startswith("# peak_rss_kb "):
+                peak = int(line.split()[-1])
+            elif line and not line.startswith("#") and not line.startswith("frame,"):
+                c = line.split(",")
+                rows.append({"frame": int(c[0]), "t": float(c[1]), "interval": float(c[2]), "cpu": float(c[3]),
+                             "work": float(c[4]), "present": float(c[5]), "game": float(c[6]),
+                             "rasters": int(c[7]), "song": float(c[8]) if len(c) > 8 and c[8] else None})
+    return rows, renderer, peak
+
+
+def read_trace(path):
+    start = win = None
+    landings = []
+    with open(path) as f:
+        for line in f:
+            try:
+                e = json.loads(line)
+            except ValueError:
+                continue
+            if e.get("ev") == "start" and start is None:
+                start = e["t"]
+            elif e.get("ev") == "log" and e.get("text") == "WIN" and win is None:
+                win = e["t"]
+            elif e.get("ev") == "landing":
+                landings.append(e)
+    return start, win, landings
+
+
+def start_server(build, work):
+    port_file = os.path.join(work, "port")
+    server = subprocess.Popen([os.path.join(build, "zuvstepper-content-server"), "--dir",
+                               os.path.join(build, "content", "server"), "--port-file", port_file],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(port_file) and os.path.getsize(port_file) > 0:
+            with open(port_file) as f:
+                return server, int(f.read().strip())
+        time.sleep(0.05)
+    server.kill()
+    sys.exit("window_run: the content server did not start")
+
+
+def one_run(args, work, index, port):
+    stats, trace = os.path.join(work, "stats%d.csv" % index), os.path.join(work, "trace%d.jsonl" % index)
+    data = os.path.join(work, "data")  # shared: runs after the first find the song in the cache
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1200x2000x24", os.path.join(args.build, "zuvstepper")]
+    if args.software:
+        cmd.append("--software")
+    cmd += ["--frame-stats", stats, "play-map", "--level", str(args.level), "--autoplay", "--trace", trace,
+            "--data-dir", data, "--seed", str(index + 1)]
+    if port:
+        cmd += ["--content-url", "http://127.0.0.1:%d/song_" % port]
+    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          timeout=args.timeout)
+    rows, renderer, peak = read_stats(stats)
+    start, win, landings = read_trace(trace)
+    if start is None or win is None:
+        print("run %d: no start or no win (exit %d): %s" % (index + 1, done.returncode, done.stdout.strip()[-200:]))
+        return None
+    run = [r for r in rows if start <= r["game"] <= win]
+    # The first frame of the run is the one after the tap's frame: its interval includes the tap.
+    locked = [r for r in run if r["song"] is not None and r["game"] - start > 1.0]
+    first = rows[0]
+    distances = [abs(r["song"]) for r in locked]
+    res = {
+        "renderer": renderer,
+        "frames": len(run),
+        "interval_max": max(r["interval"] for r in run[1:]),
+        "interval_p99": percentile([r["interval"] for r in run[1:]], 0.99),
+        "work_max": max(r["work"] for r in run),
+        "cpu_p99": percentile([r["cpu"] for r in run], 0.99),
+        "cpu_max": max(r["cpu"] for r in run),
+        "rasters": run[-1]["rasters"] - run[0]["rasters"],
+        "song_p99": percentile(distances, 0.99),
+        "song_max": max(distances) if distances else 0.0,
+        "startup_ms": first["t"] * 1000.0,
+        "peak_mb": peak / 1024.0,
+        "landings": len(landings),
+    }
+    print(("run %d (%s): %d frames, interval max %.1f p99 %.1f ms, work max %.2f ms, cpu p99 %.2f max %.2f ms, "
+           "rasterised %d, song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB") %
+          (index + 1, renderer, res["frames"], res["interval_max"], res["interval_p99"], res["work_max"],
+           res["cpu_p99"], res["cpu_max"], res["rasters"], res["song_p99"], res["song_max"], res["startup_ms"],
+           res["peak_mb"]))
+    return res
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--level", type=int, default=12)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--software", action="store_true")
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--keep", help="keep the statistics and traces in this folder")
+    args = parser.parse_args()
+    if shutil.which("xvfb-run") is None:
+        sys.exit("window_run: xvfb-run is not installed (apt-get install xvfb)")
+    work = args.keep or tempfile.mkdtemp(prefix="zuv_window_")
+    os.makedirs(work, exist_ok=True)
+    server, port = start_server(args.build, work) if args.level > 1 else (None, 0)
+    try:
+        results = [r for r in (one_run(args, work, i, port) for i in range(args.runs)) if r]
+    finally:
+        if server:
+            server.kill()
+            server.wait()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    if not results:
+        return 1
+    worst = {k: max(r[k] for r in results) for k in results[0] if k != "renderer"}
+    print(("worst of %d: interval %.1f ms, work %.2f ms, cpu p99 %.2f ms, rasterised %d, song p99 %.2f max %.2f ms, "
+           "start-up %.0f ms, peak %.0f MB") %
+          (len(results), worst["interval_max"], worst["work_max"], worst["cpu_p99"], worst["rasters"],
+           worst["song_p99"], worst["song_max"], worst["startup_ms"], worst["peak_mb"]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
