@@ -4,6 +4,7 @@
 
 #include "ads/ADS.h"
 #include "audio/SFX.h"
+#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
@@ -25,9 +26,12 @@ void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view
     isUnlock = unlocked;
     if (NAMESONG) NAMESONG->SetText(nameLevel);
     if (SINGER) SINGER->SetText(singer);
-    if (ID) ID->SetText(std::to_string(idLevel));
+    const bool mySong = MySongs::IsMySong(idLevel);
+    // The badge is too small for an imported song's long id; a note marks the player's own songs.
+    if (ID) ID->SetText(mySong ? "\u266A" : std::to_string(idLevel));
     if (HEADLEVEL) HEADLEVEL->sprite = sprHead;
     if (HOT) HOT->SetActive(ishot);
+    if (BUTTONREMOVE) BUTTONREMOVE->SetActive(mySong);
     ShowDataLevel(sprStar);
 }
 
@@ -74,6 +78,11 @@ void InfoLevel::ButtonAds_Click() {
     SFX::instance->Sound_Click();
     // The ad manager remembers this entry and unlocks it when the reward is earned.
     if (ADS::instance) ADS::instance->ShowReward_UnlockLevel(this);
+}
+
+void InfoLevel::ButtonRemove_Click() {
+    SFX::instance->Sound_Click();
+    MENUGAME::instance->RemoveMySong(this);
 }
 
 // [SECTION] Unlock and stars

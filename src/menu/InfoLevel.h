@@ -1,6 +1,7 @@
 // One entry of the menu's level list: number, song, singer, cover and hot mark; best stars and a
 // play button once unlocked, the price and the two ways to unlock (diamonds, an advertisement)
-// while locked. Unlocking starts the level at once.
+// while locked. Unlocking starts the level at once. An entry of the player's own songs is always
+// open and has a button that removes the song.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
     zuv::ObjectRef<zuv::GameObject> BUTTONDIAMOND; // buys the level with diamonds
     zuv::ObjectRef<zuv::GameObject> BUTTONADS;     // unlocks it for a rewarded advertisement
     zuv::ObjectRef<zuv::GameObject> HOT;           // hot mark
+    zuv::ObjectRef<zuv::GameObject> BUTTONREMOVE;  // deletes one of the player's own songs
     int32_t idLevel = 0;                           // level id, 1-based
     std::string nameLevel;
     std::string singer;
@@ -40,6 +42,7 @@ public:
     void ButtonPlay_Click();
     void ButtonDiamond_Click();
     void ButtonAds_Click();
+    void ButtonRemove_Click();
     void UnlockLevel();
     void UpdateBestStar(std::string_view sprStar);
 

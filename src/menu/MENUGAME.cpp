@@ -6,7 +6,11 @@
 #include "ads/ADS.h"
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "import/MySongs.h"
+#include "import/SongImporter.h"
+#include "platform/input/Input.h"
 #include "menu/InfoLevel.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
 #include "platform/io/Trace.h"
@@ -25,6 +29,7 @@ constexpr float kSlideSeconds = 0.25f;   // the popups slide this fast
 constexpr float kRateRestY = 900;        // world y of the rate prompt's body when away
 constexpr float kNoDiamondRestY = 1480;  // local y of the popup's body when away
 constexpr int kDiamondReward = 20;       // diamonds for a menu advertisement
+constexpr size_t kMaxPath = 4096;        // bytes the song path field takes
 
 void TracePanel(const GameObject* panel, bool open) {
     if (panel && Trace::On()) Trace::Emit("panel", {{"name", panel->name()}, {"open", open}});
@@ -49,8 +54,14 @@ MENUGAME::~MENUGAME() {
 
 void MENUGAME::LoadDataLevel() {
     if (ASSETBUNDLE::instance) ASSETBUNDLE::instance->PlayMainMusic(DATA::instance->Get_Level_Selected());
-    lstLevel.reserve(DATA::listLevels.size());
+    lstLevel.reserve(DATA::listLevels.size() + DATA::listMySongs.size());
     for (const InfoDataLevel& record : DATA::listLevels) AddEntry(record);
+    // The player's own songs come after the catalogue, under their heading.
+    if (MySongsHeader && ContentLevel) {
+        MySongsHeader->transform().SetParent(ContentLevel.get(), false);
+        MySongsHeader->SetActive(true);
+    }
+    for (const InfoDataLevel& record : DATA::listMySongs) AddEntry(record);
     // An empty or unreadable catalogue has been logged by the store; the player is told on the tab.
     if (EmptyList) EmptyList->SetActive(lstLevel.empty());
     HideLoading();
@@ -65,7 +76,7 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
     Vector3 p = entry->transform().localPosition();
     entry->transform().SetLocalPosition({p.x, p.y, 0});
 
-    bool unlocked = DATA::instance->Get_Level(std::to_string(record.id)) == 1;
+    bool unlocked = MySongs::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
     std::string cover;
     if (!lstAvatar.empty()) {
         cover = lstAvatar[static_cast<size_t>(idAvataring) % lstAvatar.size()];
@@ -76,6 +87,133 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
                        record.ishot, unlocked, cover, star);
     entry->transform().SetLocalScale({1, 1, 1});
     lstLevel.emplace_back(info);
+}
+
+void MENUGAME::AddMySong(const MySong& song) {
+    MySongs::Publish(song);
+    if (const InfoDataLevel* record = DATA::FindLevel(song.id)) AddEntry(*record);
+}
+
+void MENUGAME::RemoveMySong(InfoLevel* entry) {
+    if (!entry) return;
+    const int32_t id = entry->idLevel;
+    if (Status removed = MySongs::Remove(id); !removed) {
+        Log::Line("MENUGAME: the song could not be removed: " + removed.error().message);
+        return;
+    }
+    if (Trace::On()) Trace::Emit("removed", {{"level", id}});
+    std::erase_if(lstLevel, [entry](const ObjectRef<InfoLevel>& e) { return e.get() == entry; });
+    GameObject::Destroy(entry->gameObject());
+    DATA::instance->GetDiamondMenu();  // the star total without the song's stars
+}
+
+// [SECTION] Adding the player's own songs
+
+void MENUGAME::Update() {
+    if (MYSONGS && MYSONGS->activeSelf()) {
+        bool changed = false;
+        if (const std::string& typed = Input::inputString(); !typed.empty()) {
+            for (char c : typed)
+                if (static_cast<unsigned char>(c) >= 0x20 && songPath.size() < kMaxPath) songPath += c;
+            changed = true;
+        }
+        if (Input::GetKeyDown(Key::Backspace) && !songPath.empty()) {
+            // One character, not one byte, of a UTF-8 path.
+            size_t cut = songPath.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(songPath[cut]) & 0xC0) == 0x80) --cut;
+            songPath.resize(cut);
+            changed = true;
+        }
+        if (changed) ShowSongPath();
+        if (Input::GetKeyDown(Key::Return)) ButtonImport_Click();
+    }
+    // A file dropped on the window is imported at once; one dropped while an import runs waits.
+    if (!(SongImporter::instance && SongImporter::instance->busy())) {
+        std::string dropped;
+        if (Input::TakeDroppedFile(dropped)) ImportSong(dropped);
+    }
+}
+
+void MENUGAME::ButtonMySongs_Click() {
+    SFX::instance->Sound_Click();
+    if (txtMySongsStatus) txtMySongsStatus->SetText("");
+    ShowMySongs(true);
+}
+
+void MENUGAME::ButtonXMySongs_Click() {
+    SFX::instance->Sound_Click();
+    ShowMySongs(false);
+}
+
+void MENUGAME::ButtonImport_Click() {
+    SFX::instance->Sound_Click();
+    std::string path = songPath;
+    // A path pasted from a file manager may come quoted, or as a file: address.
+    if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') && path.back() == path.front())
+        path = path.substr(1, path.size() - 2);
+    if (path.rfind("file://", 0) == 0) path = path.substr(7);
+    if (path.empty()) {
+        if (txtMySongsStatus) txtMySongsStatus->SetText("Type the path of a song file first.");
+        return;
+    }
+    ImportSong(path);
+}
+
+void MENUGAME::ButtonEasy_Click() { SelectDifficulty("easy"); }
+void MENUGAME::ButtonNormal_Click() { SelectDifficulty("normal"); }
+void MENUGAME::ButtonHard_Click() { SelectDifficulty("hard"); }
+
+void MENUGAME::SelectDifficulty(const std::string& which) {
+    SFX::instance->Sound_Click();
+    difficulty = which;
+    const char* names[] = {"easy", "normal", "hard"};
+    for (size_t i = 0; i < lstDifficulty.size() && i < 3; ++i)
+        if (Image* background = lstDifficulty[i].get()) background->color.a = which == names[i] ? 1.0f : 0.35f;
+}
+
+void MENUGAME::ShowSongPath() {
+    if (txtSongPath) txtSongPath->SetText(songPath.empty() ? std::string("/path/to/song.mp3") : songPath);
+}
+
+void MENUGAME::ShowMySongs(bool open) {
+    if (!MYSONGS || MYSONGS->activeSelf() == open) return;
+    MYSONGS->SetActive(open);
+    TracePanel(MYSONGS.get(), open);
+    if (open) ShowSongPath();
+}
+
+void MENUGAME::ImportSong(const std::string& path) {
+    if (!SongImporter::instance || !SongImporter::instance->StartImport(path, difficulty)) {
+        if (txtMySongsStatus) txtMySongsStatus->SetText("A song is being added already.");
+        return;
+    }
+    ShowMySongs(false);
+    if (Loading) Loading->gameObject()->SetActive(true);
+    FadeOverlay(1, [] {});
+    ImportProgress(0);
+}
+
+void MENUGAME::ImportProgress(double done) {
+    std::string text = "Analysing the song: " + std::to_string(static_cast<int>(done * 100)) + "%";
+    if (txtLoading) txtLoading->SetText(text);
+    if (Trace::On()) Trace::Emit("status", {{"text", text}});
+}
+
+void MENUGAME::ImportDone(const Result<MySong>& song) {
+    if (song) {
+        AddMySong(*song);
+        std::string text = "Added: " + song->title;
+        if (txtLoading) txtLoading->SetText(text);
+        if (Trace::On()) Trace::Emit("status", {{"text", text}});
+        songPath.clear();
+    } else {
+        // The popup says why; the field keeps the path so that the player can mend it.
+        Log::Line("MENUGAME: the song was not added: " + song.error().message);
+        if (txtMySongsStatus) txtMySongsStatus->SetText("Not added: " + song.error().message);
+        if (Trace::On()) Trace::Emit("status", {{"text", "Not added: " + song.error().message}});
+        ShowMySongs(true);
+    }
+    HideLoading();
 }
 
 // The picture for the level's stored best stars. A stored value outside 0..3 (a store written by

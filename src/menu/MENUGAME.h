@@ -12,12 +12,14 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectRef.h"
+#include "platform/core/Result.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 class InfoLevel;
 struct InfoDataLevel;
+struct MySong;
 
 class MENUGAME : public zuv::Component {
 public:
@@ -45,8 +47,18 @@ public:
     int32_t idMenu = 0;                                   // the selected tab
     // Shown on the level tab instead of the list when the catalogue gave no level.
     zuv::ObjectRef<zuv::GameObject> EmptyList;
+    // The "My songs" heading of the list, with its add button; the player's songs follow it.
+    zuv::ObjectRef<zuv::GameObject> MySongsHeader;
+    // The add-a-song popup: a field for the song file's path, the difficulty, and a message line.
+    zuv::ObjectRef<zuv::GameObject> MYSONGS;
+    zuv::ObjectRef<zuv::Text> txtSongPath;
+    zuv::ObjectRef<zuv::Text> txtMySongsStatus;
+    std::vector<zuv::ObjectRef<zuv::Image>> lstDifficulty;  // easy, normal, hard button backgrounds
+    std::string songPath;                                   // what the field holds
+    std::string difficulty = "normal";
 
     void Awake() override;
+    void Update() override;
     ~MENUGAME() override;
 
     void LoadDataLevel();
@@ -71,7 +83,24 @@ public:
     void ButtonAds_DiamondMenu_Click();
     void AdsDone_DiamondMenu();
 
-    // The entries of the level list, in catalogue order (tests, tools).
+    // The player's own songs: one imported this session joins the list; removing one deletes its
+    // files and stars, and its entry.
+    void AddMySong(const MySong& song);
+    void RemoveMySong(InfoLevel* entry);
+    // Imports a song file behind the overlay, which shows the analysis as it goes (a dropped
+    // file, or the popup's field).
+    void ImportSong(const std::string& path);
+    void ImportProgress(double done);
+    void ImportDone(const zuv::Result<MySong>& song);
+
+    void ButtonMySongs_Click();
+    void ButtonXMySongs_Click();
+    void ButtonImport_Click();
+    void ButtonEasy_Click();
+    void ButtonNormal_Click();
+    void ButtonHard_Click();
+
+    // The entries of the level list, in catalogue order, then the player's songs (tests, tools).
     const std::vector<zuv::ObjectRef<InfoLevel>>& entries() const { return lstLevel; }
 
 private:
@@ -83,6 +112,9 @@ private:
     void SlideNotDiamond(float y, float duration, std::function<void()> done);
     const std::string& StarSprite(int idLevel) const;
     void AddEntry(const InfoDataLevel& record);
+    void ShowMySongs(bool open);
+    void SelectDifficulty(const std::string& which);
+    void ShowSongPath();
 
     std::vector<zuv::ObjectRef<InfoLevel>> lstLevel;
 };

@@ -6,6 +6,7 @@
 
 #include "audio/InfoWaveMusic.h"
 #include "audio/MUSIC.h"
+#include "import/SongImporter.h"
 #include "menu/InfoLevel.h"
 #include "menu/MENUGAME.h"
 #include "platform/core/Engine.h"
@@ -132,6 +133,12 @@ GameObject* BuildLevelEntry() {
     GameObject* free = Element("Label", ads, {0, 0.5f}, {140, 60}, {72, 0}, {0, 0.5f});
     AddText(free, "Free", 34, kTextBright, true);
     info->BUTTONADS = ads;
+    // Only on the player's own songs: the entry shows it when it is filled.
+    GameObject* remove = Element("ButtonRemove", root, {1, 1}, {64, 64}, {-8, -8}, {1, 1});
+    AddImage(remove, "menu_close");
+    AddButton(remove, [info] { info->ButtonRemove_Click(); });
+    remove->SetActive(false);
+    info->BUTTONREMOVE = remove;
     return root;
 }
 
@@ -193,6 +200,22 @@ GameObject* BuildPanel(GameObject* root, const char* name, const char* title) {
     return panel;
 }
 
+// The heading of the player's own songs; the menu moves it into the list after the catalogue.
+void BuildMySongsHeader(GameObject* panel, MENUGAME* m) {
+    GameObject* header = Element("MySongs", panel, {0.5f, 0.5f}, {kEntrySize.x, 170}, {0, 0});
+    GameObject* title = Element("Title", header, {0, 1}, {560, 80}, {20, -10}, {0, 1});
+    AddText(title, "My songs", 56, kGold, true, TextAlign::Left);
+    GameObject* hint = Element("Hint", header, {0, 0}, {700, 70}, {20, 12}, {0, 0});
+    AddText(hint, "Drop a song file on the window, or add one here.", 32, kTextSoft, false, TextAlign::Left);
+    GameObject* add = Element("ButtonMySongs", header, {1, 0.5f}, {240, 110}, {-20, 10}, {1, 0.5f});
+    AddImage(add, "menu_btn_green");
+    AddButton(add, Handler(&MENUGAME::ButtonMySongs_Click));
+    GameObject* label = Element("Label", add, {0.5f, 0.5f}, {220, 90}, {0, 0});
+    AddText(label, "Add song", 40, kTextBright, true);
+    header->SetActive(false);
+    m->MySongsHeader = header;
+}
+
 void BuildLevelPanel(GameObject* root, MENUGAME* m) {
     GameObject* panel = BuildPanel(root, "LEVEL", nullptr);
     GameObject* content = Element("ContentLevel", panel, {0.5f, 0.5f}, {1080, kPanelHeight}, {0, 0});
@@ -207,6 +230,7 @@ void BuildLevelPanel(GameObject* root, MENUGAME* m) {
     empty->SetActive(false);
     m->EmptyList = empty;
     m->lstMenu.emplace_back(panel);
+    BuildMySongsHeader(panel, m);
 }
 
 void BuildTabButton(GameObject* bar, MENUGAME* m, const char* name, const char* label, const char* icon, float x,
@@ -294,6 +318,53 @@ void BuildNotDiamond(GameObject* root, MENUGAME* m) {
     m->NoDiamondMove = &body->transform();
 }
 
+// The add-a-song popup: the path field, three difficulty buttons, add and close, a message line.
+void BuildMySongs(GameObject* root, MENUGAME* m) {
+    GameObject* popup = BuildBackdrop(root, "MYSONGS");
+    GameObject* body = BuildBody(popup, "MySongsMove", {960, 900}, 0);
+    GameObject* title = Element("Title", body, {0.5f, 1}, {820, 110}, {0, -80});
+    AddText(title, "Add a song", 58, kGold, true);
+    GameObject* line = Element("Text", body, {0.5f, 1}, {860, 100}, {0, -180});
+    AddText(line, "Type or paste the path of a song file (MP3, FLAC, WAV, Ogg, Opus).", 34, kTextSoft);
+    GameObject* field = Element("SongPath", body, {0.5f, 1}, {860, 100}, {0, -290});
+    AddImage(field, "", Color{0.02f, 0.04f, 0.14f, 0.9f}, false);
+    GameObject* path = Element("txtSongPath", field, {0.5f, 0.5f}, {820, 90}, {0, 0});
+    m->txtSongPath = AddText(path, "/path/to/song.mp3", 36, kTextBright, false, TextAlign::Left);
+    m->txtSongPath->ellipsis = true;
+    struct Choice {
+        const char* name;
+        const char* label;
+        void (MENUGAME::*handler)();
+        float x;
+    };
+    for (const Choice& c : {Choice{"ButtonEasy", "Easy", &MENUGAME::ButtonEasy_Click, -290},
+                            Choice{"ButtonNormal", "Normal", &MENUGAME::ButtonNormal_Click, 0},
+                            Choice{"ButtonHard", "Hard", &MENUGAME::ButtonHard_Click, 290}}) {
+        GameObject* button = Element(c.name, body, {0.5f, 1}, {260, 110}, {c.x, -430});
+        Image* background = AddImage(button, "menu_btn_grey", Color{1, 1, 1, c.x == 0 ? 1.0f : 0.35f});
+        AddButton(button, Handler(c.handler));
+        GameObject* caption = Element("Label", button, {0.5f, 0.5f}, {240, 90}, {0, 0});
+        AddText(caption, c.label, 42, kTextBright, true);
+        m->lstDifficulty.emplace_back(background);
+    }
+    AddButton(BuildWideButton(body, "ButtonImport", "menu_btn_green", "Add song", -170), Handler(&MENUGAME::ButtonImport_Click));
+    GameObject* status = Element("txtMySongsStatus", body, {0.5f, 0}, {880, 130}, {0, 30}, {0.5f, 0});
+    m->txtMySongsStatus = AddText(status, "", 32, kGold);
+    GameObject* close = Element("ButtonXMySongs", body, {1, 1}, {100, 100}, {-20, -20}, {1, 1});
+    AddImage(close, "menu_close");
+    AddButton(close, Handler(&MENUGAME::ButtonXMySongs_Click));
+    popup->SetActive(false);
+    m->MYSONGS = popup;
+    // The import's worker, heard on the menu's frame ticks.
+    auto* importer = root->AddComponent<SongImporter>();
+    importer->onProgress = [](double done) {
+        if (MENUGAME::instance) MENUGAME::instance->ImportProgress(done);
+    };
+    importer->onDone = [](const Result<MySong>& song) {
+        if (MENUGAME::instance) MENUGAME::instance->ImportDone(song);
+    };
+}
+
 // The overlay covers the menu, opaque, until LoadDataLevel fades it out.
 void BuildLoading(GameObject* root, MENUGAME* m) {
     GameObject* loading = Element("Loading", root, {0.5f, 0.5f}, {1080, 1920}, {0, 0});
@@ -342,6 +413,7 @@ MenuScreen BuildMenuScreen(GameObject* gameplayScreen, DATA* store, MUSIC* music
     BuildTabBar(s.root, m);
     BuildRate(s.root, m);
     BuildNotDiamond(s.root, m);
+    BuildMySongs(s.root, m);
     BuildLoading(s.root, m);
 
     if (!store) store = DATA::instance;

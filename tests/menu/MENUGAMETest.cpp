@@ -27,7 +27,8 @@ bool Shown(const ObjectRef<GameObject>& o) { return o && o->activeInHierarchy();
 TEST_F(MenuFixture, ListHoldsOneEntryPerRecordInCatalogueOrderWithTheFreshInstallLocks) {
     ASSERT_EQ(menu().entries().size(), 12u);
     Transform& content = *menu().ContentLevel;
-    ASSERT_EQ(content.childCount(), 12);
+    ASSERT_EQ(content.childCount(), 13);  // and the heading of the player's own songs, last
+    EXPECT_EQ(content.GetChild(12)->gameObject()->name(), "MySongs");
     for (int id = 1; id <= 12; ++id) {
         SCOPED_TRACE("level " + std::to_string(id));
         InfoLevel& e = entry(id);

@@ -36,8 +36,16 @@ bool IsNumber(const Event& doc, const char* field) { return doc.contains(field) 
 
 // The one thing a step does; the empty string when it is well formed.
 std::string ReadAction(const Event& doc, InputScript::Step& step) {
-    int actions = doc.contains("click") + doc.contains("pointer") + doc.contains("key") + doc.contains("quit");
-    if (actions > 1) return "a step does one thing: click, pointer, key or quit";
+    int actions = doc.contains("click") + doc.contains("pointer") + doc.contains("key") + doc.contains("quit") +
+                  doc.contains("type") + doc.contains("drop");
+    if (actions > 1) return "a step does one thing: click, pointer, key, type, drop or quit";
+    for (const char* field : {"type", "drop"}) {
+        if (!doc.contains(field)) continue;
+        if (!doc[field].is_string() || doc[field].get<std::string>().empty())
+            return std::string("\"") + field + "\" takes a text";
+        step.action = std::string(field) == "type" ? InputScript::Action::Type : InputScript::Action::Drop;
+        step.path = doc[field].get<std::string>();
+    }
     if (doc.contains("click")) {
         if (!doc["click"].is_string() || doc["click"].get<std::string>().empty())
             return "\"click\" takes the end of a button's object path, e.g. \"ENDGAME/ButtonHome\"";
@@ -86,7 +94,7 @@ std::string ReadWait(const Event& doc, InputScript::Step& step) {
 }
 
 std::string UnknownField(const Event& doc) {
-    static const char* known[] = {"t", "after", "delay", "click", "pointer", "x", "y", "key", "quit"};
+    static const char* known[] = {"t", "after", "delay", "click", "pointer", "x", "y", "key", "type", "drop", "quit"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok |= it.key() == k;
@@ -274,6 +282,8 @@ void InputScript::Perform(const Step& step) {
             heldKey = step.key;
             keyPending = true;
             break;
+        case Action::Type: Input::TextTyped(step.path); break;
+        case Action::Drop: Input::FileDropped(step.path); break;
         case Action::Quit: quit = true; break;
     }
 }

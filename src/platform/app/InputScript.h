@@ -5,6 +5,8 @@
 //   {"after": {"ev":"panel","name":"ENDGAME","open":true}, "delay": 1, "click": "ENDGAME/ButtonHome"}
 //   {"pointer": "down", "x": 540, "y": 400}                     canvas units, y up from the bottom
 //   {"key": "Space"}
+//   {"type": "/music/song.flac"}                               text typed into the focused field
+//   {"drop": "/music/song.flac"}                               a file dropped on the window
 //   {"quit": true}
 //
 // "t" waits for a game time; "after" waits for the next trace event, emitted after the previous
@@ -28,7 +30,7 @@ namespace zuv {
 
 class InputScript {
 public:
-    enum class Action { None, Click, PointerDown, PointerMove, PointerUp, Key, Quit };
+    enum class Action { None, Click, PointerDown, PointerMove, PointerUp, Key, Type, Drop, Quit };
 
     struct Step {
         int number = 0;         // 1-based, in script order (blank lines are not steps)
@@ -38,7 +40,7 @@ public:
         Trace::Event after;     // fields the awaited event must carry
         double delay = 0;       // further wait, seconds
         Action action = Action::None;
-        std::string path;       // click: the end of the button's object path
+        std::string path;       // click: the end of the button's object path; type, drop: the text
         Vector2 at;             // pointer: canvas units
         zuv::Key key = zuv::Key::None;
     };

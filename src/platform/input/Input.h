@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Math.h"
 
@@ -24,6 +26,11 @@ public:
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);
     static float mouseScrollDelta();  // wheel notches this frame; positive away from the user
+    // Text typed (or pasted) during this frame, UTF-8; empty when none was.
+    static const std::string& inputString();
+    // The oldest file dropped on the window and not yet taken; false when there is none. Drops
+    // wait until taken, whatever screen they arrive on.
+    static bool TakeDroppedFile(std::string& path);
 
     // Backend side (the window's event pump or the headless injector), in step 1 of the frame.
     static void BeginFrame();
@@ -33,6 +40,8 @@ public:
     static void Scroll(float notches);
     static void KeyDown(Key key);
     static void KeyUp(Key key);
+    static void TextTyped(std::string_view text);
+    static void FileDropped(std::string path);
     static void Clear();
 };
 

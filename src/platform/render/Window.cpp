@@ -141,7 +141,21 @@ bool Window::Handle(const void* raw) {
         case SDL_FINGERDOWN: pointer.FingerDown(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
         case SDL_FINGERMOTION: pointer.FingerMove(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
         case SDL_FINGERUP: pointer.FingerUp(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                Input::FileDropped(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         case SDL_KEYDOWN:
+            // Ctrl+V pastes the clipboard's text as if typed (a path copied from a file manager).
+            if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    Input::TextTyped(clip);
+                    SDL_free(clip);
+                }
+            }
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
             if (Key k = MapKey(e.key.keysym.sym); k != Key::None) Input::KeyDown(k);
