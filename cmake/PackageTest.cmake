@@ -66,6 +66,7 @@ foreach(package zuvstepper zuvstepper-tools)
     expect(EXISTS ${root}/usr/share/doc/${package}/${file} WHY "the ${package} package lacks its ${file}")
   endforeach()
 endforeach()
+expect(EXISTS ${root}/usr/share/man/man6/zuvstepper.6.gz WHY "the package lacks the game's manual page")
 # The font is the system's; the package names it as a dependency instead.
 expect(NOT EXISTS ${data}/fonts WHY "the package carries its own copy of the font")
 

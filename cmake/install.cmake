@@ -77,7 +77,7 @@ if(TARGET iconpng)
 endif()
 
 # [SECTION] Each package's /usr/share/doc: the copyright, and the changelog with the release's
-# version and date.
+# version and date; the game's manual page.
 string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts ${ZUV_RELEASE_DATE})
 set(year ${CMAKE_MATCH_1})
 math(EXPR month "${CMAKE_MATCH_2}")
@@ -115,6 +115,17 @@ foreach(package_component zuvstepper:game zuvstepper-tools:tools)
     install(FILES ${changelog}.gz DESTINATION share/doc/${ZUV_PACKAGE} COMPONENT ${component})
   endif()
 endforeach()
+if(ZUV_GZIP)
+  # The game's manual page, compressed like the changelogs.
+  set(manual ${CMAKE_BINARY_DIR}/deploy/zuvstepper.6)
+  add_custom_command(OUTPUT ${manual}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZUV_DESKTOP_DIR}/zuvstepper.6 ${manual}
+    COMMAND ${ZUV_GZIP} -n -9 -f ${manual}
+    DEPENDS ${ZUV_DESKTOP_DIR}/zuvstepper.6
+    VERBATIM)
+  list(APPEND changelogs ${manual}.gz)
+  install(FILES ${manual}.gz DESTINATION share/man/man6)
+endif()
 add_custom_target(changelogs ALL DEPENDS ${changelogs})
 
 # [SECTION] The Debian packages: zuvstepper_<version>_<arch>.deb (the game) and
