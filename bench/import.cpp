@@ -78,7 +78,7 @@ int MakeSongs(const std::string& scratch) {
     std::printf("making the song...\n");
     songsynth::RenderedSong song = songsynth::RenderSong(FourMinutes());
     std::printf("%.1f s of stereo at %d Hz, %zu notes\n", static_cast<double>(song.stereo.size()) / 2 / songsynth::kRate,
-                songsynth::kRate, song.notes.size());
+                songsynth::kRate, song.score.notes.size());
     for (const Format& f : kFormats) {
         if (!zuv::SoundFile::CanWrite(f.format)) continue;
         std::string file = scratch + "/four-minutes." + f.extension;
