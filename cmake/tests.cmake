@@ -63,9 +63,10 @@ if(TARGET test_import)
   add_dependencies(test_import zuvstepper)
 endif()
 if(TARGET test_songsynth)
-  # The synthesizer's measures and mastering, tested on their own and on the built songs.
+  # The synthesizer's measures, mastering and arrangements, tested on their own and on the built songs.
   target_sources(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
-                                        ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+                                        ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp
+                                        ${CMAKE_SOURCE_DIR}/tools/songsynth/Song.cpp)
   target_include_directories(test_songsynth PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
   if(TARGET content_audio)
     add_dependencies(test_songsynth content_audio)

@@ -64,8 +64,11 @@ void PlaceMoving(std::vector<Tile>& tiles, const std::vector<double>& notes, siz
                  double gap) {
     const size_t n = tiles.size();
     std::vector<size_t> roomy;
-    for (size_t i = std::max<size_t>(firstMoving, 1); i + 1 < n; ++i)
-        if (notes[i] - notes[i - 1] >= gap - 1e-9 && notes[i + 1] - notes[i] >= gap - 1e-9) roomy.push_back(i);
+    // The jump onto the tile before it must be long too: the player needs it to get near the middle.
+    for (size_t i = std::max<size_t>(firstMoving, 2); i + 1 < n; ++i)
+        if (notes[i - 1] - notes[i - 2] >= gap - 1e-9 && notes[i] - notes[i - 1] >= gap - 1e-9 &&
+            notes[i + 1] - notes[i] >= gap - 1e-9)
+            roomy.push_back(i);
     if (roomy.empty() || count <= 0) return;
     double stride = static_cast<double>(roomy.size()) / count;
     size_t last = 0;
@@ -120,10 +123,15 @@ void Lay(std::vector<Tile>& tiles, const std::vector<double>& notes, const Setti
         }
         if (want > kLaneHalfWidth || want < -kLaneHalfWidth) direction = -direction;
         float bound = kLaneHalfWidth;
-        // The tile before a moving one must let the player reach either end of the sway.
+        // The tile before a moving one must let the player reach either end of the sway. When a short
+        // jump onto it cannot bring the ball near enough the middle, the next tile stays still.
         if (i + 1 < n && tiles[i + 1].moving) {
             float nextReach = Reach(local) * static_cast<float>(gapAfter(i)) * 0.8f;
-            bound = std::max(0.0f, std::min(bound, nextReach - kSway));
+            float inner = std::max(0.0f, std::min(bound, nextReach - kSway));
+            if (hi - reach > inner || lo + reach < -inner)
+                tiles[i + 1].moving = false;
+            else
+                bound = inner;
         }
         tile.x = std::round(std::clamp(ReachableX(want, lo, hi, reach), -bound, bound));
         if (i == 0) tile.x = 0;  // the ball starts on the lane's middle
@@ -162,7 +170,7 @@ float ReachableX(float want, float lo, float hi, float reach) {
 LevelTargets Targets(const Settings& s) {
     float d = s.levelCount > 1 ? static_cast<float>(s.level - 1) / static_cast<float>(s.levelCount - 1) : 0.0f;
     d = std::clamp(d, 0.0f, 1.0f);
-    return {d, 1.2 + 1.1 * d, static_cast<int>(std::lround(4 + 32 * d)), 0.45 - 0.15 * d, 150.0f + 300.0f * d};
+    return {d, 1.3 + 1.7 * d, static_cast<int>(std::lround(4 + 32 * d)), 0.45 - 0.15 * d, 150.0f + 300.0f * d};
 }
 
 std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& s) {

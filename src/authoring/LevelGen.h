@@ -33,8 +33,9 @@ struct LevelTargets {
 };
 LevelTargets Targets(const Settings& settings);
 
-// Notes closer together than this are merged: the ball needs a visible hop between tiles.
-constexpr double kMinGap = 0.25;
+// Notes closer together than this are merged: the ball needs a visible hop between tiles. An eighth
+// at 160 beats a minute (0.1875 s) still gets its own tile, so fast songs can run in eighths.
+constexpr double kMinGap = 0.18;
 // Half width of the lane that tiles may use; the ball is caught within 120 of a tile's centre.
 constexpr float kLaneHalfWidth = 300;
 // Sway amplitude of a moving tile (the tiles' own behaviour).

@@ -107,13 +107,15 @@ TEST_F(SFXTest, SwitchOffSilencesEveryEffectButNotTheMusic) {
 TEST_F(SFXTest, PackedEffectsAllPlayAndOverlap) {
     LoadEffectClips();
     Headless::Frame();
+    double longest = 0.0;
     for (const Effect& effect : Effects()) {
         ASSERT_TRUE(effect.clip(*sfx)) << "every clip is set";
+        longest = std::max(longest, effect.clip(*sfx)->Length());
         effect.play(*sfx);
     }
     EXPECT_EQ(effects->OneShotsSounding(), 15);
     Headless::Frame();
     EXPECT_GE(effects->OneShotsSounding(), 14) << "the shortest effects may already be over";
-    Headless::RunSeconds(1.6);
+    Headless::RunSeconds(longest + 0.1);
     EXPECT_EQ(effects->OneShotsSounding(), 0);
 }

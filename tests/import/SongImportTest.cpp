@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mastering.h"
 #include "Song.h"
 #include "authoring/MapCheck.h"
 #include "import/MySongs.h"
@@ -25,13 +26,19 @@ using namespace zuv;
 
 namespace {
 
-// A 30-second song: four sparse bars, then eight bars with the lead.
+// A 33-second song: four sparse bars, then eight bars with the lead; at 90 beats a minute its
+// eighths (hats and lead) come at the hard level's cap of three tiles a second.
 const songsynth::RenderedSong& TestSong() {
-    static const songsynth::RenderedSong song = songsynth::RenderSong(songsynth::SongDescription::FromJson(
-        nlohmann::json::parse(R"({"title": "Test Tune", "bpm": 100, "key": "D", "mode": "minor", "length": 30.3,
-            "seed": 77, "chords": [0, 5, 3, 4], "lead": "pluck", "bass": "saw",
-            "sections": [{"bars": 4, "drums": "kick", "bass": "none", "chords": "pad", "lead": "none"},
-                         {"bars": 8, "drums": "house", "bass": "offbeat", "chords": "pad", "lead": "a"}]})")));
+    static const songsynth::RenderedSong song = [] {
+        songsynth::RenderedSong made = songsynth::RenderSong(songsynth::SongDescription::FromJson(
+            nlohmann::json::parse(R"({"title": "Test Tune", "bpm": 90, "key": "D", "mode": "minor", "length": 33.5,
+                "seed": 77, "groove": "house", "progression": [0, 5, 3, 4, 0, 5, 3, 4],
+                "progressionB": [3, 4, 0, 5, 3, 4, 6, 4], "lead": "saw", "bass": "saw",
+                "sections": [{"bars": 4, "drums": "intro", "bass": "none", "chords": "pad", "lead": "none"},
+                             {"bars": 8, "drums": "groove", "bass": "groove", "chords": "pad", "lead": "hook"}]})")));
+        songsynth::MasterLoudness(made.stereo, songsynth::kRate, {});  // as the game's songs are
+        return made;
+    }();
     return song;
 }
 
@@ -105,7 +112,7 @@ TEST_F(SongImportTest, EachFormatImportsToAPlayableLevelOnTheSongsNotes) {
         ASSERT_TRUE(imported.ok()) << imported.error().message;
         EXPECT_EQ(imported->id, expectedId++);
         EXPECT_EQ(imported->title, std::string("Test Tune ") + f.extension);
-        EXPECT_NEAR(imported->seconds, 30.3, 0.1);
+        EXPECT_NEAR(imported->seconds, 33.5, 0.1);
 
         Result<std::string> map = Files::ReadText(MySongs::MapPath(imported->id));
         ASSERT_TRUE(map.ok());
@@ -116,11 +123,15 @@ TEST_F(SongImportTest, EachFormatImportsToAPlayableLevelOnTheSongsNotes) {
         EXPECT_FALSE(report.Unplayable());
         for (const MapFinding& finding : report.findings) ADD_FAILURE() << finding.Line();
 
-        // The song's notes that a level can hold (none in the win flight at the end).
+        // The song's notes on its beats that a level can hold (none in the win flight at the end). The
+        // notes between the beats, on the lead, are more than the level's cap of tiles a second
+        // leaves room for once every hat is found too.
         std::vector<double> tiles = TileTimes(*map, imported->speed);
         size_t notes = 0, found = 0;
-        for (double t : song.notes) {
+        const double beat = 0.6;
+        for (double t : song.score.notes) {
             if (t > imported->seconds - MapCheck::kWinFlight - 0.2) continue;
+            if (std::fabs(t / beat - std::round(t / beat)) > 1e-3) continue;
             ++notes;
             auto near = std::lower_bound(tiles.begin(), tiles.end(), t - 0.03);
             if (near != tiles.end() && std::fabs(*near - t) <= 0.03) ++found;
@@ -181,7 +192,7 @@ TEST_F(SongImportTest, DifficultyRaisesTilesAndSpeed) {
     EXPECT_LE(songs[1].tiles, songs[2].tiles);
     EXPECT_LT(songs[0].speed, songs[1].speed);
     EXPECT_LT(songs[1].speed, songs[2].speed);
-    EXPECT_NEAR(songs[0].bpm, 100, 3);
+    EXPECT_NEAR(songs[0].bpm, 90, 3);
     EXPECT_TRUE(NothingAdded());  // preparing writes nothing
 }
 

@@ -45,7 +45,8 @@ TEST(LevelMapsTest, EveryCatalogueLevelHasAPlayableMap) {
             if (i == 0) continue;
             const auto& p = notes[i - 1];
             float gap = (y - p["pos"][1].get<float>()) / speed;  // seconds of the jump
-            EXPECT_GE(gap, 0.249f) << "level " << id << " tile " << i;
+            // The shortest hop levelgen lays: an eighth at 160 beats a minute.
+            EXPECT_GE(gap, 0.179f) << "level " << id << " tile " << i;
             // A player carries the ball at most 1000 units a second sideways; a moving tile may be
             // anywhere in its sway (220 either side).
             float from = p["ismove"] == 1 ? 220.0f : std::fabs(p["pos"][0].get<float>());

@@ -101,3 +101,27 @@ INSTANTIATE_TEST_SUITE_P(EverySong, MasteredSong, testing::Range(1, 13),
                          [](const testing::TestParamInfo<int>& info) {
                              return "song_" + std::to_string(info.param);
                          });
+
+// The effects as a phone plays them: the score's count-up as loud as the others, and the miss and
+// the refusal heard through a small speaker, not only as a thump.
+TEST(EffectLevels, CountUpSitsWithTheOthersAndMissesCarryOnPhones) {
+    auto measure = [](const std::string& name) {
+        const std::string path = std::string(ZUV_BINARY_DIR) + "/content/sfx/" + name + ".ogg";
+        std::ifstream in(path, std::ios::binary);
+        auto clip = zuv::AudioClip::FromOgg({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},
+                                            name, false);
+        EXPECT_TRUE(clip.ok()) << path;
+        std::vector<float> stereo;
+        if (!clip.ok()) return songsynth::Measurement{};
+        for (float v : (*clip)->Samples()) stereo.insert(stereo.end(), {v, v});
+        return songsynth::Measure(stereo, (*clip)->Frequency());
+    };
+    const songsynth::Measurement click = measure("click"), rewardDiamond = measure("rewarddiamond");
+    const songsynth::Measurement upscore = measure("upscore");
+    EXPECT_GE(upscore.lufs, std::min(click.lufs, rewardDiamond.lufs) - 3.0);
+    for (const char* name : {"die", "notdiamond"}) {
+        const songsynth::Measurement m = measure(name);
+        EXPECT_GE(m.phoneLufs - m.lufs, -4.0) << name << " through a 500 Hz high-pass";
+        EXPECT_LE(m.bandShare[0], 0.4) << name << " below 250 Hz";
+    }
+}

@@ -91,7 +91,7 @@ TEST_P(SongsynthSong, DecodesAtItsLengthWithOnsetsOnItsNoteTimes) {
     int withinTwoBeats = 0;
     for (size_t i = 1; i < times.size(); ++i) {
         const double gap = times[i] - times[i - 1];
-        EXPECT_GE(gap, 0.25 - 0.001) << name << " note " << i;
+        EXPECT_GE(gap, 0.18 - 0.001) << name << " note " << i;
         if (gap <= 2 * beat + 0.001) ++withinTwoBeats;
     }
     EXPECT_EQ(withinTwoBeats, static_cast<int>(times.size()) - 1) << "no gap longer than two beats";
@@ -136,7 +136,8 @@ TEST(SongsynthEffects, EveryEffectDecodesShortAndClean) {
         auto clip = zuv::AudioClip::FromOgg(ReadBytes(path), name, false);
         ASSERT_TRUE(clip.ok()) << path << ": " << clip.error().message;
         EXPECT_GE((*clip)->Length(), 0.03) << name;
-        EXPECT_LE((*clip)->Length(), 1.5) << name;
+        // The count-up's ticks run as long as the longest count-up; every other effect is short.
+        EXPECT_LE((*clip)->Length(), name == "upscore" ? 3.0 : 1.5) << name;
         float peak = 0.0f;
         for (float v : (*clip)->Samples()) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.1f) << name << " is too quiet";

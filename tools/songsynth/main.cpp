@@ -2,6 +2,7 @@
 //   songsynth song content/songs/song_1.json --ogg song_1.ogg --notes song_1.notes.json
 //   songsynth effects content/sfx/effects.json --out-dir sfx/
 //   songsynth analyze song_1.ogg [more.ogg ...]   loudness, true peak, clipping and bands as decoded
+//   songsynth compare content/songs/*.json        how alike the songs' grooves and chords are
 // The same description always gives the same files.
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "Effects.h"
 #include "Loudness.h"
@@ -110,6 +112,30 @@ void Analyze(const std::string& path) {
                 100 * m.bandShare[3], m.bandLevel[3], m.phoneLufs - m.lufs);
 }
 
+// Each song's score in a line, then the most alike pair by groove and by chords.
+void Compare(const std::vector<std::string>& paths) {
+    std::vector<songsynth::Score> scores;
+    for (const std::string& path : paths) {
+        scores.push_back(songsynth::ComposeSong(songsynth::SongDescription::FromJson(ReadJson(path))));
+        const songsynth::Score& s = scores.back();
+        std::printf("%s: %zu bars, %zu tiles, lead from %.1f s, hook stated by %.1f s, %d lead phrases\n",
+                    path.c_str(), s.chordRoots.size(), s.notes.size(), s.firstLead, s.hookEnd, s.leadPhrases);
+    }
+    double groove = 0.0, chords = 0.0;
+    size_t ga = 0, gb = 0, ca = 0, cb = 0;
+    for (size_t a = 0; a < scores.size(); ++a) {
+        for (size_t b = a + 1; b < scores.size(); ++b) {
+            const double g = songsynth::GrooveSimilarity(scores[a], scores[b]);
+            const double c = songsynth::ChordSimilarity(scores[a], scores[b]);
+            if (g > groove) std::tie(groove, ga, gb) = std::make_tuple(g, a, b);
+            if (c > chords) std::tie(chords, ca, cb) = std::make_tuple(c, a, b);
+        }
+    }
+    if (scores.size() < 2) return;
+    std::printf("most alike groove: %.2f (%s, %s); most alike chords: %.2f (%s, %s)\n", groove, paths[ga].c_str(),
+                paths[gb].c_str(), chords, paths[ca].c_str(), paths[cb].c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,17 +153,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> analyzed;
     CLI::App* analyze = app.add_subcommand("analyze", "measures Ogg files as the game decodes them");
     analyze->add_option("files", analyzed, "Ogg Vorbis files")->required();
+    std::vector<std::string> compared;
+    CLI::App* compare = app.add_subcommand("compare", "composes songs and says how alike they are");
+    compare->add_option("descriptions", compared, "song descriptions (JSON)")->required();
     CLI11_PARSE(app, argc, argv);
 
     try {
-        if (analyze->parsed()) {
+        if (compare->parsed()) {
+            Compare(compared);
+        } else if (analyze->parsed()) {
             for (const std::string& path : analyzed) Analyze(path);
         } else if (song->parsed()) {
             const auto desc = songsynth::SongDescription::FromJson(ReadJson(description));
             const songsynth::RenderedSong rendered = songsynth::RenderSong(desc);
             WriteFile(oggPath, MasteredOgg(rendered.stereo));
             const double length = static_cast<double>(rendered.stereo.size() / 2) / songsynth::kRate;
-            WriteFile(notesPath, NotesJson(desc.bpm, length, rendered.notes));
+            WriteFile(notesPath, NotesJson(desc.bpm, length, rendered.score.notes));
         } else {
             const nlohmann::json all = ReadJson(description);
             std::filesystem::create_directories(outDir);

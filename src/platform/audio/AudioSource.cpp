@@ -106,6 +106,7 @@ void AudioSource::Release(Voice& voice) {
 void AudioSource::Stop() {
     {
         std::lock_guard lock(mixer->mutex);
+        StartRamps(false);
         paused = false;
         Release(main);
         for (Voice& shot : shots) Release(shot);
@@ -120,7 +121,20 @@ void AudioSource::Stop() {
 
 void AudioSource::Pause() {
     std::lock_guard lock(mixer->mutex);
+    if (!paused) StartRamps(true);
     paused = true;
+}
+
+void AudioSource::StartRamps(bool holdVoices) {
+    const int64_t written = ringWritten.load(std::memory_order_relaxed);
+    if (written > 0) {
+        const auto last = static_cast<size_t>((written - 1) % kRing);
+        fallLeft = ring[0][last].load(std::memory_order_relaxed);
+        fallRight = ring[1][last].load(std::memory_order_relaxed);
+        fall = 1.0f;
+    }
+    // What starts after a stop starts at its own beginning; only a paused voice resumes mid-sound.
+    rise = holdVoices ? 0.0f : 1.0f;
 }
 
 void AudioSource::UnPause() {
@@ -195,6 +209,7 @@ void AudioSource::MixInto(float* out, float* scratch, int frames, int mixFrequen
             if (shot.active) Render(shot, scratch, frames, step(shot), volume * shot.gain);
         }
     }
+    AddRamps(scratch, frames, mixFrequency);
     // The spectrum reads these from the main thread while the next block is written: the ring is
     // far longer than a block plus an FFT, so the samples it copies are never the ones being replaced.
     const int64_t start = ringWritten.load(std::memory_order_relaxed);
@@ -205,6 +220,23 @@ void AudioSource::MixInto(float* out, float* scratch, int frames, int mixFrequen
     }
     ringWritten.store(start + frames, std::memory_order_release);
     for (int i = 0; i < 2 * frames; ++i) out[i] += scratch[i];
+}
+
+void AudioSource::AddRamps(float* scratch, int frames, int mixFrequency) {
+    if (fall <= 0.0f && rise >= 1.0f) return;
+    const auto step = static_cast<float>(1.0 / (kRampSeconds * std::max(1, mixFrequency)));
+    for (int i = 0; i < frames; ++i) {
+        if (rise < 1.0f) {
+            rise = paused ? 0.0f : std::min(1.0f, rise + step);
+            scratch[2 * i] *= rise;
+            scratch[2 * i + 1] *= rise;
+        }
+        if (fall > 0.0f) {
+            fall = std::max(0.0f, fall - step);
+            scratch[2 * i] += fallLeft * fall;
+            scratch[2 * i + 1] += fallRight * fall;
+        }
+    }
 }
 
 namespace {

@@ -41,9 +41,12 @@ public:
     // The clip once more on top of what plays, to its end; Pause, UnPause and Stop act on it too.
     // Never cuts a one-shot still sounding: with every slot busy the new one is dropped.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    // Stop and Pause fall silent over kRampSeconds from the last sample sent, and UnPause rises
+    // back over as long, so neither clicks; the positions stay exact.
     void Stop();     // the clip and every one-shot; position back to 0
     void Pause();    // freezes everything at the current sample
     void UnPause();  // continues from that sample
+    static constexpr double kRampSeconds = 0.008;
 
     bool IsPlaying() const;  // something sounds, not paused
     bool IsPaused() const;
@@ -86,6 +89,10 @@ private:
     // Mixer side, under the mixer's lock: adds this source's sound to `out` (stereo, += ).
     void MixInto(float* out, float* scratch, int frames, int mixFrequency);
     static void Render(Voice& voice, float* scratch, int frames, double step, float gain);
+    // Under the lock: the output falls from its last sample to silence; after a pause (holdVoices)
+    // the voices rise again from 0 when they resume.
+    void StartRamps(bool holdVoices);
+    void AddRamps(float* scratch, int frames, int mixFrequency);
 
     AudioMixer* mixer;
     std::shared_ptr<AudioClip> clip;
@@ -95,6 +102,9 @@ private:
     uint64_t startCount = 0;
     Voice main;
     std::array<Voice, kOneShots> shots;
+    float fallLeft = 0.0f, fallRight = 0.0f;  // the last sample before a pause or stop
+    float fall = 0.0f;                        // 1 at the pause, down to 0: how much of it is left
+    float rise = 1.0f;                        // gain of the voices, 0 after a pause up to 1
 
     std::array<std::atomic<float>, kRing> ring[2];
     std::atomic<int64_t> ringWritten{0};

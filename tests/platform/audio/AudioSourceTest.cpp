@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
@@ -24,6 +25,14 @@ float RampAt(int frame, int frames) {
     return static_cast<float>(frame) / static_cast<float>(frames);
 }
 
+// Frames of the fall to silence at a pause or stop, and of the rise at a resume.
+constexpr int kRampFrames = static_cast<int>(zuv::AudioSource::kRampSeconds * kRate);
+
+// The gain of the k-th frame after a resume.
+float RiseAt(int k) {
+    return std::min(1.0f, static_cast<float>(k + 1) / static_cast<float>(kRampFrames));
+}
+
 }  // namespace
 
 TEST(AudioSource, PauseAndResumeContinueAtTheSameSample) {
@@ -36,12 +45,48 @@ TEST(AudioSource, PauseAndResumeContinueAtTheSameSample) {
     EXPECT_DOUBLE_EQ(source.GetTime(), 1.5);
     EXPECT_FALSE(source.IsPlaying());
     std::vector<float> paused = MixLeft(mixer, 4800);
-    EXPECT_TRUE(std::all_of(paused.begin(), paused.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_LT(paused[0], RampAt(71999, 3 * kRate)) << "falls from the last sample";
+    EXPECT_TRUE(std::all_of(paused.begin() + kRampFrames, paused.end(), [](float v) { return v == 0.0f; }));
     EXPECT_DOUBLE_EQ(source.GetTime(), 1.5);
     source.UnPause();
-    std::vector<float> resumed = MixLeft(mixer, 2);
-    EXPECT_FLOAT_EQ(resumed[0], RampAt(72000, 3 * kRate));
-    EXPECT_FLOAT_EQ(resumed[1], RampAt(72001, 3 * kRate));
+    std::vector<float> resumed = MixLeft(mixer, kRampFrames + 2);
+    EXPECT_FLOAT_EQ(resumed[0], RampAt(72000, 3 * kRate) * RiseAt(0));
+    EXPECT_FLOAT_EQ(resumed[1], RampAt(72001, 3 * kRate) * RiseAt(1));
+    EXPECT_FLOAT_EQ(resumed[kRampFrames + 1], RampAt(72000 + kRampFrames + 1, 3 * kRate));
+}
+
+// A pause, a resume or a stop in the middle of a loud sound moves the output by no more than a
+// ramp's step per frame: no click.
+TEST(AudioSource, PauseResumeAndStopRampInsteadOfStepping) {
+    zuv::AudioMixer mixer(kRate);
+    zuv::AudioSource source(&mixer);
+    source.SetClip(audiotest::Constant(0.6f, kRate, kRate));
+    source.Play();
+    std::vector<float> out = MixLeft(mixer, 1000);
+    auto largestStep = [](const std::vector<float>& before, const std::vector<float>& after) {
+        float last = before.back(), largest = 0.0f;
+        for (float v : after) {
+            largest = std::max(largest, std::fabs(v - last));
+            last = v;
+        }
+        return largest;
+    };
+    const float ramp = 0.6f / static_cast<float>(kRampFrames) + 1e-6f;
+    source.Pause();
+    std::vector<float> paused = MixLeft(mixer, 1000);
+    EXPECT_LE(largestStep(out, paused), ramp);
+    EXPECT_EQ(paused.back(), 0.0f);
+    source.UnPause();
+    std::vector<float> resumed = MixLeft(mixer, 1000);
+    EXPECT_LE(largestStep(paused, resumed), ramp);
+    EXPECT_FLOAT_EQ(resumed.back(), 0.6f);
+    source.Stop();
+    std::vector<float> stopped = MixLeft(mixer, 1000);
+    EXPECT_LE(largestStep(resumed, stopped), ramp);
+    EXPECT_EQ(stopped.back(), 0.0f);
+    // A pause while falling silent after a stop changes nothing.
+    source.Pause();
+    EXPECT_EQ(MixLeft(mixer, 10).back(), 0.0f);
 }
 
 TEST(AudioSource, StopThenPlayStartsAtTheBeginningAndPlayEndsAtTheClipsEnd) {
@@ -53,6 +98,7 @@ TEST(AudioSource, StopThenPlayStartsAtTheBeginningAndPlayEndsAtTheClipsEnd) {
     source.Stop();
     EXPECT_EQ(source.GetTime(), 0.0);
     EXPECT_FALSE(source.IsPlaying());
+    MixLeft(mixer, kRampFrames);  // the fall to silence
     source.Play();
     EXPECT_FLOAT_EQ(MixLeft(mixer, 1)[0], 0.0f);
     MixLeft(mixer, kRate - 2);
@@ -72,7 +118,7 @@ TEST(AudioSource, OneShotEndsAtItsEndAndFollowsPauseResumeAndStop) {
     MixLeft(mixer, 10000);
     EXPECT_DOUBLE_EQ(source.GetTime(), 0.5);
     source.UnPause();
-    EXPECT_FLOAT_EQ(MixLeft(mixer, 1)[0], RampAt(24000, kRate));
+    EXPECT_FLOAT_EQ(MixLeft(mixer, 1)[0], RampAt(24000, kRate) * RiseAt(0));
     MixLeft(mixer, 23998);
     EXPECT_TRUE(source.IsPlaying());
     std::vector<float> end = MixLeft(mixer, 3);
@@ -84,7 +130,7 @@ TEST(AudioSource, OneShotEndsAtItsEndAndFollowsPauseResumeAndStop) {
     MixLeft(mixer, 1000);
     source.Stop();
     EXPECT_FALSE(source.IsPlaying());
-    EXPECT_EQ(MixLeft(mixer, 1)[0], 0.0f);
+    EXPECT_EQ(MixLeft(mixer, kRampFrames + 1).back(), 0.0f);
 }
 
 TEST(AudioSource, OverlappingOneShotsSoundInFullAndLeaveOtherSourcesAlone) {
