@@ -8,3 +8,20 @@ if(TARGET bench_delivery)
   target_compile_definitions(bench_delivery PRIVATE ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_delivery content_archives levels)
 endif()
+
+# The soak runs the game binary against the local content server, compiled in.
+if(TARGET bench_soak)
+  target_sources(bench_soak PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver/ContentServer.cpp)
+  target_include_directories(bench_soak PRIVATE ${CMAKE_SOURCE_DIR}/tools/contentserver)
+  target_link_libraries(bench_soak PRIVATE PkgConfig::HTTPLIB)
+  target_compile_definitions(bench_soak PRIVATE ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(bench_soak zuvstepper content_archives levels)
+endif()
+
+# Short runs of the kill campaign and the soak keep them working; the full ones are run by hand.
+if(TARGET bench_kill_campaign)
+  add_test(NAME bench.kill_campaign.Short COMMAND bench_kill_campaign 25)
+endif()
+if(TARGET bench_soak)
+  add_test(NAME bench.soak.Short COMMAND bench_soak 3)
+endif()

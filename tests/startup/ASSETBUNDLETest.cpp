@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "DeliveryFixture.h"
+#include "platform/app/InputScript.h"
+#include "platform/input/Input.h"
 #include "platform/io/Sha256.h"
 
 namespace {
@@ -241,9 +243,18 @@ TEST_F(DeliveryFixture, CancelOnTheOverlayStopsTheDownloadAndGoesHomeWithNothing
     zuv::Headless::Frames(10);
     EXPECT_TRUE(bundle->CancelDownload->activeSelf());
     EXPECT_EQ(bundle->CancelDownload->name(), "ButtonCancelDownload");
-    auto* cancel = bundle->CancelDownload->GetComponent<zuv::Button>();
-    ASSERT_NE(cancel, nullptr);
-    cancel->Click();
+    // As a script clicks it: by name, the one active button there, not covered.
+    auto script = zuv::InputScript::Parse(R"({"click":"ButtonCancelDownload"})");
+    ASSERT_TRUE(script.ok()) << script.error().message;
+    zuv::Engine::Get().pollInput = [&script] {
+        zuv::Input::BeginFrame();
+        script->BeforeInput();
+    };
+    script->Start();
+    for (int i = 0; i < 10 && !script->finished() && !script->failed(); ++i) zuv::Headless::Frame();
+    EXPECT_FALSE(script->failed());
+    EXPECT_TRUE(script->finished());
+    zuv::Headless::Frame();
     EXPECT_FALSE(bundle->CancelDownload->activeSelf());
     EXPECT_EQ(SongFiles(), std::vector<std::string>{"song_3"}) << "the partial file is gone, the cache kept";
     EXPECT_EQ(*zuv::Files::ReadBytes(data.File("song_3")), ServerFile(3));

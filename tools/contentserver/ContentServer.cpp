@@ -133,7 +133,8 @@ void ContentServer::Routes() {
     // Only song_<digits>: no other name, and no way out of the folder.
     server->Get(R"(/(song_[1-9][0-9]{0,8}))", [this](const httplib::Request& req, httplib::Response& res) {
         ++requests;
-        const Fault now = fault.load();
+        Fault now = once.exchange(Fault::None);
+        if (now == Fault::None) now = fault.load();
         const std::string name = req.matches[1];
         const std::string path = zuv::Files::Join(folder, name);
         if (now == Fault::NotFound) {

@@ -49,6 +49,8 @@ public:
     void Stop();
 
     void SetFault(Fault value) { fault.store(value); }
+    // The next request alone gets this fault; the one after is served as SetFault says again.
+    void FailNextRequest(Fault value) { once.store(value); }
     // Sends at most this many bytes a second (0: as fast as it goes), to watch a download's progress.
     void SetRate(long bytesPerSecond) { rate.store(bytesPerSecond); }
 
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
     std::atomic<Fault> fault{Fault::None};
+    std::atomic<Fault> once{Fault::None};
     std::atomic<long> rate{0};
     std::atomic<int> requests{0};
     std::atomic<bool> stopping{false};
