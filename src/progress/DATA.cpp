@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
@@ -60,6 +61,7 @@ void DATA::Awake() {
         SetData(KEY_TARGETSHOWRATE, 3);
         SetData(KEY_VERRATE, verRate);
     }
+    zuv::AudioDevice::SetLatencyOffset(Get_Latency() / 1000.0);
 }
 
 void DATA::Start() {
@@ -80,6 +82,19 @@ void DATA::ResetProgress() {
     // Written last: a reset cut short by a crash is redone at the next start.
     SetData(KEY_OPENGAME, VERSION);
     if (inTransaction && !store.Commit()) store.Rollback();
+}
+
+// [SECTION] Latency offset
+
+int32_t DATA::Get_Latency() {
+    // A value from elsewhere (an edited store) is kept within what calibration can propose.
+    return std::clamp(GetData(KEY_LATENCY), -kMaxLatencyMs, kMaxLatencyMs);
+}
+
+void DATA::Set_Latency(int ms) {
+    const int32_t value = std::clamp(ms, -kMaxLatencyMs, kMaxLatencyMs);
+    SetData(KEY_LATENCY, value);
+    zuv::AudioDevice::SetLatencyOffset(value / 1000.0);
 }
 
 // [SECTION] Levels and skins

@@ -40,6 +40,7 @@ public:
     std::string KEY_TARGETSHOWRATE = "KEY_TARGETSHOWRATE";  // returns home until the rate prompt
     std::string KEY_COUNTSHOWRATE = "KEY_COUNTSHOWRATE";    // returns home counted so far
     std::string KEY_VERRATE = "KEY_VERRATE";                // rate-prompt scheme last applied
+    std::string KEY_LATENCY = "KEY_LATENCY";                // the player's audio latency offset, ms (calibration)
     int32_t VERSION = 1001;  // data version; any other stored version wipes the progress
     int32_t verRate = 1;     // rate-prompt scheme; a change resets the prompt's target
     int32_t countRate = 0;   // copy of KEY_COUNTSHOWRATE
@@ -57,6 +58,12 @@ public:
     void Set_Item(int id);
     int32_t Get_Item_Selected();
     void Set_Item_Selected(int id);
+
+    // The latency offset (ms, -500..500) that the calibration found: how much later than the sound
+    // card says the player hears the music. Setting it stores it and applies it to the song clock.
+    int32_t Get_Latency();
+    void Set_Latency(int ms);
+    static constexpr int kMaxLatencyMs = 500;
 
     bool CheckAutoShowRate();  // counts one return home; true when the rate prompt is due
     void SetDataEndGame(int idLevel, int iDiamondPlus, int iStar);

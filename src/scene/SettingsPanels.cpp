@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "scene/UiParts.h"
 #include "shop/GAMEMANAGER.h"
+#include "shop/LatencyCalibration.h"
 #include "shop/SettingManager.h"
 
 using namespace zuv;
@@ -54,6 +55,26 @@ GameObject* BuildCredit(GameObject* parent, SettingManager& settings) {
     return panel;
 }
 
+// The calibration panel: what to do and the result, then KEEP and DISCARD; the backdrop takes the
+// taps (presses anywhere count).
+void BuildCalibration(GameObject* parent, LatencyCalibration& calibration) {
+    GameObject* panel = GameObject::Create("CALIBRATE", parent);
+    ui::Backdrop(panel, 0.75f);
+    Vector2 card{980, 640};
+    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color::RGB(kCard))->gameObject();
+    box->GetComponent<Image>()->raycastTarget = false;
+    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "LATENCY", 60, Color::RGB(0xFFD166))->bold = true;
+    calibration.txtCalibrate = ui::Label(box, "txtCalibrate", {0, 40}, {card.x - 80, 220}, "", 44, Color{});
+    calibration.ButtonKeep = ui::TextButton(box, "ButtonKeep", {-210, -215}, {360, 100}, Color::RGB(kButton), "KEEP", 44, [] {
+        if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonKeep_Click();
+    })->gameObject();
+    calibration.ButtonDiscard = ui::TextButton(box, "ButtonDiscard", {210, -215}, {360, 100}, Color::RGB(kLink), "DISCARD", 44, [] {
+        if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonDiscard_Click();
+    })->gameObject();
+    calibration.CALIBRATE = panel;
+    panel->SetActive(false);
+}
+
 }  // namespace
 
 SettingManager* BuildSettingsPanel(GameObject* tab, GameObject* popupParent) {
@@ -72,6 +93,16 @@ SettingManager* BuildSettingsPanel(GameObject* tab, GameObject* popupParent) {
     Link(panel, "RateUs", "RATE US", -160, &GAMEMANAGER::RateUs);
     Link(panel, "Policy", "PRIVACY POLICY", -310, &GAMEMANAGER::Policy);
     settings->CREDIT = BuildCredit(popupParent ? popupParent : panel, *settings);
+    // The latency calibration: the row shows the offset in use and opens the click track.
+    auto* calibration = panel->AddComponent<LatencyCalibration>();
+    Button* calibrate = ui::TextButton(
+        panel, "ButtonCalibrate", {0, -460}, {860, 120}, Color::RGB(kLink), "CALIBRATE LATENCY", 44,
+        [] {
+            if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonCalibrate();
+        },
+        "row");
+    calibration->txtLatency = calibrate->gameObject()->GetComponentInChildren<Text>(true);
+    BuildCalibration(popupParent ? popupParent : panel, *calibration);
     return settings;
 }
 
