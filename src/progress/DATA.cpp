@@ -192,7 +192,10 @@ void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
         SetData(starKey, iStar);
         SetData(KEY_STAR, Sum(*total, int64_t{iStar} - *old));
     }
-    if (inTransaction && !store.Commit()) store.Rollback();
+    if (inTransaction && !store.Commit()) {
+        store.Rollback();
+        WarnUnsaved("the run's result could not be saved");  // kept in memory, the store tries again
+    }
 }
 
 const InfoDataLevel* DATA::FindLevel(int id) {

@@ -1,6 +1,7 @@
 #include "platform/io/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -16,18 +17,21 @@ namespace zuv {
 namespace {
 
 std::unique_ptr<KeyValueStore>& Shared() {
+    // The log is made first so that it outlives the game's store, which may log as it closes at exit.
+    static const bool logFirst = (Log::RemoveListener(0), true);
+    (void)logFirst;
     static std::unique_ptr<KeyValueStore> store;
     return store;
 }
 
 // A suffix that tells when the file was set aside and never collides with an earlier one.
-std::string AsideSuffix() {
+std::string AsideSuffix(const std::string& why) {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    return std::string(".corrupt-") + stamp;
+    return why + "-" + stamp;
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -194,7 +198,122 @@ void KeyValueStore::WriteUnsaved() {
     else Rollback();
 }
 
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore() {
+    // The last chance for writes the disk refused, and for a file replaced since the last look.
+    if (db && transactionDepth == 0) {
+        CheckReplaced(true);
+        if (db) RetryPending(true);
+    }
+    if (!pending.empty())
+        Log::Line("KeyValueStore: " + std::to_string(pending.size()) + " values could not be saved to " + path);
+    Close();
+}
+
+bool KeyValueStore::Ready(bool writing) {
+    if (!db && !Reopen()) return false;
+    if (transactionDepth > 0) return true;
+    CheckReplaced(writing);
+    if (!db) return false;
+    RetryPending(writing);
+    return true;
+}
+
+void KeyValueStore::RetryPending(bool now) {
+    if (pending.empty() || !db || transactionDepth > 0) return;
+    auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastRetry < std::chrono::seconds(1)) return;
+    lastRetry = time;
+    bool ok = Exec(db, "BEGIN IMMEDIATE");
+    for (auto it = pending.begin(); ok && it != pending.end(); ++it) {
+        sqlite3_bind_text(setStmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(setStmt, 2, it->second);
+        ok = sqlite3_step(setStmt) == SQLITE_DONE;
+        sqlite3_reset(setStmt);
+        sqlite3_clear_bindings(setStmt);
+    }
+    if (ok && Exec(db, "COMMIT")) {
+        Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values the disk refused earlier");
+        pending.clear();
+    } else {
+        Exec(db, "ROLLBACK");  // still refused: they stay in memory for the next try
+    }
+}
+
+// A stat a write, and one a second on reads: between the replacement and the look, the connection
+// keeps reading and writing the file it opened, never the one that took its place.
+void KeyValueStore::CheckReplaced(bool now) {
+    if (!db || transactionDepth > 0) return;
+    auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastCheck < std::chrono::seconds(1)) return;
+    lastCheck = time;
+    struct stat file{};
+    bool same = ::stat(path.c_str(), &file) == 0 && static_cast<unsigned long long>(file.st_dev) == fileId[0] &&
+                static_cast<unsigned long long>(file.st_ino) == fileId[1];
+    if (!same) ReplaceStore();
+}
+
+void KeyValueStore::ReplaceStore() {
+    std::error_code ec;
+    bool gone = !std::filesystem::exists(path, ec);
+    // The session's progress: everything this connection reads, plus the writes not yet landed.
+    std::map<std::string, int32_t, std::less<>> values;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* key = sqlite3_column_text(stmt, 0);
+            if (key) values[reinterpret_cast<const char*>(key)] = static_cast<int32_t>(sqlite3_column_int64(stmt, 1));
+        }
+    }
+    sqlite3_finalize(stmt);
+    for (const auto& [key, value] : pending) values[key] = value;
+    pending.clear();
+    // The log by that name is still this connection's: emptied into the file it had open, so it
+    // is never replayed into the other file beside it.
+    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    Close();
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (gone && !folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        // The whole data folder went (the player cleared the game's data): it is not made again
+        // behind their back; the session goes on with its values in memory.
+        Log::Line("KeyValueStore: the data folder of " + path + " was removed while the game ran; " +
+                  std::to_string(values.size()) + " values are kept in memory only");
+        openError = "the data folder was removed";
+        lastAttempt = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
+        unsaved = std::move(values);
+        return;
+    }
+    if (gone) {
+        Log::Line("KeyValueStore: " + path + " was deleted while the game ran; writing the session's " +
+                  std::to_string(values.size()) + " values to a new store there");
+    } else {
+        std::string aside = MoveAside(".replaced");
+        Log::Line("KeyValueStore: " + path + " was replaced by another file while the game ran; it is kept as " +
+                  (aside.empty() ? std::string("(could not be moved)") : aside) + " and the session's " +
+                  std::to_string(values.size()) + " values are written to a new store");
+        if (aside.empty()) {  // never read the other file as this session's progress
+            openError = "replaced by another file that cannot be moved aside";
+            lastAttempt = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
+            unsaved = std::move(values);
+            return;
+        }
+    }
+    int rc = TryOpen();
+    bool ok = rc == SQLITE_OK && Exec(db, "BEGIN IMMEDIATE");
+    for (auto it = values.begin(); ok && it != values.end(); ++it) {
+        sqlite3_bind_text(setStmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(setStmt, 2, it->second);
+        ok = sqlite3_step(setStmt) == SQLITE_DONE;
+        sqlite3_reset(setStmt);
+        sqlite3_clear_bindings(setStmt);
+    }
+    if (ok && Exec(db, "COMMIT")) return;
+    if (db) Exec(db, "ROLLBACK");
+    // Not written: kept in memory like the values of a store that cannot open.
+    openError = rc == SQLITE_OK ? "the new store refused the session's values" : sqlite3_errstr(rc);
+    Log::Line("KeyValueStore: cannot write the session's values to " + path + " (" + openError + ")");
+    if (rc == SQLITE_OK) pending = std::move(values);
+    else unsaved = std::move(values);
+}
 
 // Durability: every SetInt is its own transaction on the one connection. In WAL mode with
 // synchronous=FULL the commit appends the change to the write-ahead log and fsyncs it before
@@ -240,6 +359,12 @@ int KeyValueStore::TryOpen() {
         Close();
         return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     }
+    struct stat file{};
+    if (::stat(path.c_str(), &file) == 0) {
+        fileId[0] = static_cast<unsigned long long>(file.st_dev);
+        fileId[1] = static_cast<unsigned long long>(file.st_ino);
+    }
+    lastCheck = lastRetry = std::chrono::steady_clock::now();
     return SQLITE_OK;
 }
 
@@ -254,8 +379,8 @@ void KeyValueStore::Close() {
 }
 
 // The damaged file and its log are kept beside the new store for inspection, never deleted.
-std::string KeyValueStore::MoveAside() {
-    std::string suffix = AsideSuffix();
+std::string KeyValueStore::MoveAside(const std::string& why) {
+    std::string suffix = AsideSuffix(why);
     std::string target = path + suffix;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(target, ec); ++n) target = path + suffix + "-" + std::to_string(n);
@@ -282,11 +407,14 @@ bool KeyValueStore::Fail(const char* what) {
 }
 
 Result<std::optional<int32_t>> KeyValueStore::Read(std::string_view key) {
-    if (!db && !Reopen()) {
+    if (!Ready(false)) {
         if (auto kept = unsaved.find(key); kept != unsaved.end()) return std::optional<int32_t>(kept->second);
         if (unsavedFromScratch) return std::optional<int32_t>();
         return Error{"the progress store " + path + " is not open"};
     }
+    if (auto written = inTransaction.find(key); written != inTransaction.end())
+        return std::optional<int32_t>(written->second);
+    if (auto kept = pending.find(key); kept != pending.end()) return std::optional<int32_t>(kept->second);
     sqlite3_bind_text(getStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(getStmt);
     std::optional<int32_t> value;
@@ -312,7 +440,7 @@ bool KeyValueStore::HasKey(std::string_view key) {
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
-    if (!db && !Reopen()) {
+    if (!Ready(true)) {
         unsaved.insert_or_assign(std::string(key), value);
         return Fail("write");
     }
@@ -322,11 +450,21 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
     if (!ok) Fail("write");
     sqlite3_reset(setStmt);
     sqlite3_clear_bindings(setStmt);
+    // A refused write is kept and tried again; inside a transaction a landed one waits for the commit.
+    std::string name(key);
+    if (ok && transactionDepth > 0) {
+        inTransaction.insert_or_assign(name, value);
+    } else if (ok) {
+        pending.erase(name);
+    } else {
+        inTransaction.erase(name);
+        pending.insert_or_assign(name, value);
+    }
     return ok;
 }
 
 bool KeyValueStore::Delete(std::string_view key) {
-    if (!db && !Reopen()) return Fail("delete");
+    if (!Ready(true)) return Fail("delete");
     sqlite3_stmt* stmt = nullptr;
     bool ok = sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
               sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
@@ -334,11 +472,13 @@ bool KeyValueStore::Delete(std::string_view key) {
     sqlite3_finalize(stmt);
     if (!ok) return Fail("delete");
     if (auto kept = unsaved.find(key); kept != unsaved.end()) unsaved.erase(kept);
+    if (auto kept = pending.find(key); kept != pending.end()) pending.erase(kept);
+    if (auto kept = inTransaction.find(key); kept != inTransaction.end()) inTransaction.erase(kept);
     return true;
 }
 
 bool KeyValueStore::DeleteAll() {
-    if (!db && !Reopen()) {
+    if (!Ready(true)) {
         unsaved.clear();
         unsavedFromScratch = true;
         return Fail("delete");
@@ -346,11 +486,12 @@ bool KeyValueStore::DeleteAll() {
     bool ok = sqlite3_step(deleteStmt) == SQLITE_DONE;
     if (!ok) Fail("delete");
     sqlite3_reset(deleteStmt);
+    if (ok) pending.clear(), inTransaction.clear();
     return ok;
 }
 
 bool KeyValueStore::KeepCopy(const std::string& suffix) {
-    if (!db && !Reopen()) return Fail("copy");
+    if (!Ready(true)) return Fail("copy");
     std::string target = path + suffix;
     sqlite3_stmt* stmt = nullptr;
     bool ok = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -364,7 +505,7 @@ bool KeyValueStore::KeepCopy(const std::string& suffix) {
 
 // Transactions nest: only the outermost Begin and Commit reach SQLite.
 bool KeyValueStore::Begin() {
-    if (!db && !Reopen()) return Fail("begin");
+    if (!Ready(true)) return Fail("begin");
     if (transactionDepth == 0 && !Exec(db, "BEGIN IMMEDIATE")) return Fail("begin");
     ++transactionDepth;
     return true;
@@ -373,15 +514,23 @@ bool KeyValueStore::Begin() {
 bool KeyValueStore::Commit() {
     if (!db || transactionDepth == 0) return Fail("commit");
     if (--transactionDepth > 0) return true;
-    if (Exec(db, "COMMIT")) return true;
+    std::map<std::string, int32_t, std::less<>> written;
+    written.swap(inTransaction);
+    if (Exec(db, "COMMIT")) {
+        for (const auto& entry : written) pending.erase(entry.first);
+        return true;
+    }
     Fail("commit");
     Exec(db, "ROLLBACK");
+    // The disk refused the whole change: kept together, it lands whole with the next write that works.
+    for (auto& [key, value] : written) pending.insert_or_assign(key, value);
     return false;
 }
 
 void KeyValueStore::Rollback() {
     if (!db || transactionDepth == 0) return;
     transactionDepth = 0;
+    inTransaction.clear();
     Exec(db, "ROLLBACK");
 }
 

@@ -66,15 +66,28 @@ private:
     int TryOpen();  // an SQLite result code
     bool IsDamaged() const;  // a read-only look at an existing file, which writes nothing to it
     void Close();
-    std::string MoveAside();  // the path the damaged file went to, empty when it stayed
+    std::string MoveAside(const std::string& why = ".corrupt");  // where the file went, empty when it stayed
     void Salvage(const std::string& aside);
     bool Reopen();  // a closed store tries again, at most once a second
     void WriteUnsaved();
     bool Fail(const char* what);
+    // Writes the disk refused (full, read-only) are kept and written again later: on the next
+    // write, and at most once a second on reads, so what the session earned lands when space is back.
+    void RetryPending(bool now);
+    // The file at path is no longer the one this connection has open (deleted, or another store
+    // moved over it): the session's values go into a fresh store there, the other file is kept aside.
+    void CheckReplaced(bool now);
+    void ReplaceStore();
+    bool Ready(bool writing);  // open (reopened if needed), replaced files dealt with, pending writes retried
 
     std::string path;
     std::string openError;  // why the store could not be opened
     std::chrono::steady_clock::time_point lastAttempt;
+    std::chrono::steady_clock::time_point lastRetry;
+    std::chrono::steady_clock::time_point lastCheck;
+    std::map<std::string, int32_t, std::less<>> pending;  // refused by an open store, written again later
+    std::map<std::string, int32_t, std::less<>> inTransaction;  // this transaction's writes, pending if it fails
+    unsigned long long fileId[2] = {0, 0};  // device and inode of the file opened
     std::map<std::string, int32_t, std::less<>> unsaved;  // written while the file could not be opened
     bool unsavedFromScratch = false;  // deleted everything while closed: absent keys read as absent
     int transactionDepth = 0;
