@@ -2,6 +2,7 @@
 // that cannot be opened, a store of another version.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +94,80 @@ TEST(DATAFaults, AStoreThatCannotOpenRunsOnTheDefaultsAndSaysSoOnce) {
     EXPECT_EQ(notices, std::vector<std::string>{"Progress cannot be saved"});
     zuv::Headless::Install();
     zuv::KeyValueStore::OpenAt(dir.File("elsewhere.db"));
+}
+
+// In a child: the disk fills up during a session. Two runs are booked on it: the game goes on with
+// the earnings, the player is told once, and a run booked after space is back lands all three.
+[[noreturn]] void BookRunsOnAFullDisk(const std::string& path, int report) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    zuv::Log::SetEcho(false);
+    DATA::progressUnsaved = false;  // a new session: earlier tests in this process told their own
+    int notices = 0;
+    zuv::Trace::AddListener([&notices](const zuv::Trace::Event& e) {
+        if (e["ev"] == "notice" && e["text"] == "Progress cannot be saved") ++notices;
+    });
+    zuv::Headless::Install();
+    zuv::KeyValueStore::OpenAt(path);
+    zuv::GameObject* root = zuv::GameObject::Create("DATA");
+    root->SetActive(false);
+    DATA* data = root->AddComponent<DATA>();
+    data->AssetData = R"({"Level": []})";
+    root->SetActive(true);
+    zuv::Headless::Frame();
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    char result = 'o';
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit full = limit;
+    full.rlim_cur = 96 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    bool refused = false;
+    for (int i = 0; i < 2000 && !refused; ++i) refused = !store.SetInt("KEY_FILL" + std::to_string(i) + std::string(200, 'x'), i);
+    if (!refused) result = 'a';
+    int before = store.GetInt("KEY_DIAMOND");
+    data->SetDataEndGame(1, 25, 2);
+    data->SetDataEndGame(2, 10, 3);
+    if (store.GetInt("KEY_DIAMOND") != before + 35 || store.GetInt("KEY_STAR") != 5) result = 'b';
+    if (!DATA::progressUnsaved) result = 'c';
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    data->SetDataEndGame(3, 5, 1);
+    int expected = before + 40;
+    (void)!::write(report, &result, 1);
+    (void)!::write(report, &notices, sizeof notices);
+    (void)!::write(report, &expected, sizeof expected);
+    ::_exit(0);
+}
+
+TEST(DATAFaults, AFullDiskDuringASessionSaysSoOnceAndLandsTheRunsWhenSpaceIsBack) {
+    zuv::test::TempDir dir;
+    std::string path = dir.File("progress.db");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        BookRunsOnAFullDisk(path, fds[1]);
+    }
+    ::close(fds[1]);
+    char result = 0;
+    int notices = 0, expected = 0;
+    ASSERT_EQ(::read(fds[0], &result, 1), 1);
+    ASSERT_EQ(::read(fds[0], &notices, sizeof notices), static_cast<ssize_t>(sizeof notices));
+    ASSERT_EQ(::read(fds[0], &expected, sizeof expected), static_cast<ssize_t>(sizeof expected));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(result, 'o') << "step " << result << " went wrong in the child";
+    EXPECT_EQ(notices, 1);
+
+    zuv::KeyValueStore store(path);
+    EXPECT_EQ(store.GetInt("KEY_DIAMOND"), expected);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR1"), 2);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR2"), 3);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR3"), 1);
+    EXPECT_EQ(store.GetInt("KEY_STAR"), 6);
 }
 
 // Progress of another version is wiped, as ever, but a copy of it is kept first.
