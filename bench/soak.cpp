@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(seed);
     long booked = 0, firstRss = 0, lastRss = 0, maxRss = 0;
+    int maxRssCycle = 0;
+    std::string maxRssFault;
     int reached = 0, passed = 0, leaks = 0, failedRequests = 0, downloadErrors = 0, adLoads = 0, adFailures = 0,
         pauses = 0;
     int inconsistent = 0;
@@ -181,8 +183,10 @@ int main(int argc, char** argv) {
         c.level = std::uniform_int_distribution<int>(2, 3)(random);
         // One request in five fails: the fifth, the tenth, ... The retry after it is served.
         c.failing = server.Requests() % 5 == 4;
+        Fault fault = Fault::None;
         if (c.failing) {
-            server.FailNextRequest(kFaults[std::uniform_int_distribution<size_t>(0, std::size(kFaults) - 1)(random)]);
+            fault = kFaults[std::uniform_int_distribution<size_t>(0, std::size(kFaults) - 1)(random)];
+            server.FailNextRequest(fault);
             ++failedRequests;
         }
         Outcome o = Run(binary, dir, server.BaseUrl(), c, random);
@@ -197,7 +201,11 @@ int main(int argc, char** argv) {
         pauses += o.pauses;
         if (k == 0) firstRss = o.peakRssKb;
         lastRss = o.peakRssKb;
-        maxRss = std::max(maxRss, o.peakRssKb);
+        if (o.peakRssKb > maxRss) {
+            maxRss = o.peakRssKb;
+            maxRssCycle = k;
+            maxRssFault = contentserver::FaultName(fault);
+        }
         bool ok = o.exitCode == 0 && o.results && consistent && !o.leaked && o.downloadErrors == (c.failing ? 1 : 0);
         if (ok) ++passed;
         else
@@ -212,8 +220,9 @@ int main(int argc, char** argv) {
     server.Stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("cycles %d, reached the results %d, passed %d; %.0f s\n", cycles, reached, passed, seconds);
-    std::printf("game's peak RSS first %ld KB, last %ld KB, largest %ld KB; leaks %d; this program's peak RSS %ld KB\n",
-                firstRss, lastRss, maxRss, leaks, PeakRssKb(::getpid()));
+    std::printf("game's peak RSS first %ld KB, last %ld KB, largest %ld KB (cycle %d, fault %s); leaks %d; "
+                "this program's peak RSS %ld KB\n",
+                firstRss, lastRss, maxRss, maxRssCycle, maxRssFault.c_str(), leaks, PeakRssKb(::getpid()));
     std::printf("requests %d, failed on purpose %d, download errors survived %d; ad loads %d, failed %d; freezes %d\n",
                 server.Requests(), failedRequests, downloadErrors, adLoads, adFailures, pauses);
     std::printf("stored balance equals the payouts booked (%ld): %s (%d cycles off)\n", booked,

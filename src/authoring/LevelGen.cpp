@@ -98,7 +98,9 @@ void Lay(std::vector<Tile>& tiles, const std::vector<double>& notes, const Setti
         float local = std::clamp(0.25f + 0.45f * levelDifficulty + 0.45f * progress, 0.0f, 1.0f);
         if (static_cast<int>(i / 8) != phrase) {
             phrase = static_cast<int>(i / 8);
-            int pick = phrase == 0 ? 0 : rng.Range(0, 4);
+            // The hardest levels, thick with short hops and moving tiles, have no straight runs after
+            // the first phrase: their sideways demand could not rise above the level before otherwise.
+            int pick = phrase == 0 ? 0 : rng.Range(levelDifficulty > 0.95f ? 1 : 0, 4);
             pattern = static_cast<Pattern>(pick);
             direction = rng.Unit() < 0.5f ? -1.0f : 1.0f;
         }

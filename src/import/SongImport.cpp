@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "authoring/LevelGen.h"
 #include "authoring/MapCheck.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/OggWriter.h"
 #include "platform/audio/OnsetDetector.h"
 #include "platform/audio/SoundFile.h"
+#include "platform/io/Files.h"
 
 using namespace zuv;
 
@@ -44,19 +50,102 @@ struct Pass {
     float peak = 0;
 };
 
-Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& title,
+// An Ogg Vorbis song the game's own player opens is kept as it is: no second encoding to lose
+// quality to, and none to wait for.
+std::vector<uint8_t> AsTheGamePlaysIt(const SoundFile& file, const std::string& path) {
+    if (!file.IsOggVorbis() || file.Channels() > 2) return {};
+    Result<std::vector<uint8_t>> bytes = Files::ReadBytes(path);
+    if (!bytes) return {};
+    std::vector<uint8_t> copy = *bytes;
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(copy), "song", true);
+    if (!clip || (*clip)->Channels() != file.Channels() || (*clip)->Frequency() != file.Frequency()) return {};
+    return std::move(*bytes);
+}
+
+// The encoder on a thread of its own, fed blocks through a short queue: decoding and analysis go
+// on while it encodes, so an import lasts about as long as the slower of the two, not their sum.
+class BackgroundEncoder {
+public:
+    BackgroundEncoder(std::unique_ptr<OggWriter> writer, int channels)
+        : writer(std::move(writer)), channels(static_cast<size_t>(channels)), thread([this] { Run(); }) {}
+    ~BackgroundEncoder() {
+        Close();
+        if (thread.joinable()) thread.join();
+    }
+    BackgroundEncoder(const BackgroundEncoder&) = delete;
+    BackgroundEncoder& operator=(const BackgroundEncoder&) = delete;
+
+    void Write(const float* interleaved, size_t frames) {
+        std::unique_lock<std::mutex> lock(mutex);
+        notFull.wait(lock, [this] { return queue.size() < kDepth; });
+        std::vector<float> block;
+        if (!spare.empty()) {
+            block = std::move(spare.back());
+            spare.pop_back();
+        }
+        block.assign(interleaved, interleaved + frames * channels);
+        queue.push_back(std::move(block));
+        notEmpty.notify_one();
+    }
+    std::vector<uint8_t> Finish() {
+        Close();
+        thread.join();
+        return std::move(result);
+    }
+
+private:
+    static constexpr size_t kDepth = 16;  // blocks waiting at most: about 1.5 s of a song
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        notEmpty.notify_one();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            notEmpty.wait(lock, [this] { return !queue.empty() || closed; });
+            if (queue.empty()) break;
+            std::vector<float> block = std::move(queue.front());
+            queue.pop_front();
+            notFull.notify_one();
+            lock.unlock();
+            writer->Write(block.data(), block.size() / channels);
+            lock.lock();
+            spare.push_back(std::move(block));
+        }
+        lock.unlock();
+        result = writer->Finish();
+    }
+
+    std::unique_ptr<OggWriter> writer;
+    size_t channels;
+    std::mutex mutex;
+    std::condition_variable notEmpty, notFull;
+    std::deque<std::vector<float>> queue;
+    std::vector<std::vector<float>> spare;
+    bool closed = false;
+    std::vector<uint8_t> result;
+    std::thread thread;  // last: it starts once everything above is ready
+};
+
+Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const std::string& title,
                                  const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
     const int channels = file.Channels();
     const int outChannels = channels == 1 ? 1 : 2;
-    Result<std::unique_ptr<OggWriter>> writer = OggWriter::Start(outChannels, file.Frequency(), kQuality, title);
-    if (!writer) return Error{"the song cannot be re-encoded: " + writer.error().message};
+    Pass pass;
+    pass.ogg = AsTheGamePlaysIt(file, path);
+    std::unique_ptr<BackgroundEncoder> writer;
+    if (pass.ogg.empty()) {
+        Result<std::unique_ptr<OggWriter>> started = OggWriter::Start(outChannels, file.Frequency(), kQuality, title);
+        if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
+        writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
+    }
     OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
     if (!detector.ok()) return Error{"the song's sample rate (" + std::to_string(file.Frequency()) + " Hz) cannot be analysed"};
 
     std::vector<float> in(kBlock * static_cast<size_t>(channels));
     std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
     std::vector<float> mono(kBlock);
-    Pass pass;
     const int64_t declared = std::max<int64_t>(1, file.Frames());
     const auto maxFrames = static_cast<int64_t>(SongImport::kMaxSeconds * file.Frequency());
     int reported = -1;
@@ -83,7 +172,7 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& title,
             }
         }
         detector.Feed(mono.data(), *got);
-        (*writer)->Write(out.data(), *got);
+        if (writer) writer->Write(out.data(), *got);
         pass.frames += static_cast<int64_t>(*got);
         if (pass.frames > maxFrames) break;  // a header that understated the length
         int percent = static_cast<int>(std::min<int64_t>(90, 90 * pass.frames / declared));
@@ -96,7 +185,7 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& title,
     pass.strengths = detector.Strengths();
     pass.beats = detector.Beats();
     pass.bpm = detector.Bpm();
-    pass.ogg = (*writer)->Finish();
+    if (writer) pass.ogg = writer->Finish();
     return pass;
 }
 
@@ -207,7 +296,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
         return Error{"the song is too long (" + Minutes(sound.Seconds()) + "): a song may last at most 15 minutes"};
 
     const std::string title = TitleFor(sound.Title(), path);
-    Result<Pass> pass = DecodeAnalyseEncode(sound, title, progress, cancel);
+    Result<Pass> pass = DecodeAnalyseEncode(sound, path, title, progress, cancel);
     if (!pass) return pass.error();
     const double seconds = static_cast<double>(pass->frames) / sound.Frequency();
     if (pass->frames > static_cast<int64_t>(kMaxSeconds * sound.Frequency()))

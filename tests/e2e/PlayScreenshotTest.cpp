@@ -59,7 +59,9 @@ TEST(PlayScreenshot, ARunInProgressInAWindow) {
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     const PixelBuffer& p = *loaded;
     EXPECT_GT(Count(p, 0.35f, 0.04f, 0.65f, 0.18f, White), 150) << "no score label at the top";
-    EXPECT_GT(Count(p, 0.3f, 0.35f, 0.7f, 0.75f, Grey), 400) << "no ball on the lane";
+    // A window's frames follow the clock, which a busy machine stretches: the picture may come later
+    // in the run, when the tiles have led the ball to one side. The box spans the lane.
+    EXPECT_GT(Count(p, 0.05f, 0.35f, 0.95f, 0.75f, Grey), 400) << "no ball on the lane";
     EXPECT_GT(Count(p, 0.2f, 0.25f, 0.8f, 1.0f, Glowing), 300) << "no glowing tiles";
     // The road: the lane's middle differs from the ground at the sides.
     EXPECT_GT(Count(p, 0.0f, 0.3f, 1.0f, 1.0f, [](int r, int g, int b) { return r + g + b > 60; }), 2000)

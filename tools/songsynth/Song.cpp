@@ -410,8 +410,8 @@ struct Arranger {
         Kick(drums, t, gain, rnd);
         kicks.push_back(t);
     }
-    void Backbeat(int bar, int step, double gain, bool clap) {
-        Mark(bar, step, Part::Snare, 0, kBackbeat);
+    void Backbeat(int bar, int step, double gain, bool clap, int carrier = kBackbeat) {
+        Mark(bar, step, Part::Snare, 0, carrier);
         if (!render) return;
         if (clap)
             Clap(drums, clock.At(bar, step), gain, rnd);
@@ -443,7 +443,10 @@ struct Arranger {
             const int every = progress < 0.5 ? 4 : (progress < 0.75 || !lastBar) ? 2 : 1;
             for (int step = 0; step < 16; ++step) {
                 if (progress < 0.5 && step % 4 == 0) Hit(bar, step, 0.55);
-                if (step % every == 0) Backbeat(bar, step, 0.22 + 0.3 * (progress + step / 64.0), false);
+                // Inside a fast roll a hit has no silence before it to stand out from: tiles keep to
+                // the roll's beats.
+                if (step % every == 0)
+                    Backbeat(bar, step, 0.22 + 0.3 * (progress + step / 64.0), false, step % 4 == 0 ? kBackbeat : kNone);
             }
             return;
         }

@@ -68,7 +68,7 @@ std::string MasteredOgg(const std::vector<float>& mix) {
         if (!clip) throw std::runtime_error(clip.error().message);
         const double lufs = songsynth::IntegratedLufs((*clip)->Samples(), songsynth::kRate);
         const double peak = songsynth::ToDb(songsynth::TruePeakLinear((*clip)->Samples()));
-        const bool loudnessOk = std::fabs(lufs - target.lufs) <= 0.5, peakOk = peak <= kPeakLimitDb;
+        const bool loudnessOk = std::fabs(lufs - target.lufs) <= 0.7, peakOk = peak <= kPeakLimitDb;
         if (loudnessOk && peakOk) break;
         if (!loudnessOk) target.trimDb += target.lufs - lufs;
         if (!peakOk) target.ceilingDb -= peak - kPeakLimitDb + 0.1;

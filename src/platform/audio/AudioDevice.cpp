@@ -55,10 +55,11 @@ void Stamp() {
     StampRing& ring = Ring();
     const uint64_t number = ring.newest.load(std::memory_order_relaxed) + 1;
     StampSlot& slot = ring.slots[number % kStampSlots];
+    // A reader that sees either new value also sees the slot marked as being written (release);
+    // fences would say the same, but the thread sanitizer cannot follow them.
     slot.number.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    slot.frames.store(AudioDevice::Mixer().FramesMixed(), std::memory_order_relaxed);
-    slot.seconds.store(AudioDevice::Now(), std::memory_order_relaxed);
+    slot.frames.store(AudioDevice::Mixer().FramesMixed(), std::memory_order_release);
+    slot.seconds.store(AudioDevice::Now(), std::memory_order_release);
     slot.number.store(number, std::memory_order_release);
     ring.newest.store(number, std::memory_order_release);
 }
@@ -162,8 +163,7 @@ uint64_t AudioDevice::Stamps(uint64_t after, DeviceStamp* out, int max, int* cou
     for (uint64_t n = first; n <= newest; ++n) {
         const StampSlot& slot = ring.slots[n % kStampSlots];
         if (slot.number.load(std::memory_order_acquire) != n) continue;
-        DeviceStamp stamp{slot.frames.load(std::memory_order_relaxed), slot.seconds.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
+        DeviceStamp stamp{slot.frames.load(std::memory_order_acquire), slot.seconds.load(std::memory_order_acquire)};
         if (slot.number.load(std::memory_order_relaxed) != n) continue;  // overwritten meanwhile
         out[(*count)++] = stamp;
     }

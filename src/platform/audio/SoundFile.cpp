@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace zuv {
 
 struct SoundFile::Handle {
@@ -39,6 +41,8 @@ Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
     sound->channels = info.channels;
     sound->frequency = info.samplerate;
     sound->frames = info.frames;
+    sound->oggVorbis = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+                       (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
     if (const char* title = sf_get_string(file, SF_STR_TITLE)) sound->title = title;
     // Integer formats read as floats in -1..1, and a float file's peaks above 1 are kept for the
     // reader to limit.
@@ -76,7 +80,16 @@ Status SoundFile::Write(const std::string& path, Format format, const std::vecto
     // Samples at or past full scale are clipped, not wrapped (FLAC refuses them outright).
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels));
-    sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
+    // In blocks: libsndfile's Vorbis writer takes a whole call's frames into one buffer, and fails
+    // on a song's worth.
+    constexpr sf_count_t kBlock = 4096;
+    sf_count_t written = 0;
+    while (written < frames) {
+        sf_count_t n = std::min(kBlock, frames - written);
+        sf_count_t done = sf_writef_float(file, interleaved.data() + written * channels, n);
+        if (done <= 0) break;
+        written += done;
+    }
     const int closed = sf_close(file);
     if (written != frames || closed != 0)
         return Error{path + ": the write did not finish (" + std::string(sf_strerror(nullptr)) + ")"};

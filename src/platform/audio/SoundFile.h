@@ -28,6 +28,7 @@ public:
     int64_t Frames() const { return frames; }  // as the header says; a damaged file may hold fewer
     double Seconds() const { return frequency > 0 ? static_cast<double>(frames) / frequency : 0.0; }
     const std::string& Title() const { return title; }  // the title tag, empty when there is none
+    bool IsOggVorbis() const { return oggVorbis; }          // already what the game streams
 
     // Up to `count` frames, interleaved, in -1..1; 0 at the end of the file. A read that fails
     // inside the file is an error.
@@ -47,6 +48,7 @@ private:
     int frequency = 0;
     int64_t frames = 0;
     std::string title;
+    bool oggVorbis = false;
 };
 
 }  // namespace zuv

@@ -1,0 +1,115 @@
+// Importing a 4-minute song, as `zuvstepper import` does it, from each format libsndfile writes
+// here: CPU time (the import runs on one core), wall time and peak memory of the command.
+//   bench_import [scratch-dir]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Song.h"
+#include "platform/audio/SoundFile.h"
+
+extern char** environ;
+
+namespace {
+
+// Four minutes at 120 beats a minute: 118 bars of 2 s and a closing hit.
+songsynth::SongDescription FourMinutes() {
+    nlohmann::json sections = nlohmann::json::array();
+    const char* drums[] = {"kick", "house", "build", "full", "break", "house", "full"};
+    const int bars[] = {8, 24, 8, 32, 8, 14, 24};
+    for (int i = 0; i < 7; ++i)
+        sections.push_back({{"bars", bars[i]}, {"drums", drums[i]}, {"bass", i == 0 ? "none" : "rolling"},
+                            {"chords", "stab"}, {"lead", i % 2 ? "a" : "b"}, {"arp", i >= 3}});
+    return songsynth::SongDescription::FromJson({{"title", "Four Minutes"}, {"bpm", 120}, {"key", "A"},
+                                                  {"mode", "minor"}, {"length", 237.5}, {"seed", 4},
+                                                  {"chords", {0, 5, 3, 4}}, {"sections", sections}});
+}
+
+struct Measured {
+    int code = -1;
+    double cpu = 0, wall = 0;
+    long peakKb = 0;
+};
+
+Measured Import(const std::string& file, const std::string& dataDir) {
+    std::string binary = std::string(ZUV_BINARY_DIR) + "/zuvstepper";
+    std::vector<std::string> args = {binary, "import", file, "--data-dir", dataDir};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Measured m;
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) return m;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    posix_spawn_file_actions_destroy(&actions);
+    m.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    m.peakKb = usage.ru_maxrss;
+    return m;
+}
+
+struct Format {
+    zuv::SoundFile::Format format;
+    const char* extension;
+};
+const Format kFormats[] = {{zuv::SoundFile::Format::Wav, "wav"}, {zuv::SoundFile::Format::Flac, "flac"},
+                           {zuv::SoundFile::Format::Mp3, "mp3"}, {zuv::SoundFile::Format::Ogg, "ogg"}};
+
+// Made in a child process: the song's samples must not count towards the imports' peak memory (a
+// spawned process starts out from its parent's).
+int MakeSongs(const std::string& scratch) {
+    std::printf("making the song...\n");
+    songsynth::RenderedSong song = songsynth::RenderSong(FourMinutes());
+    std::printf("%.1f s of stereo at %d Hz, %zu notes\n", static_cast<double>(song.stereo.size()) / 2 / songsynth::kRate,
+                songsynth::kRate, song.score.notes.size());
+    for (const Format& f : kFormats) {
+        if (!zuv::SoundFile::CanWrite(f.format)) continue;
+        std::string file = scratch + "/four-minutes." + f.extension;
+        if (auto written = zuv::SoundFile::Write(file, f.format, song.stereo, 2, songsynth::kRate, "Four Minutes");
+            !written)
+            std::printf("%s: %s\n", f.extension, written.error().message.c_str());
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scratch = argc > 1 ? argv[1] : "/tmp/zuv_bench_import";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::fflush(stdout);
+    pid_t maker = fork();
+    if (maker == 0) _exit(MakeSongs(scratch));
+    int status = 0;
+    waitpid(maker, &status, 0);
+    std::printf("%-6s %10s %10s %10s %12s   (goals: 3 s on one core, peak <= 120 MB)\n", "format", "file MB",
+                "CPU s", "wall s", "peak MB");
+    for (const Format& f : kFormats) {
+        std::string file = scratch + "/four-minutes." + f.extension;
+        if (!std::filesystem::exists(file)) continue;
+        Measured m = Import(file, scratch + "/data-" + f.extension);
+        std::printf("%-6s %10.1f %10.2f %10.2f %12.1f%s\n", f.extension,
+                    static_cast<double>(std::filesystem::file_size(file)) / 1e6, m.cpu, m.wall,
+                    static_cast<double>(m.peakKb) / 1024.0, m.code == 0 ? "" : "   (the import failed)");
+    }
+    return 0;
+}
