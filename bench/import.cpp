@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Mastering.h"
 #include "Song.h"
 #include "platform/audio/SoundFile.h"
 
@@ -20,17 +21,20 @@ extern char** environ;
 
 namespace {
 
-// Four minutes at 120 beats a minute: 118 bars of 2 s and a closing hit.
-songsynth::SongDescription FourMinutes() {
+// Four minutes at 120 beats a minute: 118 bars of 2 s and a closing hit, mastered like the game's songs.
+songsynth::RenderedSong FourMinutes() {
     nlohmann::json sections = nlohmann::json::array();
-    const char* drums[] = {"kick", "house", "build", "full", "break", "house", "full"};
+    const char* drums[] = {"intro", "groove", "break", "full", "break", "groove", "full"};
     const int bars[] = {8, 24, 8, 32, 8, 14, 24};
     for (int i = 0; i < 7; ++i)
-        sections.push_back({{"bars", bars[i]}, {"drums", drums[i]}, {"bass", i == 0 ? "none" : "rolling"},
-                            {"chords", "stab"}, {"lead", i % 2 ? "a" : "b"}, {"arp", i >= 3}});
-    return songsynth::SongDescription::FromJson({{"title", "Four Minutes"}, {"bpm", 120}, {"key", "A"},
-                                                  {"mode", "minor"}, {"length", 237.5}, {"seed", 4},
-                                                  {"chords", {0, 5, 3, 4}}, {"sections", sections}});
+        sections.push_back({{"bars", bars[i]}, {"drums", drums[i]}, {"bass", i == 0 ? "none" : "groove"},
+                            {"chords", "pad"}, {"lead", i == 0 ? "none" : "hook"}});
+    songsynth::RenderedSong song = songsynth::RenderSong(songsynth::SongDescription::FromJson(
+        {{"title", "Four Minutes"}, {"bpm", 120}, {"key", "A"}, {"mode", "minor"}, {"length", 237.5}, {"seed", 4},
+         {"groove", "house"}, {"progression", {0, 5, 3, 4, 0, 5, 3, 4}}, {"progressionB", {3, 4, 0, 5, 3, 4, 6, 4}},
+         {"lead", "saw"}, {"bass", "saw"}, {"sections", sections}}));
+    songsynth::MasterLoudness(song.stereo, songsynth::kRate, {});
+    return song;
 }
 
 struct Measured {
@@ -76,7 +80,7 @@ const Format kFormats[] = {{zuv::SoundFile::Format::Wav, "wav"}, {zuv::SoundFile
 // spawned process starts out from its parent's).
 int MakeSongs(const std::string& scratch) {
     std::printf("making the song...\n");
-    songsynth::RenderedSong song = songsynth::RenderSong(FourMinutes());
+    songsynth::RenderedSong song = FourMinutes();
     std::printf("%.1f s of stereo at %d Hz, %zu notes\n", static_cast<double>(song.stereo.size()) / 2 / songsynth::kRate,
                 songsynth::kRate, song.score.notes.size());
     for (const Format& f : kFormats) {

@@ -25,9 +25,11 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
-bool RunCase(double ppm) {
+bool RunCase(double ppm, bool locked = true, double offset = 0) {
     CardSettings card;
     card.ppm = ppm;
+    card.locked = locked;
+    card.offset = offset;
     card.seed = static_cast<unsigned>(1000 + ppm);
     SongLockSim sim(card);
     sim.Frames(60);
@@ -46,13 +48,16 @@ bool RunCase(double ppm) {
         if (r[i].truthValid && r[i].sinceStart > 1.0) distances.push_back(std::fabs(r[i].distance) * 1e3);
     }
     // A landing shows in the first frame whose game time has reached its note.
-    double worstLanding = 0;
+    double worstLanding = 0, earliest = 1, latest = -1;
     size_t i = first;
     int landings = 0;
     for (double note = kNoteEvery; note < kSongSeconds - 1; note += kNoteEvery) {
         while (i < r.size() && r[i].gameTime - sim.songZeroGameTime() < note) ++i;
         if (i >= r.size()) break;
-        worstLanding = std::max(worstLanding, std::fabs(r[i].t - sim.HeardAt(note)));
+        const double late = r[i].t - sim.HeardAt(note);  // > 0: the landing shows after the note is heard
+        worstLanding = std::max(worstLanding, std::fabs(late));
+        earliest = std::min(earliest, late);
+        latest = std::max(latest, late);
         ++landings;
     }
     const double maxD = distances.empty() ? 0 : *std::max_element(distances.begin(), distances.end());
@@ -60,10 +65,10 @@ bool RunCase(double ppm) {
     // Within one frame of the note, give or take the distance allowed (the frames jitter too).
     const bool ok = maxD <= 2.0 && worstLanding <= kFrame + 0.002 && minStep >= 0 && maxStep <= 1.5 * kFrame &&
                     sim.timeLock().snaps() == 0;
-    std::printf("%+6.0f ppm  distance max %.3f ms p99 %.3f ms  landings %d worst %.2f ms  step %.2f..%.2f ms  "
+    std::printf("%s%+6.0f ppm  distance max %.3f ms p99 %.3f ms  landings %d at %+.1f..%+.1f ms  step %.2f..%.2f ms  "
                 "correction max %.2f %% net %+.1f ms  snaps %d  %s\n",
-                ppm, maxD, p99, landings, worstLanding * 1e3, minStep * 1e3, maxStep * 1e3, maxCorrection * 100,
-                netCorrection * 1e3, sim.timeLock().snaps(), ok ? "ok" : "FAILS");
+                locked ? (offset != 0 ? "offset -1/2 frame " : "") : "unlocked ", ppm, maxD, p99, landings, earliest * 1e3, latest * 1e3, minStep * 1e3, maxStep * 1e3, maxCorrection * 100,
+                netCorrection * 1e3, locked ? sim.timeLock().snaps() : 0, !locked ? "(game time on the frame clock)" : offset != 0 ? "(ahead by the offset on purpose)" : ok ? "ok" : "FAILS");
     return ok;
 }
 
@@ -73,5 +78,9 @@ int main() {
     std::printf("song lock: 512-frame callbacks +-2 ms, 30 ms latency, 60 fps, %.0f s song\n", kSongSeconds);
     bool ok = true;
     for (double ppm : {-500.0, -100.0, 100.0, 500.0}) ok &= RunCase(ppm);
+    // What the ball did before the lock: the same cards with game time on the frame clock.
+    for (double ppm : {-500.0, 500.0}) RunCase(ppm, false);
+    // With an offset of half a frame the landings are centred on the heard notes.
+    RunCase(100.0, true, -kFrame / 2);
     return ok ? 0 : 1;
 }

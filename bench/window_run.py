@@ -30,7 +30,7 @@ def percentile(values, p):
 
 
 def read_stats(path):
-    rows, renderer, peak = [], "", 0
+    rows, renderer, peak, names = [], "", 0, []
     with open(path) as f:
         for line in f:
             line = line.strip()
@@ -38,11 +38,16 @@ def read_stats(path):
                 renderer = line[len("# renderer "):]
             elif line.startswith("# peak_rss_kb "):
                 peak = int(line.split()[-1])
-            elif line and not line.startswith("#") and not line.startswith("frame,"):
-                c = line.split(",")
-                rows.append({"frame": int(c[0]), "t": float(c[1]), "interval": float(c[2]), "cpu": float(c[3]),
-                             "work": float(c[4]), "present": float(c[5]), "game": float(c[6]),
-                             "rasters": int(c[7]), "song": float(c[8]) if len(c) > 8 and c[8] else None})
+            elif line.startswith("frame,"):
+                names = line.split(",")
+            elif line and not line.startswith("#"):
+                c = dict(zip(names, line.split(",")))
+                rows.append({"frame": int(c["frame"]), "t": float(c["t"]), "interval": float(c["interval_ms"]),
+                             "cpu": float(c["cpu_ms"]), "work": float(c["work_ms"]),
+                             "present": float(c["present_ms"]), "game": float(c["game_t"]),
+                             # older builds wrote no count of rasterised pictures
+                             "rasters": int(c["rasters"]) if c.get("rasters") else 0,
+                             "song": float(c["song_ms"]) if c.get("song_ms") else None})
     return rows, renderer, peak
 
 

@@ -11,6 +11,12 @@
 
 using namespace zuv;
 
+namespace {
+
+constexpr float kRemoveAskSeconds = 3;  // a second press on remove counts this long
+
+}  // namespace
+
 // [SECTION] Filling
 
 void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view singerName, int32_t speedLevel,
@@ -82,7 +88,19 @@ void InfoLevel::ButtonAds_Click() {
 
 void InfoLevel::ButtonRemove_Click() {
     SFX::instance->Sound_Click();
+    if (!isRemoveAsked) {
+        isRemoveAsked = true;
+        if (REMOVEASK) REMOVEASK->SetActive(true);
+        Invoke("DisarmRemove", kRemoveAskSeconds, [this] { DisarmRemove(); });
+        return;
+    }
+    CancelInvoke("DisarmRemove");
     MENUGAME::instance->RemoveMySong(this);
+}
+
+void InfoLevel::DisarmRemove() {
+    isRemoveAsked = false;
+    if (REMOVEASK) REMOVEASK->SetActive(false);
 }
 
 // [SECTION] Unlock and stars

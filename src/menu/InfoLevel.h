@@ -27,6 +27,7 @@ public:
     zuv::ObjectRef<zuv::GameObject> BUTTONADS;     // unlocks it for a rewarded advertisement
     zuv::ObjectRef<zuv::GameObject> HOT;           // hot mark
     zuv::ObjectRef<zuv::GameObject> BUTTONREMOVE;  // deletes one of the player's own songs
+    zuv::ObjectRef<zuv::GameObject> REMOVEASK;     // "Tap again to remove", after a first press
     int32_t idLevel = 0;                           // level id, 1-based
     std::string nameLevel;
     std::string singer;
@@ -35,6 +36,7 @@ public:
     int32_t price = 0;                             // diamonds
     bool ishot = false;
     bool isUnlock = false;                         // unlocked when the entry was filled
+    bool isRemoveAsked = false;                    // the remove button was pressed once
 
     void getInfoLevel(int32_t idLevel, std::string_view nameLevel, std::string_view singer, int32_t speed,
                       int32_t type, int32_t price, bool ishot, bool isUnlock, std::string_view sprHead,
@@ -42,7 +44,9 @@ public:
     void ButtonPlay_Click();
     void ButtonDiamond_Click();
     void ButtonAds_Click();
+    // A song and its stars cannot come back: the first press asks, a second within 3 s removes.
     void ButtonRemove_Click();
+    void DisarmRemove();
     void UnlockLevel();
     void UpdateBestStar(std::string_view sprStar);
 

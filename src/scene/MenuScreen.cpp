@@ -139,6 +139,10 @@ GameObject* BuildLevelEntry() {
     AddButton(remove, [info] { info->ButtonRemove_Click(); });
     remove->SetActive(false);
     info->BUTTONREMOVE = remove;
+    GameObject* ask = Element("RemoveAsk", root, {1, 0}, {360, 46}, {-28, 6}, {1, 0});  // under the play button
+    AddText(ask, "Tap again to remove", 30, kGold, true, TextAlign::Right);
+    ask->SetActive(false);
+    info->REMOVEASK = ask;
     return root;
 }
 

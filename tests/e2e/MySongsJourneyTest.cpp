@@ -81,6 +81,7 @@ TEST_F(MySongsJourneyTest, ADroppedTextIsRefusedATypedPathIsAddedAndTheRemoveBut
 {"after":{"ev":"status","text":"Added: song_1"}}
 {"after":{"ev":"ready","screen":"menu"}}
 )" + kScrollToTheEnd + R"({"click":"Level_100001/ButtonRemove"}
+{"click":"Level_100001/ButtonRemove"}
 {"after":{"ev":"removed","level":100001},"quit":true}
 )");
     ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();

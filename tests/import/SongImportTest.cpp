@@ -17,6 +17,7 @@
 #include "authoring/MapCheck.h"
 #include "import/MySongs.h"
 #include "import/SongImport.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
@@ -234,4 +235,39 @@ TEST_F(SongImportTest, ImportCommandNamesTheLevelOnItsLastLineAndRemovesBySongId
     EXPECT_EQ(import("--remove " + std::to_string(MySongs::kFirstId), out), 0) << out;
     EXPECT_TRUE(NothingAdded());
     EXPECT_NE(import("--remove 100", out), 0);  // not an imported song's id
+}
+
+// Any sample rate and channel count: a low-rate mono copy and a six-channel copy of the song import
+// to playable levels on its beat.
+TEST_F(SongImportTest, LowRatesMonoAndManyChannelsImportToo) {
+    const std::vector<float>& stereo = TestSong().stereo;
+    const size_t frames = stereo.size() / 2;
+    std::vector<float> mono11k, six;
+    for (size_t i = 0; i + 3 < frames; i += 4)
+        mono11k.push_back(0.125f * (stereo[2 * i] + stereo[2 * i + 1] + stereo[2 * i + 2] + stereo[2 * i + 3] +
+                                    stereo[2 * i + 4] + stereo[2 * i + 5] + stereo[2 * i + 6] + stereo[2 * i + 7]));
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 6; ++c) six.push_back(stereo[2 * i + static_cast<size_t>(c % 2)]);
+    struct Case {
+        const char* name;
+        const std::vector<float>* samples;
+        int channels, rate;
+    } cases[] = {{"mono11k.wav", &mono11k, 1, songsynth::kRate / 4}, {"six.wav", &six, 6, songsynth::kRate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = scratch.File(c.name);
+        ASSERT_TRUE(SoundFile::Write(path, SoundFile::Format::Wav, *c.samples, c.channels, c.rate).ok());
+        Result<PreparedSong> prepared = SongImport::Prepare(path, "normal");
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+        EXPECT_NEAR(prepared->song.seconds, 33.5, 0.1);
+        EXPECT_GT(prepared->song.tiles, 30);
+        MapCheck check;
+        check.speed = static_cast<float>(prepared->song.speed);
+        EXPECT_FALSE(check.CheckText(prepared->map).Unplayable());
+        // The kept song plays in the game: one or two channels at the file's rate.
+        Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(prepared->ogg, "song", true);
+        ASSERT_TRUE(clip.ok()) << clip.error().message;
+        EXPECT_EQ((*clip)->Channels(), c.channels == 1 ? 1 : 2);
+        EXPECT_EQ((*clip)->Frequency(), c.rate);
+    }
 }

@@ -51,6 +51,14 @@ TEST_F(MySongsMenuTest, TheSongsFollowTheirHeadingAfterTheCatalogueOpenAndRemova
 
     store().SetInt("KEY_LEVEL_STAR100001", 2);
     store().SetInt("KEY_STAR", 2);
+    // One press only asks, and the question lapses after 3 s; a second press in time removes.
+    mine.ButtonRemove_Click();
+    EXPECT_TRUE(mine.REMOVEASK->activeSelf());
+    RunSeconds(3.1);
+    EXPECT_FALSE(mine.REMOVEASK->activeSelf());
+    mine.ButtonRemove_Click();
+    EXPECT_EQ(menu().entries().size(), 14u);
+    EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(100001)));
     mine.ButtonRemove_Click();
     Headless::Frame();
     EXPECT_EQ(menu().entries().size(), 13u);

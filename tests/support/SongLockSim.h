@@ -23,6 +23,8 @@ struct CardSettings {
     double fps = 60;
     double frameJitter = 0.0005;  // the loop's own wake-up jitter
     unsigned seed = 1;
+    bool locked = true;           // false: game time is the frame clock, as without the lock
+    double offset = 0;            // the player's latency offset, added to what the clock assumes
 };
 
 struct FrameRecord {
@@ -42,7 +44,7 @@ public:
 
     explicit SongLockSim(CardSettings s, TimeLock::Settings lockSettings = {})
         : settings(s), songClock(kRate), lock(lockSettings), random(s.seed) {
-        songClock.SetLatency(s.latency);
+        songClock.SetLatency(s.latency + s.offset);
         trueRate = kRate * (1.0 + s.ppm * 1e-6);
         now = 100.0;
         cardStart = now;
@@ -125,7 +127,8 @@ private:
         lastFrame = now;
         const bool following = run && songPlaying;
         songClock.Observe(following, paused, MixedPos(), mixedFrames);
-        const double step = lock.Step(real, game, songClock.Read(now));
+        const double locked = lock.Step(real, game, songClock.Read(now));
+        const double step = settings.locked ? locked : real;
         game += step;
         FrameRecord r{now, step, real, game, following, false, 0, now - startedAt};
         if (following && segmentFrame >= 0) {

@@ -33,10 +33,12 @@ struct OnsetDetector::Aubio {
 OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_unique<Aubio>()), minGap(minGap) {
     if (frequency < 4000) return;
     const auto rate = static_cast<uint_t>(frequency);
-    aubio->onset = new_aubio_onset(const_cast<char_t*>("default"), kOnsetWindow, kOnsetHop, rate);
-    aubio->tempo = new_aubio_tempo(const_cast<char_t*>("default"), kTempoWindow, kTempoHop, rate);
-    aubio->onsetIn = new_fvec(kOnsetHop);
-    aubio->tempoIn = new_fvec(kTempoHop);
+    // Lower rates take shorter windows, so that the steps stay as short in time.
+    const uint_t scale = frequency >= 32000 ? 1 : frequency >= 16000 ? 2 : 4;
+    aubio->onset = new_aubio_onset(const_cast<char_t*>("default"), kOnsetWindow / scale, kOnsetHop / scale, rate);
+    aubio->tempo = new_aubio_tempo(const_cast<char_t*>("default"), kTempoWindow / scale, kTempoHop / scale, rate);
+    aubio->onsetIn = new_fvec(kOnsetHop / scale);
+    aubio->tempoIn = new_fvec(kTempoHop / scale);
     aubio->out = new_fvec(1);
     aubio->beat = new_fvec(1);
     if (aubio->onset) aubio_onset_set_minioi_s(aubio->onset, static_cast<smpl_t>(minGap));
