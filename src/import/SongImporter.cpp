@@ -49,11 +49,14 @@ bool SongImporter::StartImport(const std::string& path, const std::string& diffi
 
 void SongImporter::Update() {
     if (!worker) return;
+    // Read before the share: once the worker is done, the share read after it is its last, so the
+    // player always sees the analysis reach its end before the song is added.
+    const bool finished = work->done.load();
     if (int percent = work->percent.load(); percent != shownPercent) {
         shownPercent = percent;
         if (onProgress) onProgress(percent / 100.0);
     }
-    if (work->done) Finish();
+    if (finished) Finish();
 }
 
 void SongImporter::Finish() {

@@ -3,6 +3,8 @@
 // the window, a path typed into the add-a-song field, and removal with the entry's button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -91,7 +93,15 @@ TEST_F(MySongsJourneyTest, ADroppedTextIsRefusedATypedPathIsAddedAndTheRemoveBut
         refused |= s["text"].get<std::string>().find("Not added: the file cannot be read as a song") == 0;
     EXPECT_TRUE(refused) << run.output;
     EXPECT_FALSE(run.First({{"ev", "status"}, {"text", "Analysing the song: 0%"}}).is_null());
-    EXPECT_FALSE(run.First({{"ev", "status"}, {"text", "Analysing the song: 90%"}}).is_null());
+    // Which steps the player sees depends on how the analysis and the frames fall on a busy
+    // machine; they only ever rise, and end at 100 %.
+    std::vector<int> percents;
+    for (const auto& s : run.Events("status")) {
+        const std::string t = s["text"].get<std::string>();
+        if (t.rfind("Analysing the song: ", 0) == 0) percents.push_back(std::stoi(t.substr(20)));
+    }
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.empty() ? 0 : percents.back(), 100);
     EXPECT_FALSE(std::filesystem::exists(data() + "/mysongs/song_100001.ogg"));
     std::ifstream index(data() + "/mysongs/index.json");
     EXPECT_EQ(nlohmann::json::parse(index)["songs"].size(), 0u);
