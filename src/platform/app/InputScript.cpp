@@ -1,5 +1,7 @@
 #include "platform/app/InputScript.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <sstream>
 #include <utility>
@@ -120,9 +122,12 @@ std::string PathOf(const GameObject* object) {
     return path;
 }
 
-// The object path ends with `suffix` on a boundary between names.
+// The object path ends with `suffix` on a boundary between names. Case is not compared: a script
+// may name a button by its field (`BUTTONPLAY`) or by its handler (`ButtonPlay`).
 bool EndsWithPath(const std::string& path, const std::string& suffix) {
-    if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    if (path.size() < suffix.size() ||
+        strncasecmp(path.c_str() + path.size() - suffix.size(), suffix.c_str(), suffix.size()) != 0)
+        return false;
     return path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
 }
 
