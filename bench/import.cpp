@@ -1,5 +1,6 @@
 // Importing a 4-minute song, as `zuvstepper import` does it, from each format libsndfile writes
-// here: CPU time (the import runs on one core), wall time and peak memory of the command.
+// here: CPU time (the import runs on one core), wall time and peak memory of the command; first the
+// CPU time of its two big parts on their own (the encoder is the floor for every format but Ogg).
 //   bench_import [scratch-dir]
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +17,10 @@
 
 #include "Mastering.h"
 #include "Song.h"
+#include "authoring/LevelGen.h"
+#include "import/SongImport.h"
+#include "platform/audio/OggWriter.h"
+#include "platform/audio/OnsetDetector.h"
 #include "platform/audio/SoundFile.h"
 
 extern char** environ;
@@ -76,6 +82,37 @@ struct Format {
 const Format kFormats[] = {{zuv::SoundFile::Format::Wav, "wav"}, {zuv::SoundFile::Format::Flac, "flac"},
                            {zuv::SoundFile::Format::Mp3, "mp3"}, {zuv::SoundFile::Format::Ogg, "ogg"}};
 
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The two big parts of an import on their own, from samples in memory: the Vorbis encoding a song
+// that is not Ogg already gets, and the onset and tempo analysis every song gets.
+void PrintParts(const std::vector<float>& stereo) {
+    constexpr size_t kBlock = 4096;
+    const size_t frames = stereo.size() / 2;
+    double t0 = ThreadCpu();
+    auto writer = zuv::OggWriter::Start(2, songsynth::kRate, SongImport::kQuality, "Four Minutes");
+    if (!writer) return;
+    for (size_t at = 0; at < frames; at += kBlock) (*writer)->Write(&stereo[2 * at], std::min(kBlock, frames - at));
+    const size_t bytes = (*writer)->Finish().size();
+    const double encoding = ThreadCpu() - t0;
+    t0 = ThreadCpu();
+    zuv::OnsetDetector detector(songsynth::kRate, levelgen::kMinGap);
+    std::vector<float> mono(kBlock);
+    for (size_t at = 0; at < frames; at += kBlock) {
+        const size_t n = std::min(kBlock, frames - at);
+        for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (stereo[2 * (at + i)] + stereo[2 * (at + i) + 1]);
+        detector.Feed(mono.data(), n);
+    }
+    const size_t onsets = detector.Finish().size();
+    const double analysis = ThreadCpu() - t0;
+    std::printf("parts: Vorbis encoding alone %.2f s CPU (%.1f MB), onsets and tempo alone %.2f s CPU (%zu onsets, %zu beats)\n",
+                encoding, static_cast<double>(bytes) / 1e6, analysis, onsets, detector.Beats().size());
+}
+
 // Made in a child process: the song's samples must not count towards the imports' peak memory (a
 // spawned process starts out from its parent's).
 int MakeSongs(const std::string& scratch) {
@@ -90,6 +127,7 @@ int MakeSongs(const std::string& scratch) {
             !written)
             std::printf("%s: %s\n", f.extension, written.error().message.c_str());
     }
+    PrintParts(song.stereo);
     std::fflush(stdout);
     return 0;
 }

@@ -23,7 +23,6 @@ using namespace zuv;
 namespace {
 
 constexpr size_t kBlock = 4096;      // frames decoded at a time
-constexpr float kQuality = 0.4f;     // about 128 kbit/s for stereo
 constexpr size_t kTitleMax = 60;     // bytes of a title shown in the list
 constexpr double kShortfall = 0.5;   // seconds a file may hold less than its header says
 constexpr double kOnBeat = 0.06;     // an onset this close to a tracked beat is on the beat
@@ -60,6 +59,40 @@ std::vector<uint8_t> AsTheGamePlaysIt(const SoundFile& file, const std::string& 
     Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(copy), "song", true);
     if (!clip || (*clip)->Channels() != file.Channels() || (*clip)->Frequency() != file.Frequency()) return {};
     return std::move(*bytes);
+}
+
+// Decoded frames as the game keeps them (mono stays mono, more than two channels fold into two:
+// even ones to the left, odd ones to the right, clipped to full scale) and as the analysis reads
+// them (mono); the peak of what is kept.
+float Fold(const float* in, size_t frames, int channels, float* out, float* mono) {
+    float peak = 0;
+    if (channels == 2) {  // nearly every song: nothing to add up
+        for (size_t i = 0; i < frames; ++i) {
+            const float left = std::clamp(in[2 * i], -1.0f, 1.0f), right = std::clamp(in[2 * i + 1], -1.0f, 1.0f);
+            peak = std::max(peak, std::max(std::fabs(left), std::fabs(right)));
+            out[2 * i] = left;
+            out[2 * i + 1] = right;
+            mono[i] = 0.5f * (left + right);
+        }
+        return peak;
+    }
+    const int lefts = (channels + 1) / 2, rights = channels / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        const float* frame = &in[i * static_cast<size_t>(channels)];
+        float left = 0, right = 0;
+        for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += frame[c];
+        left = std::clamp(left / static_cast<float>(lefts), -1.0f, 1.0f);
+        right = rights > 0 ? std::clamp(right / static_cast<float>(rights), -1.0f, 1.0f) : left;
+        peak = std::max({peak, std::fabs(left), std::fabs(right)});
+        mono[i] = 0.5f * (left + right);
+        if (channels == 1) {
+            out[i] = left;
+        } else {
+            out[2 * i] = left;
+            out[2 * i + 1] = right;
+        }
+    }
+    return peak;
 }
 
 // The encoder on a thread of its own, fed blocks through a short queue: decoding and analysis go
@@ -136,7 +169,7 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
     pass.ogg = AsTheGamePlaysIt(file, path);
     std::unique_ptr<BackgroundEncoder> writer;
     if (pass.ogg.empty()) {
-        Result<std::unique_ptr<OggWriter>> started = OggWriter::Start(outChannels, file.Frequency(), kQuality, title);
+        Result<std::unique_ptr<OggWriter>> started = OggWriter::Start(outChannels, file.Frequency(), SongImport::kQuality, title);
         if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
         writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
     }
@@ -154,23 +187,7 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         Result<size_t> got = file.Read(in.data(), kBlock);
         if (!got) return Error{"the song is damaged or cut short (" + got.error().message + ")"};
         if (*got == 0) break;
-        for (size_t i = 0; i < *got; ++i) {
-            const float* frame = &in[i * static_cast<size_t>(channels)];
-            // More than two channels fold into two: even ones to the left, odd ones to the right.
-            float left = 0, right = 0;
-            for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += frame[c];
-            const int lefts = (channels + 1) / 2, rights = channels / 2;
-            left = std::clamp(left / static_cast<float>(lefts), -1.0f, 1.0f);
-            right = rights > 0 ? std::clamp(right / static_cast<float>(rights), -1.0f, 1.0f) : left;
-            pass.peak = std::max({pass.peak, std::fabs(left), std::fabs(right)});
-            mono[i] = 0.5f * (left + right);
-            if (outChannels == 1) {
-                out[i] = left;
-            } else {
-                out[2 * i] = left;
-                out[2 * i + 1] = right;
-            }
-        }
+        pass.peak = std::max(pass.peak, Fold(in.data(), *got, channels, out.data(), mono.data()));
         detector.Feed(mono.data(), *got);
         if (writer) writer->Write(out.data(), *got);
         pass.frames += static_cast<int64_t>(*got);

@@ -29,6 +29,8 @@ public:
     static constexpr double kMaxSeconds = 15 * 60;
     // Below this peak (-60 dB) a song counts as silent.
     static constexpr float kSilence = 0.001f;
+    // The Vorbis quality a song is kept at: about 128 kbit/s for stereo.
+    static constexpr float kQuality = 0.4f;
 
     static bool IsDifficulty(const std::string& difficulty);
 

@@ -1,6 +1,10 @@
 #include "scene/RunManagers.h"
 
+#include <array>
 #include <filesystem>
+#include <future>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,23 +37,66 @@ std::shared_ptr<AudioClip> LoadClip(const std::string& relativePath, const std::
     return *clip;
 }
 
+// The effects, in the order of the fields they fill.
+constexpr std::pair<const char*, std::shared_ptr<AudioClip> SFX::*> kEffects[] = {
+    {"click", &SFX::clipClick},           {"mainclick", &SFX::clipMainClick},
+    {"play", &SFX::clipPlay},             {"endgame", &SFX::clipEndGame},
+    {"die", &SFX::clipDie},               {"starline", &SFX::clipStarLine},
+    {"countcont", &SFX::clipCountCont},   {"starend", &SFX::clipStarEnd},
+    {"upscore", &SFX::clipUpScore},       {"rewardwin", &SFX::clipRewardWin},
+    {"rewarddiamond", &SFX::clipRewardDiamond}, {"notdiamond", &SFX::clipNotDiamond},
+    {"diamondbuy", &SFX::clipDiamondBuy}, {"clickball", &SFX::clipClickBall},
+    {"unlockball", &SFX::clipUnlockBall},
+};
+constexpr size_t kEffectCount = std::size(kEffects);
+
+// One effect read and decoded: its clip, or why it has none (said on the main thread).
+struct DecodedEffect {
+    std::shared_ptr<AudioClip> clip;
+    std::string error;
+};
+using DecodedEffects = std::array<DecodedEffect, kEffectCount>;
+
+// The files are found here, on the main thread; `files[i]` empty: no such effect (silent).
+DecodedEffects Decode(const std::array<std::string, kEffectCount>& files) {
+    DecodedEffects out;
+    for (size_t i = 0; i < kEffectCount; ++i) {
+        if (files[i].empty()) continue;
+        Result<std::vector<uint8_t>> bytes = Files::ReadBytes(files[i]);
+        if (!bytes) {
+            out[i].error = bytes.error().message;
+            continue;
+        }
+        auto clip = AudioClip::FromOgg(std::move(*bytes), kEffects[i].first, false);
+        if (clip)
+            out[i].clip = *clip;
+        else
+            out[i].error = clip.error().message;
+    }
+    return out;
+}
+
+std::array<std::string, kEffectCount> EffectFiles() {
+    std::array<std::string, kEffectCount> files;
+    for (size_t i = 0; i < kEffectCount; ++i) files[i] = Resources::FindPath(std::string("sfx/") + kEffects[i].first + ".ogg");
+    return files;
+}
+
+std::future<DecodedEffects> preloaded;
+
 }  // namespace
 
+void PreloadEffects() {
+    if (preloaded.valid()) return;
+    preloaded = std::async(std::launch::async, Decode, EffectFiles());
+}
+
 void LoadEffects(SFX& sfx) {
-    const std::pair<const char*, std::shared_ptr<AudioClip> SFX::*> files[] = {
-        {"click", &SFX::clipClick},           {"mainclick", &SFX::clipMainClick},
-        {"play", &SFX::clipPlay},             {"endgame", &SFX::clipEndGame},
-        {"die", &SFX::clipDie},               {"starline", &SFX::clipStarLine},
-        {"countcont", &SFX::clipCountCont},   {"starend", &SFX::clipStarEnd},
-        {"upscore", &SFX::clipUpScore},       {"rewardwin", &SFX::clipRewardWin},
-        {"rewarddiamond", &SFX::clipRewardDiamond}, {"notdiamond", &SFX::clipNotDiamond},
-        {"diamondbuy", &SFX::clipDiamondBuy}, {"clickball", &SFX::clipClickBall},
-        {"unlockball", &SFX::clipUnlockBall},
-    };
-    for (const auto& [name, field] : files) {
-        // A missing effect plays silence; the run goes on.
-        if (Resources::FindPath(std::string("sfx/") + name + ".ogg").empty()) continue;
-        sfx.*field = LoadClip(std::string("sfx/") + name + ".ogg", name, false);
+    DecodedEffects decoded = preloaded.valid() ? preloaded.get() : Decode(EffectFiles());
+    for (size_t i = 0; i < kEffectCount; ++i) {
+        // A missing or broken effect plays silence; the run goes on.
+        if (!decoded[i].error.empty()) Log::Line(decoded[i].error);
+        sfx.*kEffects[i].second = std::move(decoded[i].clip);
     }
 }
 

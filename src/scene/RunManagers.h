@@ -16,7 +16,12 @@ namespace scene {
 zuv::GameObject* BuildRunManagers(bool headlessAudio);
 
 // The effects' clips from the build's content ("sfx/<name>.ogg"); a missing one stays silent.
+// Takes what PreloadEffects decoded (waiting for it if need be), else decodes them now.
 void LoadEffects(SFX& sfx);
+
+// Starts decoding the effects on a worker thread, for the next LoadEffects: the splash calls it,
+// so that the frame the main scene is built in does not decode them.
+void PreloadEffects();
 
 // The packaged or generated song of a level ("songs/song_N.ogg"), streamed; empty with a log line
 // when it cannot be read.

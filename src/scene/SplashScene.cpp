@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scene/GameScene.h"
+#include "scene/RunManagers.h"
 #include "startup/OPENGAME.h"
 
 using namespace zuv;
@@ -31,6 +32,8 @@ void RegisterGameScenes() {
 }
 
 void BuildSplashScene() {
+    // Decoded while the splash shows, not in the frame that builds the main scene.
+    PreloadEffects();
     Engine::Get().BeginBuild();
     GameObject* root = GameObject::Create("Splash");
     root->AddComponent<Canvas>();

@@ -2,6 +2,7 @@
 
 #include "import/MySongs.h"
 #include "menu/MENUGAME.h"
+#include "platform/core/Time.h"
 #include "progress/DATA.h"
 
 using namespace zuv;
@@ -25,7 +26,15 @@ void LoadDataGame::Activate(ObjectRef<GameObject>& object) {
     if (object) object->SetActive(true);
 }
 
+// The stages keep to one timetable: each wait counts from the sequence's start, not from the frame
+// the previous stage happened to run in, so a long frame (a screen being woken) or a frame that
+// ends a wait late does not push every later stage, and the menu, back.
 Routine LoadDataGame::LoadData() {
+    double due = Time::time();
+    auto after = [&due](float seconds) {
+        due += seconds;
+        return WaitSeconds{static_cast<float>(due - Time::time())};
+    };
     // The store's creation step applies the first-run defaults inside this activation, so the
     // catalogue and the menu below read a store that is ready.
     Activate(GAMEMANAGER_OBJ);
@@ -33,18 +42,18 @@ Routine LoadDataGame::LoadData() {
     DATA::getJsonDataLevel();
     MySongs::Load();
     Activate(ADS_OBJ);
-    co_await WaitSeconds{kAfterStore};
+    co_await after(kAfterStore);
 
     Activate(MENUGAME_OBJ);
     if (DATA::instance) DATA::instance->GetDiamondMenu();
-    co_await WaitSeconds{kAfterMenu};
-    co_await WaitSeconds{kAfterMenuSettle};
+    co_await after(kAfterMenu);
+    co_await after(kAfterMenuSettle);
 
     Activate(SFX_OBJ);
-    co_await WaitSeconds{kAfterEffects};
+    co_await after(kAfterEffects);
 
     Activate(MUSIC_OBJ);
-    co_await WaitSeconds{kAfterMusic};
+    co_await after(kAfterMusic);
 
     // The level list, the menu music of the last selected level, and the overlay fading out.
     if (MENUGAME::instance) MENUGAME::instance->LoadDataLevel();

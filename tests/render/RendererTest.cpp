@@ -204,6 +204,14 @@ TEST_F(RendererTest, ArtIsRasterisedOnceAtTheSizeItIsDrawn) {
     EXPECT_EQ(art.rasterisations(), first + 1);
 }
 
+// The windowed game makes its pictures on worker threads; a screenshot waits for them.
+TEST_F(RendererTest, AScreenshotShowsPicturesStillBeingMadeAhead) {
+    renderer->art().rasteriseAhead = true;
+    Sprite("white", {0, 500, 0}, {300, 200}, 0x00FF00);
+    EXPECT_EQ(At(Shot(), {0, 500, 0}), 0x00FF00u);
+    EXPECT_FALSE(renderer->art().Pending());
+}
+
 TEST_F(RendererTest, InterfaceDrawsInHierarchyOrderOverTheWorld) {
     Sprite("white", {0, 300, 0}, {2000, 2000}, 0x0000FF);
     GameObject* canvas = GameObject::Create("Canvas");

@@ -121,6 +121,22 @@ TEST_F(LoadDataGameTest, StagesWakeTheManagersInOrderWithTheirWaits) {
     EXPECT_TRUE(music.music);
 }
 
+// A long frame (the menu's first picture-making, a busy machine) that ends a wait late makes
+// that stage late, and only that one: the later stages keep to the timetable.
+TEST_F(LoadDataGameTest, ALongFrameDelaysOneStageAndNotTheOnesAfterIt) {
+    double start = EnterGameplay();
+    ASSERT_TRUE(RunUntil([] { return sightings.count("MENUGAME") > 0; }, 1));
+    const double menuWoke = sightings["MENUGAME"].t;
+    ASSERT_TRUE(RunUntil([&] { return Time::time() >= menuWoke + 1.1; }, 2));
+    Engine::Get().Frame(0.25);  // over the end of the 1.2 s wait
+    ASSERT_TRUE(RunUntil([] { return sightings.count("MUSIC") > 0; }, 2));
+    const double frame = 1 / 60.0;
+    EXPECT_GT(sightings["SFX"].t - menuWoke, 1.2 + 0.1);
+    // Due 1.4 s after the menu woke, as if no frame had been long.
+    EXPECT_NEAR(sightings["MUSIC"].t - menuWoke, 1.4, frame + 1e-6);
+    EXPECT_NEAR(sightings["MUSIC"].t - start, frame + 0.1 + 1.4, frame + 1e-6);
+}
+
 TEST_F(LoadDataGameTest, AFreshInstallShowsNoStarsAndNoDiamonds) {
     EnterGameplay();
     ASSERT_TRUE(RunUntil([] { return sightings.count("SFX") > 0; }, 3));

@@ -136,6 +136,7 @@ int App::RunWindow(const AppOptions& options) {
         if (onPauseChanged) onPauseChanged(paused);
     };
     Renderer renderer(window.renderer());
+    renderer.art().rasteriseAhead = true;  // no frame waits for a picture to be made
     SongFollower follower;
     FrameStats stats;
     if (!options.frameStats.empty() && !stats.Open(options.frameStats, window.rendererName())) {

@@ -1,95 +1,224 @@
 #include "platform/audio/OnsetDetector.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The peak picker and the beat tracker are aubio's building blocks below its onset and tempo
+// objects; they are not in its stable header.
+#define AUBIO_UNSTABLE 1
 #include <aubio/aubio.h>
 
 namespace zuv {
 namespace {
 
-// Analysis windows and steps in samples: about 23 ms and 5.8 ms for the onsets at 44.1 kHz; the
-// tempo's steps are twice as long (a beat spans many of them), which halves its cost.
-constexpr uint_t kOnsetWindow = 1024, kOnsetHop = 256;
-constexpr uint_t kTempoWindow = 1024, kTempoHop = 512;
+// Analysis windows and steps in samples: about 23 ms and 5.8 ms at 44.1 kHz. The tempo reads every
+// second step (a beat spans many of them).
+constexpr uint_t kWindow = 1024, kHop = 256;
+// aubio's tuning of its default onset function (high-frequency content of log magnitudes) and of
+// its tempo tracker (spectral flux).
+constexpr smpl_t kOnsetThreshold = 0.058f, kOnsetCompression = 1.0f, kOnsetSilence = -70.0f;
+constexpr smpl_t kTempoThreshold = 0.3f, kTempoSilence = -90.0f;
+constexpr double kOnsetDelayHops = 4.3;  // how late the peak picker confirms an onset
+constexpr double kTempoSeconds = 5.8;    // the span the beat tracker looks at
+
+uint_t Round(smpl_t x) { return static_cast<uint_t>(std::floor(static_cast<double>(x) + 0.5)); }
+
+// A view of `length` samples for aubio's functions that read a vector.
+fvec_t View(float* data, uint_t length) { return fvec_t{length, data}; }
 
 }  // namespace
 
+// One spectrum per step serves both analyses: the onsets read each, the tempo every second one (the
+// same window a tempo tracker stepping twice as far would see). Only magnitudes are computed.
 struct OnsetDetector::Aubio {
-    aubio_onset_t* onset = nullptr;
-    aubio_tempo_t* tempo = nullptr;
-    fvec_t* onsetIn = nullptr;
-    fvec_t* tempoIn = nullptr;
-    fvec_t* out = nullptr;
-    fvec_t* beat = nullptr;
-    uint_t onsetFilled = 0, tempoFilled = 0;  // samples waiting for a full step
+    uint_t window = 0, hop = 0, rate = 0;
+    std::vector<float> recent;  // the last `window` samples; the newest step fills its end
+    uint_t filled = 0;          // samples of the newest step so far
+    uint_t steps = 0;           // steps analysed
+    aubio_fft_t* fft = nullptr;
+    fvec_t* weights = nullptr;
+    fvec_t* frame = nullptr;
+    fvec_t* complex = nullptr;
+    cvec_t* grain = nullptr;
+    fvec_t* value = nullptr;
+    fvec_t* peak = nullptr;
+
+    // Onsets, as aubio's onset object finds them.
+    aubio_specdesc_t* hfc = nullptr;
+    aubio_peakpicker_t* onsetPicker = nullptr;
+    uint_t minGap = 0, delay = 0, onsetFrames = 0, lastOnset = 0;
+    smpl_t descriptor = 0;
+
+    // Beats, as aubio's tempo object finds them.
+    aubio_specdesc_t* flux = nullptr;
+    aubio_peakpicker_t* tempoPicker = nullptr;
+    aubio_beattracking_t* tracker = nullptr;
+    fvec_t* flow = nullptr;   // thresholded flux of the tracker's span
+    fvec_t* tactus = nullptr; // the tracker's predicted beats in the coming steps
+    uint_t span = 0, stride = 0, tempoFrames = 0, lastBeat = 0;
+    int blockpos = 0;
+
+    bool ok() const {
+        return fft && weights && frame && complex && grain && value && peak && hfc && onsetPicker && flux &&
+               tempoPicker && tracker && flow && tactus;
+    }
     ~Aubio() {
-        if (onset) del_aubio_onset(onset);
-        if (tempo) del_aubio_tempo(tempo);
-        if (onsetIn) del_fvec(onsetIn);
-        if (tempoIn) del_fvec(tempoIn);
-        if (out) del_fvec(out);
-        if (beat) del_fvec(beat);
+        if (fft) del_aubio_fft(fft);
+        for (fvec_t* v : {weights, frame, complex, value, peak, flow, tactus})
+            if (v) del_fvec(v);
+        if (grain) del_cvec(grain);
+        if (hfc) del_aubio_specdesc(hfc);
+        if (flux) del_aubio_specdesc(flux);
+        if (onsetPicker) del_aubio_peakpicker(onsetPicker);
+        if (tempoPicker) del_aubio_peakpicker(tempoPicker);
+        if (tracker) del_aubio_beattracking(tracker);
     }
 };
 
 OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_unique<Aubio>()), minGap(minGap) {
     if (frequency < 4000) return;
-    const auto rate = static_cast<uint_t>(frequency);
+    Aubio& a = *aubio;
     // Lower rates take shorter windows, so that the steps stay as short in time.
     const uint_t scale = frequency >= 32000 ? 1 : frequency >= 16000 ? 2 : 4;
-    aubio->onset = new_aubio_onset(const_cast<char_t*>("default"), kOnsetWindow / scale, kOnsetHop / scale, rate);
-    aubio->tempo = new_aubio_tempo(const_cast<char_t*>("default"), kTempoWindow / scale, kTempoHop / scale, rate);
-    aubio->onsetIn = new_fvec(kOnsetHop / scale);
-    aubio->tempoIn = new_fvec(kTempoHop / scale);
-    aubio->out = new_fvec(1);
-    aubio->beat = new_fvec(1);
-    if (aubio->onset) aubio_onset_set_minioi_s(aubio->onset, static_cast<smpl_t>(minGap));
+    a.rate = static_cast<uint_t>(frequency);
+    a.window = kWindow / scale;
+    a.hop = kHop / scale;
+    a.recent.assign(a.window, 0.0f);
+    a.fft = new_aubio_fft(a.window);
+    a.weights = new_aubio_window(const_cast<char_t*>("hanningz"), a.window);
+    a.frame = new_fvec(a.window);
+    a.complex = new_fvec(a.window);
+    a.grain = new_cvec(a.window);
+    a.value = new_fvec(1);
+    a.peak = new_fvec(1);
+
+    a.hfc = new_aubio_specdesc("hfc", a.window);
+    a.onsetPicker = new_aubio_peakpicker();
+    if (a.onsetPicker) aubio_peakpicker_set_threshold(a.onsetPicker, kOnsetThreshold);
+    a.minGap = Round(static_cast<smpl_t>(minGap) * static_cast<smpl_t>(a.rate));
+    a.delay = static_cast<uint_t>(kOnsetDelayHops * a.hop);
+
+    const uint_t tempoHop = 2 * a.hop;
+    a.span = std::max<uint_t>(4, aubio_next_power_of_two(static_cast<uint_t>(kTempoSeconds * a.rate / tempoHop)));
+    a.stride = a.span / 4;
+    a.flux = new_aubio_specdesc("specflux", a.window);
+    a.tempoPicker = new_aubio_peakpicker();
+    if (a.tempoPicker) aubio_peakpicker_set_threshold(a.tempoPicker, kTempoThreshold);
+    a.tracker = new_aubio_beattracking(a.span, tempoHop, a.rate);
+    a.flow = new_fvec(a.span);
+    a.tactus = new_fvec(a.stride);
 }
 
 OnsetDetector::~OnsetDetector() = default;
 
-bool OnsetDetector::ok() const {
-    return aubio->onset && aubio->tempo && aubio->onsetIn && aubio->tempoIn && aubio->out && aubio->beat;
-}
+bool OnsetDetector::ok() const { return aubio->ok(); }
 
 void OnsetDetector::Feed(const float* mono, size_t count) {
     if (!ok()) return;
     Aubio& a = *aubio;
-    for (size_t i = 0; i < count; ++i) {
-        a.onsetIn->data[a.onsetFilled++] = mono[i];
-        a.tempoIn->data[a.tempoFilled++] = mono[i];
-        if (a.onsetFilled == a.onsetIn->length) AnalyseOnsets();
-        if (a.tempoFilled == a.tempoIn->length) AnalyseTempo();
+    while (count > 0) {
+        const size_t n = std::min<size_t>(count, a.hop - a.filled);
+        std::memcpy(&a.recent[a.window - a.hop + a.filled], mono, n * sizeof(float));
+        a.filled += static_cast<uint_t>(n);
+        mono += n;
+        count -= n;
+        if (a.filled == a.hop) Step(true);
     }
 }
 
+void OnsetDetector::Step(bool whole) {
+    Aubio& a = *aubio;
+    // The window's magnitudes; the halves are swapped (zero phase at the centre) as aubio does, so
+    // the numbers match its own analysis.
+    for (uint_t i = 0; i < a.window; ++i) a.frame->data[i] = a.recent[i] * a.weights->data[i];
+    std::rotate(a.frame->data, a.frame->data + a.window / 2, a.frame->data + a.window);
+    aubio_fft_do_complex(a.fft, a.frame, a.complex);
+    aubio_fft_get_norm(a.complex, a.grain);
+    // The tempo's step spans two of ours and ends with every second one; a step filled up with
+    // silence at the end is not one.
+    ++a.steps;
+    if (whole && a.steps % 2 == 0) AnalyseTempo();
+    AnalyseOnsets();  // last: it compresses the magnitudes
+    a.filled = 0;
+    std::memmove(a.recent.data(), a.recent.data() + a.hop, (a.window - a.hop) * sizeof(float));
+}
+
 void OnsetDetector::AnalyseOnsets() {
-    aubio->onsetFilled = 0;
-    aubio_onset_do(aubio->onset, aubio->onsetIn, aubio->out);
-    if (aubio->out->data[0] != 0) {
-        double t = aubio_onset_get_last_s(aubio->onset);
-        if (onsets.empty() || t - onsets.back() >= minGap) {
-            onsets.push_back(t);
-            strengths.push_back(static_cast<float>(aubio_onset_get_descriptor(aubio->onset)));
+    Aubio& a = *aubio;
+    cvec_logmag(a.grain, kOnsetCompression);
+    aubio_specdesc_do(a.hfc, a.grain, a.value);
+    a.descriptor = a.value->data[0];
+    aubio_peakpicker_do(a.onsetPicker, a.value, a.peak);
+    fvec_t step = View(&a.recent[a.window - a.hop], a.hop);
+    smpl_t found = a.peak->data[0];
+    // The peak is confirmed a few steps late; a new onset must be clear of the last one by the
+    // gap, and the song's first sound counts from its start.
+    if (found > 0) {
+        if (aubio_silence_detection(&step, kOnsetSilence) == 1) {
+            found = 0;
+        } else {
+            const uint_t at = a.onsetFrames + Round(found * static_cast<smpl_t>(a.hop));
+            if (a.lastOnset + a.minGap < at && !(a.lastOnset > 0 && a.delay > at))
+                a.lastOnset = std::max(a.delay, at);
+            else
+                found = 0;
         }
+    } else if (a.onsetFrames <= a.delay && aubio_silence_detection(&step, kOnsetSilence) == 0) {
+        if (a.onsetFrames == 0 || a.lastOnset + a.minGap < a.onsetFrames) {
+            found = 1;
+            a.lastOnset = a.onsetFrames + a.delay;
+        }
+    }
+    a.onsetFrames += a.hop;
+    if (found == 0) return;
+    double t = static_cast<smpl_t>(a.lastOnset - a.delay) / static_cast<smpl_t>(a.rate);
+    if (onsets.empty() || t - onsets.back() >= minGap) {
+        onsets.push_back(t);
+        strengths.push_back(static_cast<float>(a.descriptor));
     }
 }
 
 void OnsetDetector::AnalyseTempo() {
-    aubio->tempoFilled = 0;
-    aubio_tempo_do(aubio->tempo, aubio->tempoIn, aubio->beat);
-    if (aubio->beat->data[0] != 0) beats.push_back(aubio_tempo_get_last_s(aubio->tempo));
+    Aubio& a = *aubio;
+    const uint_t tempoHop = 2 * a.hop;
+    aubio_specdesc_do(a.flux, a.grain, a.value);
+    if (a.blockpos == static_cast<int>(a.stride) - 1) {
+        aubio_beattracking_do(a.tracker, a.flow, a.tactus);
+        std::memmove(a.flow->data, a.flow->data + a.stride, (a.span - a.stride) * sizeof(smpl_t));
+        std::fill(a.flow->data + a.span - a.stride, a.flow->data + a.span, 0.0f);
+        a.blockpos = -1;
+    }
+    ++a.blockpos;
+    aubio_peakpicker_do(a.tempoPicker, a.value, a.peak);
+    a.flow->data[a.span - a.stride + static_cast<uint_t>(a.blockpos)] =
+        aubio_peakpicker_get_thresholded_input(a.tempoPicker)->data[0];
+    fvec_t step = View(&a.recent[a.window - tempoHop], tempoHop);
+    // A beat the tracker predicted for this step, where within it; a silent step has none.
+    smpl_t within = 0;
+    for (uint_t i = 1; static_cast<smpl_t>(i) < a.tactus->data[0]; ++i) {
+        const smpl_t predicted = a.tactus->data[i];
+        if (static_cast<smpl_t>(a.blockpos) != std::floor(predicted)) continue;
+        within = predicted - std::floor(predicted);
+        if (aubio_silence_detection(&step, kTempoSilence) == 1) within = 0;
+        a.lastBeat = a.tempoFrames + Round(within * static_cast<smpl_t>(tempoHop));
+    }
+    if (within != 0) beats.push_back(static_cast<smpl_t>(a.lastBeat) / static_cast<smpl_t>(a.rate));
+    a.tempoFrames += tempoHop;
 }
 
 std::vector<double> OnsetDetector::Finish() {
     if (!ok()) return {};
     // The last step, filled up with silence.
-    for (uint_t i = aubio->onsetFilled; i < aubio->onsetIn->length; ++i) aubio->onsetIn->data[i] = 0;
-    AnalyseOnsets();
+    Aubio& a = *aubio;
+    std::fill(a.recent.begin() + a.window - a.hop + a.filled, a.recent.end(), 0.0f);
+    Step(false);
     return std::move(onsets);
 }
 
 double OnsetDetector::Bpm() const {
-    if (!ok() || aubio_tempo_get_confidence(aubio->tempo) <= 0) return 0;
-    return aubio_tempo_get_bpm(aubio->tempo);
+    if (!ok() || aubio_beattracking_get_confidence(aubio->tracker) <= 0) return 0;
+    return aubio_beattracking_get_bpm(aubio->tracker);
 }
 
 }  // namespace zuv

@@ -41,6 +41,9 @@ private:
     std::vector<double> onsets;
     std::vector<float> strengths;
     std::vector<double> beats;
+    // One step of samples is in: its spectrum feeds the onsets and, every second step, the tempo.
+    // `whole` is false for the last step, filled up with silence.
+    void Step(bool whole);
     void AnalyseOnsets();
     void AnalyseTempo();
 };

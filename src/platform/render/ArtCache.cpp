@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/io/Resources.h"
 #include "platform/core/Log.h"
@@ -15,22 +22,163 @@ namespace zuv {
 
 namespace {
 constexpr float kMinSide = 32.0f;
+constexpr int kWorkerThreads = 2;
+constexpr long long kUploadBytesPerFrame = 16ll << 20;  // finished pictures turned into textures a frame
+
+// The picture at width x height (0 x 0: its own size); null with the reason in `error`.
+SDL_Surface* LoadSvg(const std::string& path, int width, int height, std::string& error) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* surface = width > 0 ? IMG_LoadSizedSVG_RW(file, width, height) : IMG_LoadSVG_RW(file);
+    SDL_RWclose(file);
+    if (!surface) error = IMG_GetError();
+    return surface;
 }
+}  // namespace
+
+// A picture rasterised on a worker, waiting to become a texture.
+struct ArtCache::Made {
+    std::string name;
+    float scale = 0;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+    long long generation = 0;
+};
+
+// A few threads that rasterise what Ask queued; the results wait in `made` for Collect.
+struct ArtCache::Workers {
+    struct Job {
+        std::string name, path;
+        int width = 0, height = 0;
+        float scale = 0;
+        long long generation = 0;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> jobs;
+    std::vector<Made> made;
+    int busy = 0;
+    long long generation = 0;
+    bool stop = false;
+    std::vector<std::thread> threads;
+
+    Workers() {
+        for (int i = 0; i < kWorkerThreads; ++i) threads.emplace_back([this] { Run(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+        for (Made& m : made) SDL_FreeSurface(m.surface);
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (stop) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            ++busy;
+            lock.unlock();
+            Made result{job.name, job.scale, nullptr, {}, job.generation};
+            result.surface = LoadSvg(job.path, job.width, job.height, result.error);
+            lock.lock();
+            --busy;
+            made.push_back(std::move(result));
+            if (jobs.empty() && busy == 0) idle.notify_all();
+        }
+    }
+};
 
 ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {}
 
-ArtCache::~ArtCache() { Clear(); }
+ArtCache::~ArtCache() {
+    workers.reset();
+    Clear();
+    if (blank) SDL_DestroyTexture(blank);
+}
 
 void ArtCache::EndFrame() {
     for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
     retired.clear();
+    // A run starts: its level's pictures were prepared and are in use; the rest may go.
+    if (holdSizes && !wasHolding) Sweep();
+    wasHolding = holdSizes;
+    ++frame;
 }
 
 void ArtCache::Clear() {
-    EndFrame();
+    for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
+    retired.clear();
     for (auto& [name, entry] : entries)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     entries.clear();
+    bytes = 0;
+    if (workers) {
+        // What is still being made belongs to the pictures just forgotten.
+        std::lock_guard<std::mutex> lock(workers->mutex);
+        ++workers->generation;
+        workers->jobs.clear();
+    }
+}
+
+void ArtCache::LevelPrepared() { preparedFrame = frame; }
+
+void ArtCache::Sweep() {
+    std::vector<Entry*> unused;
+    for (auto& [name, entry] : entries)
+        if (entry.texture && entry.lastUse < preparedFrame) unused.push_back(&entry);
+    std::sort(unused.begin(), unused.end(), [](const Entry* a, const Entry* b) { return a->bytes < b->bytes; });
+    long long kept = 0;
+    bool freed = false;
+    for (Entry* entry : unused) {
+        if (kept + entry->bytes <= keepUnusedBytes) {
+            kept += entry->bytes;
+            continue;
+        }
+        SDL_DestroyTexture(entry->texture);  // EndFrame: no queued drawing uses it any more
+        bytes -= entry->bytes;
+        *entry = Entry{nullptr, 0, entry->pendingScale, entry->naturalWidth, entry->naturalHeight, 0, entry->lastUse, false};
+        ++evictCount;
+        freed = true;
+    }
+#if defined(__GLIBC__)
+    // The freed pixels and the rasteriser's buffers go back to the system, not only to the heap.
+    if (freed) malloc_trim(0);
+#endif
+}
+
+SDL_Texture* ArtCache::Blank() {
+    if (!blank) {
+        blank = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        if (blank) {
+            const Uint32 clear = 0;
+            SDL_UpdateTexture(blank, nullptr, &clear, 4);
+            SDL_SetTextureBlendMode(blank, SDL_BLENDMODE_BLEND);
+        }
+    }
+    return blank;
+}
+
+bool ArtCache::Pending() const {
+    if (!workers) return false;
+    std::lock_guard<std::mutex> lock(workers->mutex);
+    return !workers->jobs.empty() || workers->busy > 0 || !workers->made.empty();
+}
+
+void ArtCache::Finish() {
+    if (!workers) return;
+    {
+        std::unique_lock<std::mutex> lock(workers->mutex);
+        workers->idle.wait(lock, [this] { return workers->jobs.empty() && workers->busy == 0; });
+    }
+    Collect(-1);
 }
 
 // The picture's own size from its <svg> tag (width and height in pixels), so that the first
@@ -62,29 +210,15 @@ bool ArtCache::ReadNaturalSize(const std::string& path, Entry& entry) {
     return true;
 }
 
-bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
-    std::string path = Resources::FindPath("art/" + name + ".svg");
-    SDL_RWops* file = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) {
-        Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
-        return false;
-    }
-    int width = std::max(1, static_cast<int>(std::lround(entry.naturalWidth * scale)));
-    int height = std::max(1, static_cast<int>(std::lround(entry.naturalHeight * scale)));
-    // Width and height 0 give the picture's own size (the first load, to learn it).
-    SDL_Surface* surface = entry.naturalWidth > 0 ? IMG_LoadSizedSVG_RW(file, width, height) : IMG_LoadSVG_RW(file);
-    SDL_RWclose(file);
-    if (!surface) {
-        Log::Line("art unreadable: content/art/" + name + ".svg: " + IMG_GetError());
-        return false;
-    }
+// The texture of a picture just rasterised (here or on a worker); frees the surface.
+bool ArtCache::Install(const std::string& name, Entry& entry, SDL_Surface* surface, float scale) {
     ++rasterCount;
-    if (holdSizes) ++lateCount;
     if (entry.naturalWidth == 0) {
         entry.naturalWidth = surface->w;
         entry.naturalHeight = surface->h;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    const long long size = 4ll * surface->w * surface->h;
     SDL_FreeSurface(surface);
     if (!texture) {
         Log::Line("art texture failed: " + name + ": " + SDL_GetError());
@@ -92,13 +226,104 @@ bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     if (entry.texture) retired.push_back(entry.texture);
+    bytes += size - entry.bytes;
     entry.texture = texture;
+    entry.bytes = size;
     entry.scale = scale;
     return true;
 }
 
+bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
+    std::string path = Resources::FindPath("art/" + name + ".svg");
+    if (path.empty()) {
+        Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
+        return false;
+    }
+    int width = std::max(1, static_cast<int>(std::lround(entry.naturalWidth * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(entry.naturalHeight * scale)));
+    // Width and height 0 give the picture's own size (the first load, to learn it).
+    std::string error;
+    SDL_Surface* surface = entry.naturalWidth > 0 ? LoadSvg(path, width, height, error) : LoadSvg(path, 0, 0, error);
+    if (!surface) {
+        Log::Line("art unreadable: content/art/" + name + ".svg: " + error);
+        return false;
+    }
+    if (holdSizes) ++lateCount;
+    return Install(name, entry, surface, scale);
+}
+
+// Queues the picture for a worker at `scale` (its natural size is known).
+void ArtCache::Ask(const std::string& name, Entry& entry, float scale) {
+    std::string path = Resources::FindPath("art/" + name + ".svg");
+    if (path.empty()) return;  // said when first asked for
+    if (!workers) workers = std::make_unique<Workers>();
+    Workers::Job job;
+    job.name = name;
+    job.path = std::move(path);
+    job.width = std::max(1, static_cast<int>(std::lround(entry.naturalWidth * scale)));
+    job.height = std::max(1, static_cast<int>(std::lround(entry.naturalHeight * scale)));
+    job.scale = scale;
+    {
+        std::lock_guard<std::mutex> lock(workers->mutex);
+        job.generation = workers->generation;
+        workers->jobs.push_back(std::move(job));
+    }
+    workers->wake.notify_one();
+    entry.pendingScale = scale;
+    if (holdSizes) ++lateCount;
+}
+
+// Turns what the workers made into textures, up to about byteBudget bytes (-1: all of it).
+void ArtCache::Collect(long long byteBudget) {
+    if (!workers) return;
+    std::vector<Made> ready;
+    {
+        std::lock_guard<std::mutex> lock(workers->mutex);
+        size_t take = 0;
+        long long sum = 0;
+        while (take < workers->made.size() && (byteBudget < 0 || sum < byteBudget)) {
+            const SDL_Surface* surface = workers->made[take].surface;
+            sum += surface ? 4ll * surface->w * surface->h : 0;
+            ++take;
+        }
+        ready.assign(std::make_move_iterator(workers->made.begin()), std::make_move_iterator(workers->made.begin() + take));
+        workers->made.erase(workers->made.begin(), workers->made.begin() + take);
+        if (ready.empty()) return;
+        for (Made& m : ready)
+            if (m.generation != workers->generation) {
+                SDL_FreeSurface(m.surface);  // asked for before a Clear
+                m.surface = nullptr;
+                m.error.clear();
+                m.name.clear();
+            }
+    }
+    for (Made& m : ready) {
+        auto it = m.name.empty() ? entries.end() : entries.find(m.name);
+        if (it == entries.end()) {
+            SDL_FreeSurface(m.surface);
+            continue;
+        }
+        Entry& entry = it->second;
+        if (entry.pendingScale == m.scale) entry.pendingScale = 0;
+        if (!m.surface) {
+            Log::Line("art unreadable: content/art/" + m.name + ".svg: " + m.error);
+            if (!entry.texture) entry.missing = true;
+            continue;
+        }
+        if (m.scale <= entry.scale && entry.texture) {
+            SDL_FreeSurface(m.surface);  // a larger one came first
+            continue;
+        }
+        Install(m.name, entry, m.surface, m.scale);
+    }
+}
+
 SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixelHeight) {
     if (name.empty()) return nullptr;
+    if (rasteriseAhead && collectedFrame != frame) {
+        collectedFrame = frame;
+        Collect(kUploadBytesPerFrame);
+    }
     auto it = entries.find(name);
     if (it == entries.end()) {
         it = entries.emplace(name, Entry{}).first;
@@ -112,6 +337,7 @@ SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixe
     }
     Entry& entry = it->second;
     if (entry.missing) return nullptr;
+    entry.lastUse = frame;
     // Pixels per SVG unit that the drawing needs, rounded up to a step of ~41 % so that a sprite
     // growing on screen is rasterised a few times at most.
     float need = std::max(pixelWidth / entry.naturalWidth, pixelHeight / entry.naturalHeight);
@@ -125,7 +351,12 @@ SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixe
     need = std::min(need, cap);
     if (!entry.texture || (need > entry.scale * 1.001f && !holdSizes)) {
         float step = std::pow(2.0f, std::ceil(std::log2(std::max(need, 1e-3f)) * 2.0f) / 2.0f);
-        if (!Rasterise(name, entry, std::max(std::min(step, cap), minScale)) && !entry.texture) {
+        const float scale = std::max(std::min(step, cap), minScale);
+        if (rasteriseAhead) {
+            if (entry.pendingScale < scale * 0.999f) Ask(name, entry, scale);
+            return entry.texture ? entry.texture : Blank();
+        }
+        if (!Rasterise(name, entry, scale) && !entry.texture) {
             entry.missing = true;  // unreadable: said once, drawn as a plain rectangle from now on
             return nullptr;
         }

@@ -4,13 +4,20 @@
 // run ahead at the largest size they can take; while sizes are held (a run is under way) nothing
 // grows: a picture drawn larger than prepared waits for the next load.
 // A missing or broken file logs one line and draws as a plain tinted rectangle (null texture).
+// When a run starts, the pictures not drawn since its level was prepared are freed, the largest
+// first, until a few MB of them are left: levels do not pile up their backgrounds.
+// With rasteriseAhead (the windowed game) pictures are rasterised on worker threads and only
+// turned into textures here: one not made yet draws nothing for the frame or two until it is, and
+// one drawn larger shows its smaller texture until the larger one is ready.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace zuv {
@@ -28,13 +35,24 @@ public:
     // Frees textures replaced during the frame; call after the frame's last draw call, since
     // queued geometry may still use them until then.
     void EndFrame();
+    // The renderer has just asked for every picture of the level it is loading: what is not
+    // drawn from now until the run starts is what the next sweep may free.
+    void LevelPrepared();
+    // Rasterising ahead: whether pictures asked for are still being made, and waiting for them
+    // (they are textures when it returns), e.g. before a screenshot.
+    bool Pending() const;
+    void Finish();
     int rasterisations() const { return rasterCount; }  // for tests and the benchmark
     int lateRasterisations() const { return lateCount; }  // those made while sizes were held
+    long long textureBytes() const { return bytes; }     // pixels held, 4 bytes each
+    int evictions() const { return evictCount; }
 
     // The larger side of the screen in pixels: no picture is rasterised larger. 0: no limit.
     int screenCap = 0;
     // While set, pictures already made keep their size; only a picture never made is rasterised.
     bool holdSizes = false;
+    // Rasterise on worker threads (see above); off, a picture is made in the call that asks for it.
+    bool rasteriseAhead = false;
 
     static constexpr int kMaxSide = 2048;
     // The largest side a picture is rasterised at. The software rasteriser of SDL 2.26 crashes
@@ -43,22 +61,42 @@ public:
     // The smallest scale a picture is made at (1: never below its own size). The software
     // rasteriser also crashes drawing a texture magnified several times, so it asks for 1.
     float minScale = 0;
+    // Pictures unused since the level was prepared that a run's start keeps (the smallest first:
+    // buttons and icons of the menu and the panels, not the last level's backgrounds).
+    long long keepUnusedBytes = 8ll << 20;
 
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         float scale = 0;          // rasterised at this many pixels per SVG unit
+        float pendingScale = 0;   // being rasterised ahead at this scale
         int naturalWidth = 0, naturalHeight = 0;
+        long long bytes = 0;      // of the texture
+        long long lastUse = 0;    // frame
         bool missing = false;
     };
+    struct Workers;
+    struct Made;
+
     bool Rasterise(const std::string& name, Entry& entry, float scale);
+    void Ask(const std::string& name, Entry& entry, float scale);
+    void Collect(long long byteBudget);
+    bool Install(const std::string& name, Entry& entry, SDL_Surface* surface, float scale);
+    void Sweep();
+    SDL_Texture* Blank();
     static bool ReadNaturalSize(const std::string& path, Entry& entry);
 
     SDL_Renderer* renderer;
     std::unordered_map<std::string, Entry> entries;
     std::vector<SDL_Texture*> retired;
+    std::unique_ptr<Workers> workers;
+    SDL_Texture* blank = nullptr;  // drawn while a picture never made is being made
+    long long frame = 0, collectedFrame = -1, preparedFrame = 0;
+    long long bytes = 0;
+    bool wasHolding = false;
     int rasterCount = 0;
     int lateCount = 0;
+    int evictCount = 0;
 };
 
 }  // namespace zuv

@@ -316,6 +316,7 @@ struct Renderer::State {
         }
         for (const ParticleSystem* system : ParticleSystem::every())
             art.Get(system->sprite, kParticleSide, kParticleSide);
+        art.LevelPrepared();
     }
 
     void CollectWorld(const CameraView& view) {
@@ -750,6 +751,11 @@ void Renderer::Draw() {
 }
 
 Status Renderer::SaveScreenshot(const std::string& path) {
+    // Pictures still being made on the workers are in the picture: the frame is drawn again.
+    if (s->art.Pending()) {
+        s->art.Finish();
+        Draw();
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s->target, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
