@@ -137,6 +137,7 @@ int App::RunWindow(const AppOptions& options) {
     long long frame = 0;
     engine.render = [&] {
         renderer.Draw();
+        stats.DrawEnd();
         const std::string& shot = !shotRequest.empty() ? shotRequest
                                   : options.frames > 0 && frame == options.frames ? options.screenshot
                                                                                   : kNoShot;
@@ -147,8 +148,11 @@ int App::RunWindow(const AppOptions& options) {
             shotFailed |= !saved.ok();
         }
         stats.PresentBegin();
+        window.Flush();
+        stats.SubmitEnd();
         window.Present();
-        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations());
+        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
+                         renderer.stats().drawCalls, renderer.stats().vertices);
         if (onFrameDrawn) onFrameDrawn();
     };
     if (!StartScene(options)) return 1;
