@@ -137,6 +137,13 @@ TEST_F(JourneyTest, LevelOneWonByAutoplayPaysOnTheResultsAndTheMenuShowsTheBestS
 )") + kResultsThenHome, "--autoplay --ads-fill 0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(run.First({{"ev", "log"}, {"text", "WIN"}}).is_null());
+    // Once the song is at hand the menu's preview fades out over 1 s, then stops.
+    nlohmann::json fade = run.First({{"ev", "music"}, {"action", "fade"}});
+    ASSERT_FALSE(fade.is_null());
+    EXPECT_EQ(fade["clip"], "song_1.ogg");
+    nlohmann::json stop = run.First({{"ev", "music"}, {"action", "stop"}});
+    ASSERT_FALSE(stop.is_null());
+    EXPECT_NEAR(stop["t"].get<double>() - fade["t"].get<double>(), 1.0, 0.05);
     ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, 3));
     EXPECT_FALSE(run.First({{"ev", "store"}, {"key", "KEY_LEVEL_STAR1"}, {"value", 3}}).is_null());
     // Back on the menu: level 1's entry shows three stars and the header the raised totals.
