@@ -146,6 +146,12 @@ TEST_F(JourneyTest, LevelOneWonByAutoplayPaysOnTheResultsAndTheMenuShowsTheBestS
     EXPECT_NEAR(stop["t"].get<double>() - fade["t"].get<double>(), 1.0, 0.05);
     ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, 3));
     EXPECT_FALSE(run.First({{"ev", "store"}, {"key", "KEY_LEVEL_STAR1"}, {"value", 3}}).is_null());
+    // The way home covers the screen with the overlay reading "Loading".
+    nlohmann::json home = run.First({{"ev", "panel"}, {"name", "ENDGAME"}, {"open", false}});
+    nlohmann::json loading = run.First({{"ev", "status"}, {"text", "Loading"}});
+    ASSERT_FALSE(loading.is_null());
+    ASSERT_FALSE(home.is_null());
+    EXPECT_LE(loading["t"].get<double>(), home["t"].get<double>());
     // Back on the menu: level 1's entry shows three stars and the header the raised totals.
     nlohmann::json entry = run.First({{"ev", "entry"}, {"level", 1}});
     ASSERT_FALSE(entry.is_null());
