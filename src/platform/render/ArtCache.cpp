@@ -107,8 +107,13 @@ ArtCache::~ArtCache() {
 void ArtCache::EndFrame() {
     for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
     retired.clear();
-    // A run starts: its level's pictures were prepared and are in use; the rest may go.
-    if (holdSizes && !wasHolding) Sweep();
+    // A level was prepared this frame: the world's pictures it no longer shows may go. A run
+    // starts: what was not drawn since its level was prepared (a loading screen) may go too.
+    if (sweepDue)
+        Sweep(frame);
+    else if (holdSizes && !wasHolding)
+        Sweep(preparedFrame);
+    sweepDue = false;
     wasHolding = holdSizes;
     ++frame;
 }
@@ -128,12 +133,17 @@ void ArtCache::Clear() {
     }
 }
 
-void ArtCache::LevelPrepared() { preparedFrame = frame; }
+void ArtCache::LevelPrepared() {
+    preparedFrame = frame;
+    sweepDue = true;
+}
 
-void ArtCache::Sweep() {
+// Frees the pictures not drawn since frame `since`, the largest first, until keepUnusedBytes of
+// them are left.
+void ArtCache::Sweep(long long since) {
     std::vector<Entry*> unused;
     for (auto& [name, entry] : entries)
-        if (entry.texture && entry.lastUse < preparedFrame) unused.push_back(&entry);
+        if (entry.texture && entry.lastUse < since) unused.push_back(&entry);
     std::sort(unused.begin(), unused.end(), [](const Entry* a, const Entry* b) { return a->bytes < b->bytes; });
     long long kept = 0;
     bool freed = false;
