@@ -24,6 +24,7 @@ namespace {
 constexpr float kMinSide = 32.0f;
 constexpr int kWorkerThreads = 2;
 constexpr long long kUploadBytesPerFrame = 16ll << 20;  // finished pictures turned into textures a frame
+constexpr int kLargeBlock = 256 * 1024;  // bytes: a picture of about 256 x 256 pixels and up
 
 // The picture at width x height (0 x 0: its own size); null with the reason in `error`.
 SDL_Surface* LoadSvg(const std::string& path, int width, int height, std::string& error) {
@@ -96,7 +97,15 @@ struct ArtCache::Workers {
     }
 };
 
-ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {}
+ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {
+#if defined(__GLIBC__)
+    // Pictures and their textures are the game's large blocks. With a fixed threshold each one
+    // is mapped on its own and goes back to the system when freed; with the library's sliding
+    // one they come from the heap, and a freed level's backgrounds leave holes there that stay
+    // resident.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
+}
 
 ArtCache::~ArtCache() {
     workers.reset();
