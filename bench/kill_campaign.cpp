@@ -31,6 +31,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/KeyValueStore.h"
 #include "progress/DATA.h"
+#include "progress/ProgressScene.h"
 
 namespace {
 
@@ -68,14 +69,7 @@ void Send(int fd, char kind, const State& state) {
 // The game's progress owner on the store, changing it until it is killed.
 [[noreturn]] void PlayUntilKilled(const std::string& path, unsigned seed, int fd) {
     zuv::Log::SetEcho(false);
-    zuv::Headless::Install();
-    zuv::KeyValueStore::OpenAt(path);
-    zuv::GameObject* root = zuv::GameObject::Create("DATA");
-    root->SetActive(false);
-    DATA* data = root->AddComponent<DATA>();
-    data->AssetData = R"({"Level": []})";
-    root->SetActive(true);
-    zuv::Headless::Frame();
+    DATA* data = progress_test::StartProgressOwner(path);
     zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
     State state = ReadState(store);
     Send(fd, 'S', state);

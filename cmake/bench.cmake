@@ -36,3 +36,8 @@ endif()
 if(TARGET bench_soak)
   add_test(NAME bench.soak.Short COMMAND bench_soak 3)
 endif()
+
+# The kill campaign starts the progress owner as the progress tests do.
+if(TARGET bench_kill_campaign)
+  target_include_directories(bench_kill_campaign PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()

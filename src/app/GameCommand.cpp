@@ -24,12 +24,10 @@
 #include "platform/io/KeyValueStore.h"
 #include "platform/io/Links.h"
 #include "platform/io/Trace.h"
-#include "platform/render/Letterbox.h"
-#include "platform/render/Offscreen.h"
-#include "platform/render/Renderer.h"
 #include "play/PlayerController.h"
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
+#include "scene/PointerQueue.h"
 #include "scene/SplashScene.h"
 #include "startup/ContentSettings.h"
 
@@ -57,15 +55,7 @@ public:
 
     // Step 1 of each frame, after the platform's input.
     void BeforeInput() {
-        for (const Pointer& p : pending) {
-            if (p.phase == scene::Autoplay::Phase::Down)
-                Input::PointerDown(p.at);
-            else if (p.phase == scene::Autoplay::Phase::Move)
-                Input::PointerMove(p.at);
-            else
-                Input::PointerUp(p.at);
-        }
-        pending.clear();
+        pointer.Deliver();
         if (scripted) script.BeforeInput();
     }
 
@@ -88,11 +78,6 @@ public:
     int Closed(int appCode) { return ended ? code : End("closed", appCode); }
 
 private:
-    struct Pointer {
-        scene::Autoplay::Phase phase;
-        Vector2 at;
-    };
-
     double maxSeconds() const {
         if (options.maxSeconds > 0) return options.maxSeconds;
         return options.headless ? GameOptions::kHeadlessMaxSeconds : 0;
@@ -115,8 +100,8 @@ private:
 
     const GameOptions& options;
     GameWatch watch;
-    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { pending.push_back({phase, at}); }};
-    std::vector<Pointer> pending;
+    scene::PointerQueue pointer;
+    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { pointer.Push(phase, at); }};
     long long frames = 0;
     bool ended = false;
     int code = 0;
@@ -124,19 +109,6 @@ private:
 
 // [SECTION] Headless and window
 
-// Draws the scene as it stands into memory at the canvas size and writes it out.
-bool HeadlessScreenshot(const std::string& path) {
-    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
-    if (!offscreen) {
-        Log::Line("screenshot: " + offscreen.error().message);
-        return false;
-    }
-    Renderer renderer((*offscreen)->renderer());
-    renderer.Draw();
-    Status saved = renderer.SaveScreenshot(path);
-    if (!saved) Log::Line(saved.error().message);
-    return saved.ok();
-}
 
 int RunHeadless(Session& session, const GameOptions& options) {
     Headless::Install(options.dt, options.seed);
@@ -155,7 +127,7 @@ int RunHeadless(Session& session, const GameOptions& options) {
         Headless::Frame();
         code = session.AfterFrame(options.dt);
     }
-    if (!options.screenshot.empty() && !HeadlessScreenshot(options.screenshot) && code == 0) code = 2;
+    if (!options.screenshot.empty() && !Headless::Screenshot(options.screenshot) && code == 0) code = 2;
     engine.Reset();
     engine.advanceAudio = nullptr;
     AudioDevice::Close();

@@ -35,15 +35,13 @@
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
-#include "platform/render/Letterbox.h"
-#include "platform/render/Offscreen.h"
-#include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
 #include "scene/Autoplay.h"
+#include "scene/PointerQueue.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
 #include "scene/RunObserver.h"
@@ -204,17 +202,8 @@ public:
     }
 
     // Where autoplay's pointer goes: queued here, delivered at the start of the next frame.
-    void Press(scene::Autoplay::Phase phase, Vector2 at) { pending.push_back({phase, at}); }
     void DeliverPointer() {
-        for (const Pointer& p : pending) {
-            if (p.phase == scene::Autoplay::Phase::Down)
-                Input::PointerDown(p.at);
-            else if (p.phase == scene::Autoplay::Phase::Move)
-                Input::PointerMove(p.at);
-            else
-                Input::PointerUp(p.at);
-        }
-        pending.clear();
+        pointer.Deliver();
         if (scripted) script.BeforeInput();
     }
 
@@ -295,11 +284,6 @@ public:
     }
 
 private:
-    struct Pointer {
-        scene::Autoplay::Phase phase;
-        Vector2 at;
-    };
-
     // A panel of the screen and how long it has been open.
     struct PanelWatch {
         double openedAt = -1;
@@ -356,9 +340,9 @@ private:
     int id;
     scene::PlayWorld world;
     scene::RunObserver observer;
-    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { Press(phase, at); }};
+    scene::PointerQueue pointer;
+    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { pointer.Push(phase, at); }};
     MusicWatch music;
-    std::vector<Pointer> pending;
     std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
     double handOverTime = -1;  // game time when the ball got the level's tiles
@@ -374,20 +358,6 @@ private:
     double readyAt = -1;  // game time the level's tiles began to appear
 };
 
-// The frame as it stands, drawn by the software rasteriser at the canvas size.
-bool Screenshot(const std::string& path) {
-    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth),
-                                       static_cast<int>(Letterbox::kCanvasHeight));
-    if (!offscreen) {
-        Log::Line("screenshot: " + offscreen.error().message);
-        return false;
-    }
-    Renderer renderer((*offscreen)->renderer());
-    renderer.Draw();
-    Status saved = renderer.SaveScreenshot(path);
-    if (!saved) Log::Line(saved.error().message);
-    return saved.ok();
-}
 
 int RunHeadless(Session& session) {
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
@@ -412,7 +382,7 @@ int RunHeadless(Session& session) {
             break;
         }
     }
-    bool shot = options.screenshot.empty() || Screenshot(options.screenshot);
+    bool shot = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
     int code = session.Finish(stoppedEarly);
     if (!shot && code == 0) code = Fail("the screenshot " + options.screenshot + " could not be written");
     Engine::Get().Reset();

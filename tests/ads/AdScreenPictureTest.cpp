@@ -10,9 +10,12 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/PixelBuffer.h"
+#include "support/PixelCount.h"
 #include "platform/render/Renderer.h"
 
 namespace zuv::test {
+using zuv::test::CountPixels;
+
 namespace {
 
 constexpr int kWidth = 270, kHeight = 480;  // a quarter of the canvas
@@ -45,16 +48,6 @@ struct AdCardPicture : AdsFixture {
         EXPECT_TRUE(loaded.ok());
         return loaded.ok() ? *loaded : PixelBuffer{};
     }
-    // Pixels of a region (fractions of the picture, from the top left) that pass a test.
-    static int Count(const PixelBuffer& p, float x0, float y0, float x1, float y1, bool (*test)(int, int, int)) {
-        int n = 0;
-        for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); ++y)
-            for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); ++x) {
-                uint32_t c = p.At(x, y);
-                n += test(PixelBuffer::Red(c), PixelBuffer::Green(c), PixelBuffer::Blue(c));
-            }
-        return n;
-    }
 };
 
 bool Backdrop(int r, int g, int b) { return r == 0 && g == 255 && b == 0; }
@@ -71,16 +64,16 @@ TEST_F(AdCardPicture, TheArtCoversTheGameAndTheCloseButtonFollowsTheCountdown) {
     ads->ShowReward_Continues();
     Headless::Frame();
     PixelBuffer running = Shot();
-    EXPECT_EQ(Count(running, 0, 0, 1, 1, Backdrop), 0) << "the game shows through";
-    EXPECT_GT(Count(running, 0, 0, 1, 0.06f, DeepPurple), 1000) << "no night sky at the top";
-    EXPECT_GT(Count(running, 0, 0.97f, 1, 1, Pink), 300) << "no sunset at the bottom";
-    EXPECT_GT(Count(running, 0.55f, 0, 1, 0.06f, White), 20) << "no countdown at the top right";
-    EXPECT_GT(Count(running, 0.2f, 0.12f, 0.8f, 0.2f, White), 100) << "no title";
+    EXPECT_EQ(CountPixels(running, 0, 0, 1, 1, Backdrop), 0) << "the game shows through";
+    EXPECT_GT(CountPixels(running, 0, 0, 1, 0.06f, DeepPurple), 1000) << "no night sky at the top";
+    EXPECT_GT(CountPixels(running, 0, 0.97f, 1, 1, Pink), 300) << "no sunset at the bottom";
+    EXPECT_GT(CountPixels(running, 0.55f, 0, 1, 0.06f, White), 20) << "no countdown at the top right";
+    EXPECT_GT(CountPixels(running, 0.2f, 0.12f, 0.8f, 0.2f, White), 100) << "no title";
 
     RunSeconds(1.2);
     PixelBuffer over = Shot();
-    EXPECT_GT(Count(over, 0.87f, 0.01f, 0.99f, 0.07f, White), 10) << "no close cross at the top right";
-    EXPECT_GT(Count(over, 0.1f, 0.7f, 0.9f, 0.8f, White), 100) << "no reward line";
+    EXPECT_GT(CountPixels(over, 0.87f, 0.01f, 0.99f, 0.07f, White), 10) << "no close cross at the top right";
+    EXPECT_GT(CountPixels(over, 0.1f, 0.7f, 0.9f, 0.8f, White), 100) << "no reward line";
 }
 
 }  // namespace

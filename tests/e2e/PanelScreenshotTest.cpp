@@ -12,24 +12,13 @@
 #include <vector>
 
 #include "platform/render/PixelBuffer.h"
+#include "support/PixelCount.h"
 
 using namespace zuv;
+using zuv::test::CountPixels;
 namespace fs = std::filesystem;
 
 namespace {
-
-using PixelTest = bool (*)(int r, int g, int b);
-
-// Pixels passing `test` in a region given in fractions of the picture.
-int Count(const PixelBuffer& shot, float x0, float y0, float x1, float y1, PixelTest test) {
-    int n = 0;
-    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
-        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
-            uint32_t p = shot.At(x, y);
-            n += test(PixelBuffer::Red(p), PixelBuffer::Green(p), PixelBuffer::Blue(p));
-        }
-    return n;
-}
 
 bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
 bool Green(int r, int g, int b) { return g > 160 && r < 120 && b < 160; }
@@ -43,7 +32,7 @@ bool Cyan(int r, int g, int b) { return b > 200 && g > 190 && r < 140; }
 struct Region {
     const char* what;
     float x0, y0, x1, y1;
-    PixelTest test;
+    zuv::test::PixelTest test;
     int atLeast;  // 0: none may pass
 };
 
@@ -90,7 +79,7 @@ TEST_P(PanelScreenshot, ShowsItsKeyParts) {
     const PixelBuffer& p = *loaded;
     EXPECT_EQ(p.width * 16, p.height * 9) << "not the phone-shaped window";
     for (const Region& r : c.regions) {
-        int n = Count(p, r.x0, r.y0, r.x1, r.y1, r.test);
+        int n = CountPixels(p, r.x0, r.y0, r.x1, r.y1, r.test);
         if (r.atLeast > 0)
             EXPECT_GE(n, r.atLeast) << r.what;
         else

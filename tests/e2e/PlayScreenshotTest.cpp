@@ -10,21 +10,13 @@
 #include <string>
 
 #include "platform/render/PixelBuffer.h"
+#include "support/PixelCount.h"
 
 using namespace zuv;
+using zuv::test::CountPixels;
 namespace fs = std::filesystem;
 
 namespace {
-
-int Count(const PixelBuffer& shot, float x0, float y0, float x1, float y1, bool (*test)(int r, int g, int b)) {
-    int n = 0;
-    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
-        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
-            uint32_t p = shot.At(x, y);
-            n += test(PixelBuffer::Red(p), PixelBuffer::Green(p), PixelBuffer::Blue(p));
-        }
-    return n;
-}
 
 bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
 bool Grey(int r, int g, int b) { return std::abs(r - g) < 16 && std::abs(g - b) < 16 && r > 120; }
@@ -58,13 +50,13 @@ TEST(PlayScreenshot, ARunInProgressInAWindow) {
     auto loaded = PixelBuffer::LoadPng(shot);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     const PixelBuffer& p = *loaded;
-    EXPECT_GT(Count(p, 0.35f, 0.04f, 0.65f, 0.18f, White), 150) << "no score label at the top";
+    EXPECT_GT(CountPixels(p, 0.35f, 0.04f, 0.65f, 0.18f, White), 150) << "no score label at the top";
     // A window's frames follow the clock, which a busy machine stretches: the picture may come later
     // in the run, when the tiles have led the ball to one side. The box spans the lane.
-    EXPECT_GT(Count(p, 0.05f, 0.35f, 0.95f, 0.75f, Grey), 400) << "no ball on the lane";
-    EXPECT_GT(Count(p, 0.2f, 0.25f, 0.8f, 1.0f, Glowing), 300) << "no glowing tiles";
+    EXPECT_GT(CountPixels(p, 0.05f, 0.35f, 0.95f, 0.75f, Grey), 400) << "no ball on the lane";
+    EXPECT_GT(CountPixels(p, 0.2f, 0.25f, 0.8f, 1.0f, Glowing), 300) << "no glowing tiles";
     // The road: the lane's middle differs from the ground at the sides.
-    EXPECT_GT(Count(p, 0.0f, 0.3f, 1.0f, 1.0f, [](int r, int g, int b) { return r + g + b > 60; }), 2000)
+    EXPECT_GT(CountPixels(p, 0.0f, 0.3f, 1.0f, 1.0f, [](int r, int g, int b) { return r + g + b > 60; }), 2000)
         << "no road or ground drawn";
     fs::remove_all(dir);
 }

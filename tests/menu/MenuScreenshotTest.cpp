@@ -12,24 +12,13 @@
 
 #include "platform/io/KeyValueStore.h"
 #include "platform/render/PixelBuffer.h"
+#include "support/PixelCount.h"
 
 using namespace zuv;
+using zuv::test::CountPixels;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Test = bool (*)(int r, int g, int b);
-
-// Pixels passing `test` in a box given in fractions of the picture (x to the right, y down).
-int Count(const PixelBuffer& shot, float x0, float y0, float x1, float y1, Test test) {
-    int n = 0;
-    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
-        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
-            uint32_t p = shot.At(x, y);
-            n += test(PixelBuffer::Red(p), PixelBuffer::Green(p), PixelBuffer::Blue(p));
-        }
-    return n;
-}
 
 bool Gold(int r, int g, int b) { return r > 220 && g > 160 && g < 230 && b < 140; }
 bool Green(int r, int g, int b) { return g > 140 && r < 130 && g > b + 20; }
@@ -48,15 +37,15 @@ constexpr float kRow = 0.012f;  // half the height of a sampled strip
 int GoldStars(const PixelBuffer& p, int id) {
     int stars = 0;
     for (int k = 0; k < 3; ++k)
-        stars += Count(p, StarX(k) + 0.01f, StarsY(id) - kRow, StarX(k) + 0.045f, StarsY(id) + kRow, Gold) > 20;
+        stars += CountPixels(p, StarX(k) + 0.01f, StarsY(id) - kRow, StarX(k) + 0.045f, StarsY(id) + kRow, Gold) > 20;
     return stars;
 }
 bool PlayButton(const PixelBuffer& p, int id) {
-    return Count(p, kButtonX0, EntryY(id) - kRow, kButtonX1, EntryY(id) + kRow, Green) > 200;
+    return CountPixels(p, kButtonX0, EntryY(id) - kRow, kButtonX1, EntryY(id) + kRow, Green) > 200;
 }
 bool BuyButton(const PixelBuffer& p, int id) {
     float y = EntryY(id) - 40.0f / 1920;
-    return Count(p, kButtonX0, y - kRow, kButtonX1, y + kRow, Violet) > 150;
+    return CountPixels(p, kButtonX0, y - kRow, kButtonX1, y + kRow, Violet) > 150;
 }
 
 PixelBuffer Shoot(const std::string& dir, const std::map<std::string, int32_t>& progress) {
@@ -90,9 +79,9 @@ protected:
         if (!HasFailure()) fs::remove_all(dir, ec);  // kept for a look when something is off
     }
     void CommonParts(const PixelBuffer& p) {
-        EXPECT_GT(Count(p, 0.2f, 0.02f, 0.8f, 0.08f, White), 400) << "no title";
-        EXPECT_GT(Count(p, 0.04f, 0.87f, 0.3f, 0.93f, Cyan), 200) << "the Songs tab is not shown selected";
-        EXPECT_LT(Count(p, 0.38f, 0.87f, 0.62f, 0.93f, Cyan), 200) << "the Balls tab is shown selected";
+        EXPECT_GT(CountPixels(p, 0.2f, 0.02f, 0.8f, 0.08f, White), 400) << "no title";
+        EXPECT_GT(CountPixels(p, 0.04f, 0.87f, 0.3f, 0.93f, Cyan), 200) << "the Songs tab is not shown selected";
+        EXPECT_LT(CountPixels(p, 0.38f, 0.87f, 0.62f, 0.93f, Cyan), 200) << "the Balls tab is shown selected";
     }
     std::string dir;
 };
@@ -125,8 +114,8 @@ TEST_F(MenuScreenshot, SomeLevelsWonAndBought) {
         EXPECT_EQ(BuyButton(p, id), id == 5);
     }
     // The totals: the star counter and the diamond counter show digits.
-    EXPECT_GT(Count(p, 0.1f, 0.11f, 0.27f, 0.15f, White), 40);
-    EXPECT_GT(Count(p, 0.37f, 0.11f, 0.55f, 0.15f, White), 100);
+    EXPECT_GT(CountPixels(p, 0.1f, 0.11f, 0.27f, 0.15f, White), 40);
+    EXPECT_GT(CountPixels(p, 0.37f, 0.11f, 0.55f, 0.15f, White), 100);
 }
 
 }  // namespace

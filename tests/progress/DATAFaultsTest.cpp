@@ -24,14 +24,7 @@ constexpr int kLevels = 30;
 // A start of the app in a child process, booking runs until it is killed.
 [[noreturn]] void BookRunsUntilKilled(const std::string& path, unsigned seed) {
     zuv::Log::SetEcho(false);
-    zuv::Headless::Install();
-    zuv::KeyValueStore::OpenAt(path);
-    zuv::GameObject* root = zuv::GameObject::Create("DATA");
-    root->SetActive(false);
-    DATA* data = root->AddComponent<DATA>();
-    data->AssetData = R"({"Level": []})";
-    root->SetActive(true);
-    zuv::Headless::Frame();
+    DATA* data = progress_test::StartProgressOwner(path);
     std::mt19937 random(seed);
     for (;;) {
         int level = std::uniform_int_distribution<int>(1, kLevels)(random);
@@ -76,14 +69,7 @@ TEST(DATAFaults, AStoreThatCannotOpenRunsOnTheDefaultsAndSaysSoOnce) {
         if (e["ev"] == "notice") notices.push_back(e["text"]);
     });
     progress_test::LogLines log;
-    zuv::Headless::Install();
-    zuv::KeyValueStore::OpenAt(dir.File("data/progress.db"));
-    zuv::GameObject* root = zuv::GameObject::Create("DATA");
-    root->SetActive(false);
-    DATA* data = root->AddComponent<DATA>();
-    data->AssetData = R"({"Level": []})";
-    root->SetActive(true);
-    zuv::Headless::Frame();
+    DATA* data = progress_test::StartProgressOwner(dir.File("data/progress.db"));
     EXPECT_EQ(data->Get_Level("1"), 1);  // level 1 open, skin 0 owned, level 1 selected
     EXPECT_EQ(data->Get_Item(0), 1);
     EXPECT_EQ(data->Get_Level_Selected(), 1);
@@ -106,14 +92,7 @@ TEST(DATAFaults, AStoreThatCannotOpenRunsOnTheDefaultsAndSaysSoOnce) {
     zuv::Trace::AddListener([&notices](const zuv::Trace::Event& e) {
         if (e["ev"] == "notice" && e["text"] == "Progress cannot be saved") ++notices;
     });
-    zuv::Headless::Install();
-    zuv::KeyValueStore::OpenAt(path);
-    zuv::GameObject* root = zuv::GameObject::Create("DATA");
-    root->SetActive(false);
-    DATA* data = root->AddComponent<DATA>();
-    data->AssetData = R"({"Level": []})";
-    root->SetActive(true);
-    zuv::Headless::Frame();
+    DATA* data = progress_test::StartProgressOwner(path);
     zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
     char result = 'o';
     rlimit limit{};
@@ -141,23 +120,16 @@ TEST(DATAFaults, AStoreThatCannotOpenRunsOnTheDefaultsAndSaysSoOnce) {
 TEST(DATAFaults, AFullDiskDuringASessionSaysSoOnceAndLandsTheRunsWhenSpaceIsBack) {
     zuv::test::TempDir dir;
     std::string path = dir.File("progress.db");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        BookRunsOnAFullDisk(path, fds[1]);
-    }
-    ::close(fds[1]);
+    zuv::test::ReportingChild child = zuv::test::ForkReporting([&path](int report) { BookRunsOnAFullDisk(path, report); });
+    ASSERT_GE(child.pid, 0);
     char result = 0;
     int notices = 0, expected = 0;
-    ASSERT_EQ(::read(fds[0], &result, 1), 1);
-    ASSERT_EQ(::read(fds[0], &notices, sizeof notices), static_cast<ssize_t>(sizeof notices));
-    ASSERT_EQ(::read(fds[0], &expected, sizeof expected), static_cast<ssize_t>(sizeof expected));
-    ::close(fds[0]);
+    ASSERT_EQ(::read(child.report, &result, 1), 1);
+    ASSERT_EQ(::read(child.report, &notices, sizeof notices), static_cast<ssize_t>(sizeof notices));
+    ASSERT_EQ(::read(child.report, &expected, sizeof expected), static_cast<ssize_t>(sizeof expected));
+    ::close(child.report);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child.pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(result, 'o') << "step " << result << " went wrong in the child";
     EXPECT_EQ(notices, 1);

@@ -21,6 +21,20 @@ using ScratchDir = zuv::test::TempDir;
 
 using LogLines = zuv::test::LogCapture;
 
+// What a start of the app does for its progress alone: a new engine, the store opened at
+// `storePath`, DATA woken on an empty catalogue and without labels.
+inline DATA* StartProgressOwner(const std::string& storePath) {
+    zuv::Headless::Install();
+    zuv::KeyValueStore::OpenAt(storePath);
+    zuv::GameObject* root = zuv::GameObject::Create("DATA");
+    root->SetActive(false);
+    DATA* data = root->AddComponent<DATA>();
+    data->AssetData = R"({"Level": []})";
+    root->SetActive(true);
+    zuv::Headless::Frame();
+    return data;
+}
+
 class ProgressScene {
 public:
     ProgressScene() { Restart(); }

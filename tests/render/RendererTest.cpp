@@ -128,6 +128,34 @@ TEST_F(RendererTest, LongRoadSeenAtASlantIsCutIntoStripsAndClipped) {
     EXPECT_GT(renderer->stats().vertices, 40);  // many strips, not one quad
 }
 
+TEST_F(RendererTest, WorldGeometryStopsInsideTheOutputForAGLDriver) {
+    // A GL driver clips again whatever reaches past the output, and Mesa's software GL then takes
+    // its slow path for the whole batch: there the world's own clipping stops just inside the
+    // output. SDL's software rasteriser (these tests) keeps its band past the view, since it
+    // would leave the last row and column uncovered.
+    // A road under the camera and past every edge, a wall beside it, a tile at the view's corner.
+    Sprite("white", {0, 4000, 0}, {5000, 12000}, 0x808080);
+    Sprite("white", {-900, 600, -200}, {400, 400}, 0x00FF00);
+    Sprite("white", {700, 2500, 0}, {900, 900}, 0x0000FF);
+    PixelBuffer shot = Shot();
+    const Renderer::Stats& st = renderer->stats();
+    ASSERT_TRUE(st.world);
+    EXPECT_LT(st.worldMinX, 0.0f);  // the band
+    EXPECT_GT(st.worldMaxY, static_cast<float>(kHeight));
+    EXPECT_EQ(shot.At(kWidth - 1, kHeight - 1) & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(shot.At(0, kHeight - 1) & 0xFFFFFF, 0x808080u);
+
+    renderer->SetClipInsideOutput(true);
+    Shot();
+    ASSERT_TRUE(st.world);
+    EXPECT_GE(st.worldMinX, 0.0f);
+    EXPECT_GE(st.worldMinY, 0.0f);
+    EXPECT_LE(st.worldMaxX, static_cast<float>(kWidth));
+    EXPECT_LE(st.worldMaxY, static_cast<float>(kHeight));
+    EXPECT_GT(st.worldMaxX, kWidth - 1.0f);  // yet out to the edge
+    EXPECT_LT(st.worldMinX, 1.0f);
+}
+
 TEST_F(RendererTest, BallTakesItsMaterialsColoursAndSwapsThem) {
     GameObject* go = GameObject::Create("Ball");
     go->transform().SetPosition({0, 300, -100});

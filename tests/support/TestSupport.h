@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 
@@ -61,6 +64,30 @@ public:
 private:
     int id = 0;
 };
+
+// A child process that reports to the test through a pipe, so that what a kill or a file-size
+// limit does to it cannot touch the test's own process. `body` gets the pipe's write end; the
+// child ends when it returns. pid is negative when no child could be made.
+struct ReportingChild {
+    pid_t pid = -1;
+    int report = -1;  // the pipe's read end, the caller's to close
+};
+inline ReportingChild ForkReporting(const std::function<void(int report)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        body(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
 
 // A loopback HTTP server's stop() does nothing until its listener has begun, and the listener
 // then runs for ever: wait for it to run before anything can stop it.

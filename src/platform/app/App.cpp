@@ -13,9 +13,7 @@
 #include "platform/app/FrameStats.h"
 #include "platform/app/Headless.h"
 #include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
 #include "platform/core/Log.h"
-#include "platform/render/Offscreen.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -36,19 +34,6 @@ bool StartScene(const AppOptions& options) {
     return false;
 }
 
-// Draws the current scene once into memory at the canvas size and writes it out.
-bool HeadlessScreenshot(const std::string& path) {
-    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
-    if (!offscreen) {
-        Log::Line("screenshot: " + offscreen.error().message);
-        return false;
-    }
-    Renderer renderer((*offscreen)->renderer());
-    renderer.Draw();
-    Status saved = renderer.SaveScreenshot(path);
-    if (!saved) Log::Line(saved.error().message);
-    return saved.ok();
-}
 
 // Game time on the sound card's clock while a run's song plays (TimeLock, SongClock).
 class SongFollower {
@@ -112,7 +97,7 @@ int App::RunHeadless(const AppOptions& options) {
     if (!StartScene(options)) return 1;
     long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
     Headless::Frames(static_cast<int>(frames));
-    bool ok = options.screenshot.empty() || HeadlessScreenshot(options.screenshot);
+    bool ok = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
     Engine::Get().Reset();
     Engine::Get().advanceAudio = nullptr;
     return ok ? 0 : 1;
@@ -152,6 +137,7 @@ int App::RunWindow(const AppOptions& options) {
     long long frame = 0;
     engine.render = [&] {
         renderer.Draw();
+        stats.DrawEnd();
         const std::string& shot = !shotRequest.empty() ? shotRequest
                                   : options.frames > 0 && frame == options.frames ? options.screenshot
                                                                                   : kNoShot;
@@ -162,8 +148,11 @@ int App::RunWindow(const AppOptions& options) {
             shotFailed |= !saved.ok();
         }
         stats.PresentBegin();
+        window.Flush();
+        stats.SubmitEnd();
         window.Present();
-        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations());
+        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
+                         renderer.stats().drawCalls, renderer.stats().vertices);
         if (onFrameDrawn) onFrameDrawn();
     };
     if (!StartScene(options)) return 1;

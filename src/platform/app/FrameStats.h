@@ -4,7 +4,10 @@
 //   the previous present), cpu_ms (main-thread CPU since the previous present), work_ms (the
 //   frame's own work, from the end of the pacing sleep to the present), present_ms, game_t,
 //   rasters (pictures rasterised so far), song_ms (game time minus the song clock's target while
-//   the song lock holds, else empty)
+//   the song lock holds, else empty), then the main thread's CPU split: draw_cpu_ms (from the end of
+//   the pacing sleep to the end of Renderer::Draw), submit_cpu_ms (the queued drawing handed to the
+//   driver), present_cpu_ms (the swap itself); present_ms covers both; draws and vertices (the geometry
+//   submissions of the frame and their vertices)
 // after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's buffer: no allocation.
 #pragma once
 
@@ -24,9 +27,11 @@ public:
     bool Open(const std::string& path, const std::string& renderer);
     bool IsOpen() const { return file != nullptr; }
     void FrameBegin();    // the frame's work starts (after the pacing sleep)
-    void PresentBegin();  // just before the present
+    void DrawEnd();       // the frame's drawing list is complete
+    void PresentBegin();  // drawing done: the driver's part starts
+    void SubmitEnd();     // the driver has the frame's drawing; the present follows
     // After the present: writes the row. songMs is NaN when the song lock is not holding.
-    void PresentEnd(double gameTime, double songMs, int rasterisations);
+    void PresentEnd(double gameTime, double songMs, int rasterisations, int draws, int vertices);
     void Close();  // writes the peak memory line
 
     static double SinceProcessStart();  // seconds, on the steady clock
@@ -38,6 +43,7 @@ private:
     long long frames = 0;
     double lastPresent = -1, lastCpu = 0;
     double workStart = 0, presentStart = 0;
+    double cpuWorkStart = 0, cpuDrawEnd = 0, cpuSubmitEnd = 0, cpuPresentStart = 0;
 };
 
 }  // namespace zuv

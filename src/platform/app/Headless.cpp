@@ -1,7 +1,11 @@
 #include "platform/app/Headless.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
 
 namespace zuv {
 namespace {
@@ -78,5 +82,18 @@ void Headless::Tap(Vector2 screen) {
 }
 
 void Headless::KeyPress(Key key) { pending.push_back({true, Phase::Down, {}, key, UpcomingFrame()}); }
+
+bool Headless::Screenshot(const std::string& path) {
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
+    if (!offscreen) {
+        Log::Line("screenshot: " + offscreen.error().message);
+        return false;
+    }
+    Renderer renderer((*offscreen)->renderer());
+    renderer.Draw();
+    Status saved = renderer.SaveScreenshot(path);
+    if (!saved) Log::Line(saved.error().message);
+    return saved.ok();
+}
 
 }  // namespace zuv

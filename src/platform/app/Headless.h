@@ -2,6 +2,7 @@
 // tests and of the binary's --headless mode.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/input/Input.h"
@@ -24,6 +25,10 @@ public:
     static void Pointer(Phase phase, Vector2 screen);
     static void Tap(Vector2 screen);  // down on the next frame, up on the one after
     static void KeyPress(Key key);
+
+    // Draws the scene as it stands into memory at the canvas size and writes it out as a PNG; false
+    // (and the reason logged) when it could not.
+    static bool Screenshot(const std::string& path);
 };
 
 }  // namespace zuv

@@ -131,8 +131,9 @@ void OnsetDetector::Step(bool whole) {
     Aubio& a = *aubio;
     // The window's magnitudes; the halves are swapped (zero phase at the centre) as aubio does, so
     // the numbers match its own analysis.
-    for (uint_t i = 0; i < a.window; ++i) a.frame->data[i] = a.recent[i] * a.weights->data[i];
-    std::rotate(a.frame->data, a.frame->data + a.window / 2, a.frame->data + a.window);
+    const uint_t half = a.window / 2;
+    for (uint_t i = 0; i < half; ++i) a.frame->data[i + half] = a.recent[i] * a.weights->data[i];
+    for (uint_t i = half; i < a.window; ++i) a.frame->data[i - half] = a.recent[i] * a.weights->data[i];
     aubio_fft_do_complex(a.fft, a.frame, a.complex);
     aubio_fft_get_norm(a.complex, a.grain);
     // The tempo's step spans two of ours and ends with every second one; a step filled up with

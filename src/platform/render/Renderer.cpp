@@ -38,6 +38,8 @@ constexpr float kFlatDepthRatio = 0.002f;
 constexpr int kSoftwareMaxTexture = 512;
 constexpr int kPrepareSteps = 48;           // camera positions tried for a sprite's largest size
 constexpr float kParticleSide = 256.0f;     // particles are never drawn larger
+constexpr float kGuardBand = 1.1f;          // world clipping reaches this far past the camera's view
+constexpr float kEdgeInset = 0.25f;         // pixels: and stops this far inside the output
 
 SDL_Color ToSdl(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -128,6 +130,8 @@ struct Renderer::State {
     float atlasScale = 0;        // letterbox scale the glyphs were made for
     SDL_Rect clip{};
     bool clipOn = false;
+    bool inWorld = false;  // the world is being drawn (its vertices are measured)
+    bool clipInsideOutput = true;
     struct PrepareKey {
         size_t objects;
         uint64_t destroyed;
@@ -142,6 +146,7 @@ struct Renderer::State {
             art.maxSide = kSoftwareMaxTexture;
             art.minScale = 1.0f;
             atlas.pageSize = kSoftwareMaxTexture;
+            clipInsideOutput = false;
         }
         vertices.reserve(16384);
         indices.reserve(32768);
@@ -160,12 +165,25 @@ struct Renderer::State {
 
     void Flush() {
         if (indices.empty()) return;
+        if (inWorld) MeasureWorld();
         SDL_RenderGeometry(target, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                            static_cast<int>(indices.size()));
         ++stats.drawCalls;
         stats.vertices += static_cast<int>(vertices.size());
         vertices.clear();
         indices.clear();
+    }
+    void MeasureWorld() {
+        Stats& st = stats;
+        if (!st.world) {
+            st.worldMinX = st.worldMaxX = vertices.front().position.x;
+            st.worldMinY = st.worldMaxY = vertices.front().position.y;
+            st.world = true;
+        }
+        for (const SDL_Vertex& v : vertices) {
+            st.worldMinX = std::min(st.worldMinX, v.position.x), st.worldMaxX = std::max(st.worldMaxX, v.position.x);
+            st.worldMinY = std::min(st.worldMinY, v.position.y), st.worldMaxY = std::max(st.worldMaxY, v.position.y);
+        }
     }
     void Use(SDL_Texture* texture) {
         if (texture != batchTexture) {
@@ -215,7 +233,20 @@ struct Renderer::State {
         view.halfWidth = px.width * 0.5f;
         view.halfHeight = px.height * 0.5f;
         // Clipping to the view keeps screen coordinates small, which the software rasteriser needs.
-        float gx = view.halfWidth / view.focal * 1.1f, gy = view.halfHeight / view.focal * 1.1f;
+        // On a GL driver the band around the view stops a quarter pixel inside the output: the
+        // driver clips again whatever reaches past it, and Mesa's software GL then sends the whole
+        // batch down its slow path. A quarter pixel changes no pixel, whose centres lie half a
+        // pixel in.
+        // SDL's own software rasteriser clips nothing again, and leaves the last pixel uncovered
+        // short of the edge: it keeps the whole band.
+        float bandX = view.halfWidth * kGuardBand, bandY = view.halfHeight * kGuardBand;
+        if (clipInsideOutput) {
+            const float insideX = std::min(view.centerX, static_cast<float>(width) - view.centerX) - kEdgeInset;
+            const float insideY = std::min(view.centerY, static_cast<float>(height) - view.centerY) - kEdgeInset;
+            bandX = std::max(std::min(bandX, insideX), 1.0f);
+            bandY = std::max(std::min(bandY, insideY), 1.0f);
+        }
+        const float gx = bandX / view.focal, gy = bandY / view.focal;
         view.planes[0] = {0, 0, 1, -view.nearClip};
         view.planes[1] = {1, 0, gx, 0};
         view.planes[2] = {-1, 0, gx, 0};
@@ -530,15 +561,21 @@ struct Renderer::State {
         SetClip(&area);
         SDL_Color bg = ToSdl(camera->backgroundColor, 1.0f);
         SDL_SetRenderDrawColor(target, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(target, &area);
+        // A view over the whole output is cleared to its colour: no full-screen quad to blend.
+        if (area.x <= 0 && area.y <= 0 && area.x + area.w >= width && area.y + area.h >= height)
+            SDL_RenderClear(target);
+        else
+            SDL_RenderFillRect(target, &area);
         PrepareWorld(view);
         CollectWorld(view);
+        inWorld = true;
         for (const DrawItem& item : items) {
             if (item.kind == Kind::Sprite) DrawSprite(view, *static_cast<SpriteRenderer*>(item.component));
             if (item.kind == Kind::Ball) DrawBall(view, *static_cast<MeshRenderer*>(item.component));
             if (item.kind == Kind::Particles) DrawParticles(view, *static_cast<ParticleSystem*>(item.component));
         }
         Flush();
+        inWorld = false;
     }
 
     // [SECTION] Interface
@@ -731,6 +768,8 @@ Status Renderer::SaveScreenshot(const std::string& path) {
     SDL_FreeSurface(shot);
     return result;
 }
+
+void Renderer::SetClipInsideOutput(bool inside) { s->clipInsideOutput = inside; }
 
 const Renderer::Stats& Renderer::stats() const { return s->stats; }
 ArtCache& Renderer::art() { return s->art; }

@@ -30,8 +30,15 @@ public:
         int drawCalls = 0;       // geometry submissions of the last frame
         int vertices = 0;
         int labelRebuilds = 0;   // labels laid out again in the last frame
+        // The box (output pixels, y down) around every vertex of the world submitted in the last
+        // frame; empty when none was.
+        float worldMinX = 0, worldMinY = 0, worldMaxX = 0, worldMaxY = 0;
+        bool world = false;
     };
     const Stats& stats() const;
+    // Whether the world's geometry stops just inside the output (GL drivers, the default) or
+    // reaches a band past the view (SDL's software rasteriser, which needs it at the edges).
+    void SetClipInsideOutput(bool inside);
     ArtCache& art();
     GlyphAtlas& glyphs();
 

@@ -87,6 +87,8 @@ void Window::ToggleFullscreen() {
     UpdateScreenSize();
 }
 
+void Window::Flush() { SDL_RenderFlush(sdlRenderer); }
+
 void Window::Present() { SDL_RenderPresent(sdlRenderer); }
 
 bool Window::PumpEvents(int waitMs) {

@@ -36,6 +36,7 @@ public:
     // Starts this frame's input and handles every pending event; false once the player closed
     // the window. With `wait`, sleeps until an event arrives or `wait` ms pass (while paused).
     bool PumpEvents(int waitMs = 0);
+    void Flush();  // hands the queued drawing to the driver now (the present would do it too)
     void Present();
     void ToggleFullscreen();
 

@@ -19,6 +19,8 @@ namespace {
 
 using zuv::KeyValueStore;
 using zuv::test::LogCapture;
+using zuv::test::ForkReporting;
+using zuv::test::ReportingChild;
 using zuv::test::TempDir;
 
 std::string Filler(int i) { return "KEY_FILL_" + std::to_string(i) + std::string(200, 'x'); }
@@ -68,22 +70,15 @@ std::string Filler(int i) { return "KEY_FILL_" + std::to_string(i) + std::string
 TEST(KeyValueStoreFaults, AFullDiskKeepsWhatTheSessionEarnedAndWritesItWhenSpaceComesBack) {
     TempDir dir;
     std::string path = dir.File("progress.db");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        FillTheDiskThenFreeIt(path, fds[1]);
-    }
-    ::close(fds[1]);
+    ReportingChild child = ForkReporting([&path](int report) { FillTheDiskThenFreeIt(path, report); });
+    ASSERT_GE(child.pid, 0);
     char result = 0;
     int acknowledged = 0;
-    ASSERT_EQ(::read(fds[0], &result, 1), 1);
-    ASSERT_EQ(::read(fds[0], &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
-    ::close(fds[0]);
+    ASSERT_EQ(::read(child.report, &result, 1), 1);
+    ASSERT_EQ(::read(child.report, &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
+    ::close(child.report);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child.pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "the store crashed on a full disk";
     ASSERT_EQ(result, 'o') << "step " << result << " went wrong in the child";
 

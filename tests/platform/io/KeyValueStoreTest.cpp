@@ -18,6 +18,8 @@ namespace {
 
 using zuv::KeyValueStore;
 using zuv::test::LogCapture;
+using zuv::test::ForkReporting;
+using zuv::test::ReportingChild;
 using zuv::test::TempDir;
 
 std::vector<std::string> AsideFiles(const TempDir& dir) {
@@ -136,12 +138,7 @@ TEST(KeyValueStore, UnusableLocationReadsZeroAndRefusesWritesWithoutCrashing) {
 TEST(KeyValueStore, FullDiskFailsWritesAndKeepsEarlierOnes) {
     TempDir dir;
     std::string path = dir.File("progress.db");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    ReportingChild child = ForkReporting([&path](int report) {
         ::signal(SIGXFSZ, SIG_IGN);  // get EFBIG instead of being killed
         rlimit limit{1024 * 1024, 1024 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -153,18 +150,17 @@ TEST(KeyValueStore, FullDiskFailsWritesAndKeepsEarlierOnes) {
             if (store.SetInt("KEY_" + std::to_string(i) + std::string(100, 'x'), i)) acknowledged = i;
             else ++failures;
         }
-        (void)!::write(fds[1], &acknowledged, sizeof acknowledged);
-        (void)!::write(fds[1], &failures, sizeof failures);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
+        (void)!::write(report, &acknowledged, sizeof acknowledged);
+        (void)!::write(report, &failures, sizeof failures);
+    });
+    ASSERT_GE(child.pid, 0);
     int32_t acknowledged = 0;
     int failures = 0;
-    ASSERT_EQ(::read(fds[0], &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
-    ASSERT_EQ(::read(fds[0], &failures, sizeof failures), static_cast<ssize_t>(sizeof failures));
-    ::close(fds[0]);
+    ASSERT_EQ(::read(child.report, &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
+    ASSERT_EQ(::read(child.report, &failures, sizeof failures), static_cast<ssize_t>(sizeof failures));
+    ::close(child.report);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child.pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store crashed on a full disk";
     EXPECT_EQ(failures, 20);
     ASSERT_GT(acknowledged, 50);
