@@ -1,4 +1,4 @@
-// The picture cache on its own: pictures made ahead on worker threads, and what a run's start
+// The picture cache on its own: pictures made ahead on worker threads, and what a level's load
 // frees of the pictures earlier levels and screens left behind.
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST_F(ArtCacheTest, APictureMadeAheadDrawsNothingUntilItIsReadyAndGrowsWithoutA
     EXPECT_EQ(art->rasterisations(), 2);
 }
 
-TEST_F(ArtCacheTest, ARunsStartFreesTheLargePicturesNotDrawnSinceItsLevelLoaded) {
+TEST_F(ArtCacheTest, ALevelsLoadFreesTheLargePicturesNoLongerDrawn) {
     art->keepUnusedBytes = 64 * 1024;  // a small star is kept, a background is not
     PlayLevel("bg_sunset");
     EXPECT_EQ(art->evictions(), 0);

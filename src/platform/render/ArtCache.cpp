@@ -24,6 +24,7 @@ namespace {
 constexpr float kMinSide = 32.0f;
 constexpr int kWorkerThreads = 2;
 constexpr long long kUploadBytesPerFrame = 16ll << 20;  // finished pictures turned into textures a frame
+constexpr int kLargeBlock = 256 * 1024;  // bytes: a picture of about 256 x 256 pixels and up
 
 // The picture at width x height (0 x 0: its own size); null with the reason in `error`.
 SDL_Surface* LoadSvg(const std::string& path, int width, int height, std::string& error) {
@@ -96,7 +97,15 @@ struct ArtCache::Workers {
     }
 };
 
-ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {}
+ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {
+#if defined(__GLIBC__)
+    // Pictures and their textures are the game's large blocks. With a fixed threshold each one
+    // is mapped on its own and goes back to the system when freed; with the library's sliding
+    // one they come from the heap, and a freed level's backgrounds leave holes there that stay
+    // resident.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
+}
 
 ArtCache::~ArtCache() {
     workers.reset();
@@ -107,8 +116,13 @@ ArtCache::~ArtCache() {
 void ArtCache::EndFrame() {
     for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
     retired.clear();
-    // A run starts: its level's pictures were prepared and are in use; the rest may go.
-    if (holdSizes && !wasHolding) Sweep();
+    // A level was prepared this frame: the world's pictures it no longer shows may go. A run
+    // starts: what was not drawn since its level was prepared (a loading screen) may go too.
+    if (sweepDue)
+        Sweep(frame);
+    else if (holdSizes && !wasHolding)
+        Sweep(preparedFrame);
+    sweepDue = false;
     wasHolding = holdSizes;
     ++frame;
 }
@@ -128,12 +142,17 @@ void ArtCache::Clear() {
     }
 }
 
-void ArtCache::LevelPrepared() { preparedFrame = frame; }
+void ArtCache::LevelPrepared() {
+    preparedFrame = frame;
+    sweepDue = true;
+}
 
-void ArtCache::Sweep() {
+// Frees the pictures not drawn since frame `since`, the largest first, until keepUnusedBytes of
+// them are left.
+void ArtCache::Sweep(long long since) {
     std::vector<Entry*> unused;
     for (auto& [name, entry] : entries)
-        if (entry.texture && entry.lastUse < preparedFrame) unused.push_back(&entry);
+        if (entry.texture && entry.lastUse < since) unused.push_back(&entry);
     std::sort(unused.begin(), unused.end(), [](const Entry* a, const Entry* b) { return a->bytes < b->bytes; });
     long long kept = 0;
     bool freed = false;

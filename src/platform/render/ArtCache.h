@@ -4,8 +4,8 @@
 // run ahead at the largest size they can take; while sizes are held (a run is under way) nothing
 // grows: a picture drawn larger than prepared waits for the next load.
 // A missing or broken file logs one line and draws as a plain tinted rectangle (null texture).
-// When a run starts, the pictures not drawn since its level was prepared are freed, the largest
-// first, until a few MB of them are left: levels do not pile up their backgrounds.
+// When a level is loaded (and again when its run starts) the pictures not in use are freed, the
+// largest first, until a few MB of them are left: levels do not pile up their backgrounds.
 // With rasteriseAhead (the windowed game) pictures are rasterised on worker threads and only
 // turned into textures here: one not made yet draws nothing for the frame or two until it is, and
 // one drawn larger shows its smaller texture until the larger one is ready.
@@ -35,8 +35,8 @@ public:
     // Frees textures replaced during the frame; call after the frame's last draw call, since
     // queued geometry may still use them until then.
     void EndFrame();
-    // The renderer has just asked for every picture of the level it is loading: what is not
-    // drawn from now until the run starts is what the next sweep may free.
+    // The renderer has just asked for every picture of the world it shows now (a level being
+    // loaded): the pictures not drawn in this frame, or from now until the run starts, may be freed.
     void LevelPrepared();
     // Rasterising ahead: whether pictures asked for are still being made, and waiting for them
     // (they are textures when it returns), e.g. before a screenshot.
@@ -61,8 +61,8 @@ public:
     // The smallest scale a picture is made at (1: never below its own size). The software
     // rasteriser also crashes drawing a texture magnified several times, so it asks for 1.
     float minScale = 0;
-    // Pictures unused since the level was prepared that a run's start keeps (the smallest first:
-    // buttons and icons of the menu and the panels, not the last level's backgrounds).
+    // Pictures not in use that a sweep keeps (the smallest first: buttons and icons of the menu
+    // and the panels, not the last level's backgrounds).
     long long keepUnusedBytes = 8ll << 20;
 
 private:
@@ -82,7 +82,7 @@ private:
     void Ask(const std::string& name, Entry& entry, float scale);
     void Collect(long long byteBudget);
     bool Install(const std::string& name, Entry& entry, SDL_Surface* surface, float scale);
-    void Sweep();
+    void Sweep(long long since);
     SDL_Texture* Blank();
     static bool ReadNaturalSize(const std::string& path, Entry& entry);
 
@@ -94,6 +94,7 @@ private:
     long long frame = 0, collectedFrame = -1, preparedFrame = 0;
     long long bytes = 0;
     bool wasHolding = false;
+    bool sweepDue = false;
     int rasterCount = 0;
     int lateCount = 0;
     int evictCount = 0;
