@@ -7,7 +7,7 @@ Runs `zuvstepper play-map --level N --autoplay --frame-stats F --trace T` under 
 audio on the dummy driver (the song lock active), the songs after level 1 from the local content
 server on 127.0.0.1, and prints per run, between the first tap and the win: the largest and p99
 frame interval, the largest main-thread frame (work, without the present), main-thread CPU per frame
-(p99, max), the pictures rasterised, the distance between game time and the heard song (p99, max,
+(median, p99, max; and the p99 of its parts: our drawing, the driver's submission, the swap), the pictures rasterised, the distance between game time and the heard song (p99, max,
 after the first second) and what the lock corrected; then start-up to the first frame and peak
 memory. Goals: intervals <= 50 ms, work <= 5 ms, CPU p99 <= 1 ms, no rasterising, start-up <= 300 ms,
 peak memory <= 150 MB.
@@ -47,7 +47,12 @@ def read_stats(path):
                              "present": float(c["present_ms"]), "game": float(c["game_t"]),
                              # older builds wrote no count of rasterised pictures
                              "rasters": int(c["rasters"]) if c.get("rasters") else 0,
-                             "song": float(c["song_ms"]) if c.get("song_ms") else None})
+                             "song": float(c["song_ms"]) if c.get("song_ms") else None,
+                             # older builds did not split the main thread's CPU
+                             "draw_cpu": float(c["draw_cpu_ms"]) if c.get("draw_cpu_ms") else 0.0,
+                             "submit_cpu": float(c["submit_cpu_ms"]) if c.get("submit_cpu_ms") else 0.0,
+                             "swap_cpu": float(c["present_cpu_ms"]) if c.get("present_cpu_ms") else 0.0,
+                             "vertices": int(c["vertices"]) if c.get("vertices") else 0})
     return rows, renderer, peak
 
 
@@ -114,6 +119,11 @@ def one_run(args, work, index, port):
         "work_max": max(r["work"] for r in run),
         "cpu_p99": percentile([r["cpu"] for r in run], 0.99),
         "cpu_max": max(r["cpu"] for r in run),
+        "cpu_median": percentile([r["cpu"] for r in run], 0.5),
+        "draw_cpu_p99": percentile([r["draw_cpu"] for r in run], 0.99),
+        "submit_cpu_p99": percentile([r["submit_cpu"] for r in run], 0.99),
+        "swap_cpu_p99": percentile([r["swap_cpu"] for r in run], 0.99),
+        "vertices": percentile([r["vertices"] for r in run], 0.5),
         "rasters": run[-1]["rasters"] - run[0]["rasters"],
         "song_p99": percentile(distances, 0.99),
         "song_max": max(distances) if distances else 0.0,
@@ -121,11 +131,13 @@ def one_run(args, work, index, port):
         "peak_mb": peak / 1024.0,
         "landings": len(landings),
     }
-    print(("run %d (%s): %d frames, interval max %.1f p99 %.1f ms, work max %.2f ms, cpu p99 %.2f max %.2f ms, "
-           "rasterised %d, song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB") %
+    print(("run %d (%s): %d frames, interval max %.1f p99 %.1f ms, work max %.2f ms, cpu median %.2f p99 %.2f "
+           "max %.2f ms (p99 of drawing %.2f, driver's submission %.2f, swap %.2f; %d vertices), rasterised %d, "
+           "song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB") %
           (index + 1, renderer, res["frames"], res["interval_max"], res["interval_p99"], res["work_max"],
-           res["cpu_p99"], res["cpu_max"], res["rasters"], res["song_p99"], res["song_max"], res["startup_ms"],
-           res["peak_mb"]))
+           res["cpu_median"], res["cpu_p99"], res["cpu_max"], res["draw_cpu_p99"], res["submit_cpu_p99"],
+           res["swap_cpu_p99"], res["vertices"], res["rasters"], res["song_p99"], res["song_max"],
+           res["startup_ms"], res["peak_mb"]))
     return res
 
 
@@ -154,6 +166,8 @@ def main():
     if not results:
         return 1
     worst = {k: max(r[k] for r in results) for k in results[0] if k != "renderer"}
+    load = os.getloadavg()[0]
+    print("load average at the end: %.1f on %d cores" % (load, os.cpu_count() or 0))
     print(("worst of %d: interval %.1f ms, work %.2f ms, cpu p99 %.2f ms, rasterised %d, song p99 %.2f max %.2f ms, "
            "start-up %.0f ms, peak %.0f MB") %
           (len(results), worst["interval_max"], worst["work_max"], worst["cpu_p99"], worst["rasters"],

@@ -1,6 +1,10 @@
 #include "platform/app/App.h"
 
+#include <malloc.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -76,9 +80,20 @@ private:
     DeviceStamp stamps[kStamps];
 };
 
+// In a window every thread that allocates (the picture workers, the GL driver's rasterisers, the
+// sound card, downloads) would get a heap of its own, and each keeps what it freed: 6-7 MB of the
+// peak of a level. Nothing allocates per frame, so one shared heap costs no waiting. A user's
+// own setting wins.
+void ShareOneHeap() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max"))) return;
+    mallopt(M_ARENA_MAX, 1);
+}
+
 }  // namespace
 
 int App::Run(const AppOptions& options) {
+    if (!options.headless) ShareOneHeap();  // before any thread starts
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     // Headless, the device mixes in step with game time; in a window it plays on the sound card
     // (or, without one, runs silent and says so once).

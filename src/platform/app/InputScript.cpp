@@ -131,11 +131,44 @@ bool EndsWithPath(const std::string& path, const std::string& suffix) {
     return path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
 }
 
+// The path's last name is the suffix's last, and the suffix's other names are ancestors of it in
+// the same order, with any objects between them: "CREDIT/ButtonCreditHide" finds the close button
+// inside the credits panel's card. Used only when no button's path ends with the suffix exactly.
+bool NamesAlongPath(const std::string& path, const std::string& suffix) {
+    size_t end = path.size();
+    size_t want = suffix.size();
+    bool last = true;
+    while (want > 0) {
+        size_t cut = suffix.rfind('/', want - 1);
+        size_t from = cut == std::string::npos ? 0 : cut + 1;
+        std::string name = suffix.substr(from, want - from);
+        bool found = false;
+        while (end > 0) {
+            size_t slash = path.rfind('/', end - 1);
+            size_t start = slash == std::string::npos ? 0 : slash + 1;
+            bool same = end - start == name.size() && strncasecmp(path.c_str() + start, name.c_str(), name.size()) == 0;
+            end = slash == std::string::npos ? 0 : slash;
+            if (same) {
+                found = true;
+                break;
+            }
+            if (last) return false;  // the button itself must carry the last name
+            if (slash == std::string::npos) break;
+        }
+        if (!found) return false;
+        last = false;
+        if (cut == std::string::npos) break;
+        want = cut;
+    }
+    return true;
+}
+
 // Every button in the scene whose path ends with `suffix`, active or not.
 void FindAll(Transform* t, const std::string& suffix, std::vector<Button*>& out) {
     GameObject* o = t->gameObject();
     if (o->isDestroyed()) return;
-    if (Button* b = o->GetComponent<Button>(); b && EndsWithPath(PathOf(o), suffix)) out.push_back(b);
+    if (Button* b = o->GetComponent<Button>(); b && (EndsWithPath(PathOf(o), suffix) || NamesAlongPath(PathOf(o), suffix)))
+        out.push_back(b);
     for (int i = 0; i < t->childCount(); ++i) FindAll(t->GetChild(i), suffix, out);
 }
 
@@ -302,6 +335,12 @@ void InputScript::Click(const Step& step) {
         const UiNode& n = nodes[static_cast<size_t>(i)];
         if (n.button && n.button->enabled && n.button->interactable && EndsWithPath(PathOf(n.object), path)) active.push_back(i);
     }
+    if (active.empty())
+        for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+            const UiNode& n = nodes[static_cast<size_t>(i)];
+            if (n.button && n.button->enabled && n.button->interactable && NamesAlongPath(PathOf(n.object), path))
+                active.push_back(i);
+        }
     if (active.empty()) {
         std::vector<Button*> all;
         for (Transform* root : Engine::Get().roots()) FindAll(root, path, all);

@@ -38,6 +38,8 @@ constexpr float kFlatDepthRatio = 0.002f;
 constexpr int kSoftwareMaxTexture = 512;
 constexpr int kPrepareSteps = 48;           // camera positions tried for a sprite's largest size
 constexpr float kParticleSide = 256.0f;     // particles are never drawn larger
+constexpr float kSmallAtlasScale = 0.5f;    // canvas scale at or below which glyph pages are small
+constexpr int kSmallAtlasPage = 512;
 constexpr float kGuardBand = 1.1f;          // world clipping reaches this far past the camera's view
 constexpr float kEdgeInset = 0.25f;         // pixels: and stops this far inside the output
 
@@ -128,6 +130,7 @@ struct Renderer::State {
     std::vector<BallSkin> balls;
     int width = 0, height = 0;   // output pixels
     float atlasScale = 0;        // letterbox scale the glyphs were made for
+    int atlasPage = 0;           // the glyph page side for full-size screens
     SDL_Rect clip{};
     bool clipOn = false;
     bool inWorld = false;  // the world is being drawn (its vertices are measured)
@@ -148,6 +151,7 @@ struct Renderer::State {
             atlas.pageSize = kSoftwareMaxTexture;
             clipInsideOutput = false;
         }
+        atlasPage = atlas.pageSize;
         vertices.reserve(16384);
         indices.reserve(32768);
         rowEdges.reserve(kMaxRows + 2);
@@ -641,6 +645,8 @@ struct Renderer::State {
             atlas.Clear();
             labels.clear();
             atlasScale = box.scale;
+            // Glyphs for a small screen fit a quarter of a page: 3 MB less in the driver.
+            atlas.pageSize = box.scale <= kSmallAtlasScale ? std::min(kSmallAtlasPage, atlasPage) : atlasPage;
         }
         CanvasTree::Build(nodes);
         // Canvas units to SDL pixels (y down).
