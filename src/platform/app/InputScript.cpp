@@ -13,6 +13,8 @@
 #include "platform/render/Letterbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasTree.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollList.h"
 
 namespace zuv {
 namespace {
@@ -170,6 +172,26 @@ void FindAll(Transform* t, const std::string& suffix, std::vector<Button*>& out)
     if (Button* b = o->GetComponent<Button>(); b && (EndsWithPath(PathOf(o), suffix) || NamesAlongPath(PathOf(o), suffix)))
         out.push_back(b);
     for (int i = 0; i < t->childCount(); ++i) FindAll(t->GetChild(i), suffix, out);
+}
+
+// A button in a row of a scroll list: scrolls the list so that the row's top is at the top of the
+// list's view, as a player scrolls to what they want to press. False when no list holds it.
+bool ScrollIntoView(GameObject* object) {
+    for (Transform* row = &object->transform(); row->parent(); row = row->parent()) {
+        auto* list = row->parent()->gameObject()->GetComponent<ScrollList>();
+        if (!list) continue;
+        list->Layout();
+        float offset = 0;
+        Transform& rows = *row->parent();
+        for (int i = 0; i < rows.childCount() && rows.GetChild(i) != row; ++i) {
+            Transform& t = *rows.GetChild(i);
+            auto* rect = t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
+            if (rect) offset += rect->size.y * t.localScale().y + list->spacing;
+        }
+        list->SetScroll(offset);
+        return true;
+    }
+    return false;
 }
 
 Vector2 Centre(const UiNode& node) {
@@ -352,11 +374,19 @@ void InputScript::Click(const Step& step) {
         for (int i : active) which += (which.empty() ? "" : ", ") + PathOf(nodes[static_cast<size_t>(i)].object);
         return Fail(step.number, "\"" + path + "\" is ambiguous: " + which);
     }
-    const UiNode& target = nodes[static_cast<size_t>(active.front())];
+    int index = active.front();
+    GameObject* object = nodes[static_cast<size_t>(index)].object;
+    // Scrolled out of sight in a list (a level further down): scroll to it first, then press.
+    if (CanvasTree::HitTest(nodes, Centre(nodes[static_cast<size_t>(index)])) < 0 && ScrollIntoView(object)) {
+        CanvasTree::Build(nodes);
+        for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
+            if (nodes[static_cast<size_t>(i)].object == object) index = i;
+    }
+    const UiNode& target = nodes[static_cast<size_t>(index)];
     Vector2 centre = Centre(target);
     int hit = CanvasTree::HitTest(nodes, centre);
     int owner = CanvasTree::ButtonOf(nodes, hit);
-    if (owner != active.front()) {
+    if (owner != index) {
         std::string what = hit < 0 ? "nothing that takes presses (outside its visible area?)"
                                    : PathOf(nodes[static_cast<size_t>(hit)].object);
         return Fail(step.number, "the button " + PathOf(target.object) + " is covered at its centre by " + what);
