@@ -173,6 +173,8 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
         writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
     }
+    if (std::string why = OnsetDetector::Unavailable(); !why.empty())
+        return Error{"songs cannot be analysed on this system (" + why + ")"};
     OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
     if (!detector.ok()) return Error{"the song's sample rate (" + std::to_string(file.Frequency()) + " Hz) cannot be analysed"};
 

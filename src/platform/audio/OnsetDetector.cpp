@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-// The peak picker and the beat tracker are aubio's building blocks below its onset and tempo
-// objects; they are not in its stable header.
-#define AUBIO_UNSTABLE 1
-#include <aubio/aubio.h>
+#include "platform/audio/AubioLibrary.h"
 
 namespace zuv {
 namespace {
@@ -32,6 +29,7 @@ fvec_t View(float* data, uint_t length) { return fvec_t{length, data}; }
 // One spectrum per step serves both analyses: the onsets read each, the tempo every second one (the
 // same window a tempo tracker stepping twice as far would see). Only magnitudes are computed.
 struct OnsetDetector::Aubio {
+    const AubioLibrary* lib = AubioLibrary::Get();
     uint_t window = 0, hop = 0, rate = 0;
     std::vector<float> recent;  // the last `window` samples; the newest step fills its end
     uint_t filled = 0;          // samples of the newest step so far
@@ -60,57 +58,60 @@ struct OnsetDetector::Aubio {
     int blockpos = 0;
 
     bool ok() const {
-        return fft && weights && frame && complex && grain && value && peak && hfc && onsetPicker && flux &&
+        return lib && fft && weights && frame && complex && grain && value && peak && hfc && onsetPicker && flux &&
                tempoPicker && tracker && flow && tactus;
     }
     ~Aubio() {
-        if (fft) del_aubio_fft(fft);
+        if (!lib) return;
+        if (fft) lib->del_aubio_fft(fft);
         for (fvec_t* v : {weights, frame, complex, value, peak, flow, tactus})
-            if (v) del_fvec(v);
-        if (grain) del_cvec(grain);
-        if (hfc) del_aubio_specdesc(hfc);
-        if (flux) del_aubio_specdesc(flux);
-        if (onsetPicker) del_aubio_peakpicker(onsetPicker);
-        if (tempoPicker) del_aubio_peakpicker(tempoPicker);
-        if (tracker) del_aubio_beattracking(tracker);
+            if (v) lib->del_fvec(v);
+        if (grain) lib->del_cvec(grain);
+        if (hfc) lib->del_aubio_specdesc(hfc);
+        if (flux) lib->del_aubio_specdesc(flux);
+        if (onsetPicker) lib->del_aubio_peakpicker(onsetPicker);
+        if (tempoPicker) lib->del_aubio_peakpicker(tempoPicker);
+        if (tracker) lib->del_aubio_beattracking(tracker);
     }
 };
 
 OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_unique<Aubio>()), minGap(minGap) {
-    if (frequency < 4000) return;
     Aubio& a = *aubio;
+    if (frequency < 4000 || !a.lib) return;
     // Lower rates take shorter windows, so that the steps stay as short in time.
     const uint_t scale = frequency >= 32000 ? 1 : frequency >= 16000 ? 2 : 4;
     a.rate = static_cast<uint_t>(frequency);
     a.window = kWindow / scale;
     a.hop = kHop / scale;
     a.recent.assign(a.window, 0.0f);
-    a.fft = new_aubio_fft(a.window);
-    a.weights = new_aubio_window(const_cast<char_t*>("hanningz"), a.window);
-    a.frame = new_fvec(a.window);
-    a.complex = new_fvec(a.window);
-    a.grain = new_cvec(a.window);
-    a.value = new_fvec(1);
-    a.peak = new_fvec(1);
+    a.fft = a.lib->new_aubio_fft(a.window);
+    a.weights = a.lib->new_aubio_window(const_cast<char_t*>("hanningz"), a.window);
+    a.frame = a.lib->new_fvec(a.window);
+    a.complex = a.lib->new_fvec(a.window);
+    a.grain = a.lib->new_cvec(a.window);
+    a.value = a.lib->new_fvec(1);
+    a.peak = a.lib->new_fvec(1);
 
-    a.hfc = new_aubio_specdesc("hfc", a.window);
-    a.onsetPicker = new_aubio_peakpicker();
-    if (a.onsetPicker) aubio_peakpicker_set_threshold(a.onsetPicker, kOnsetThreshold);
+    a.hfc = a.lib->new_aubio_specdesc("hfc", a.window);
+    a.onsetPicker = a.lib->new_aubio_peakpicker();
+    if (a.onsetPicker) a.lib->aubio_peakpicker_set_threshold(a.onsetPicker, kOnsetThreshold);
     a.minGap = Round(static_cast<smpl_t>(minGap) * static_cast<smpl_t>(a.rate));
     a.delay = static_cast<uint_t>(kOnsetDelayHops * a.hop);
 
     const uint_t tempoHop = 2 * a.hop;
-    a.span = std::max<uint_t>(4, aubio_next_power_of_two(static_cast<uint_t>(kTempoSeconds * a.rate / tempoHop)));
+    a.span = std::max<uint_t>(4, a.lib->aubio_next_power_of_two(static_cast<uint_t>(kTempoSeconds * a.rate / tempoHop)));
     a.stride = a.span / 4;
-    a.flux = new_aubio_specdesc("specflux", a.window);
-    a.tempoPicker = new_aubio_peakpicker();
-    if (a.tempoPicker) aubio_peakpicker_set_threshold(a.tempoPicker, kTempoThreshold);
-    a.tracker = new_aubio_beattracking(a.span, tempoHop, a.rate);
-    a.flow = new_fvec(a.span);
-    a.tactus = new_fvec(a.stride);
+    a.flux = a.lib->new_aubio_specdesc("specflux", a.window);
+    a.tempoPicker = a.lib->new_aubio_peakpicker();
+    if (a.tempoPicker) a.lib->aubio_peakpicker_set_threshold(a.tempoPicker, kTempoThreshold);
+    a.tracker = a.lib->new_aubio_beattracking(a.span, tempoHop, a.rate);
+    a.flow = a.lib->new_fvec(a.span);
+    a.tactus = a.lib->new_fvec(a.stride);
 }
 
 OnsetDetector::~OnsetDetector() = default;
+
+std::string OnsetDetector::Unavailable() { return AubioLibrary::Get() ? std::string() : AubioLibrary::error(); }
 
 bool OnsetDetector::ok() const { return aubio->ok(); }
 
@@ -134,8 +135,8 @@ void OnsetDetector::Step(bool whole) {
     const uint_t half = a.window / 2;
     for (uint_t i = 0; i < half; ++i) a.frame->data[i + half] = a.recent[i] * a.weights->data[i];
     for (uint_t i = half; i < a.window; ++i) a.frame->data[i - half] = a.recent[i] * a.weights->data[i];
-    aubio_fft_do_complex(a.fft, a.frame, a.complex);
-    aubio_fft_get_norm(a.complex, a.grain);
+    a.lib->aubio_fft_do_complex(a.fft, a.frame, a.complex);
+    a.lib->aubio_fft_get_norm(a.complex, a.grain);
     // The tempo's step spans two of ours and ends with every second one; a step filled up with
     // silence at the end is not one.
     ++a.steps;
@@ -147,16 +148,16 @@ void OnsetDetector::Step(bool whole) {
 
 void OnsetDetector::AnalyseOnsets() {
     Aubio& a = *aubio;
-    cvec_logmag(a.grain, kOnsetCompression);
-    aubio_specdesc_do(a.hfc, a.grain, a.value);
+    a.lib->cvec_logmag(a.grain, kOnsetCompression);
+    a.lib->aubio_specdesc_do(a.hfc, a.grain, a.value);
     a.descriptor = a.value->data[0];
-    aubio_peakpicker_do(a.onsetPicker, a.value, a.peak);
+    a.lib->aubio_peakpicker_do(a.onsetPicker, a.value, a.peak);
     fvec_t step = View(&a.recent[a.window - a.hop], a.hop);
     smpl_t found = a.peak->data[0];
     // The peak is confirmed a few steps late; a new onset must be clear of the last one by the
     // gap, and the song's first sound counts from its start.
     if (found > 0) {
-        if (aubio_silence_detection(&step, kOnsetSilence) == 1) {
+        if (a.lib->aubio_silence_detection(&step, kOnsetSilence) == 1) {
             found = 0;
         } else {
             const uint_t at = a.onsetFrames + Round(found * static_cast<smpl_t>(a.hop));
@@ -165,7 +166,7 @@ void OnsetDetector::AnalyseOnsets() {
             else
                 found = 0;
         }
-    } else if (a.onsetFrames <= a.delay && aubio_silence_detection(&step, kOnsetSilence) == 0) {
+    } else if (a.onsetFrames <= a.delay && a.lib->aubio_silence_detection(&step, kOnsetSilence) == 0) {
         if (a.onsetFrames == 0 || a.lastOnset + a.minGap < a.onsetFrames) {
             found = 1;
             a.lastOnset = a.onsetFrames + a.delay;
@@ -183,17 +184,17 @@ void OnsetDetector::AnalyseOnsets() {
 void OnsetDetector::AnalyseTempo() {
     Aubio& a = *aubio;
     const uint_t tempoHop = 2 * a.hop;
-    aubio_specdesc_do(a.flux, a.grain, a.value);
+    a.lib->aubio_specdesc_do(a.flux, a.grain, a.value);
     if (a.blockpos == static_cast<int>(a.stride) - 1) {
-        aubio_beattracking_do(a.tracker, a.flow, a.tactus);
+        a.lib->aubio_beattracking_do(a.tracker, a.flow, a.tactus);
         std::memmove(a.flow->data, a.flow->data + a.stride, (a.span - a.stride) * sizeof(smpl_t));
         std::fill(a.flow->data + a.span - a.stride, a.flow->data + a.span, 0.0f);
         a.blockpos = -1;
     }
     ++a.blockpos;
-    aubio_peakpicker_do(a.tempoPicker, a.value, a.peak);
+    a.lib->aubio_peakpicker_do(a.tempoPicker, a.value, a.peak);
     a.flow->data[a.span - a.stride + static_cast<uint_t>(a.blockpos)] =
-        aubio_peakpicker_get_thresholded_input(a.tempoPicker)->data[0];
+        a.lib->aubio_peakpicker_get_thresholded_input(a.tempoPicker)->data[0];
     fvec_t step = View(&a.recent[a.window - tempoHop], tempoHop);
     // A beat the tracker predicted for this step, where within it; a silent step has none.
     smpl_t within = 0;
@@ -201,7 +202,7 @@ void OnsetDetector::AnalyseTempo() {
         const smpl_t predicted = a.tactus->data[i];
         if (static_cast<smpl_t>(a.blockpos) != std::floor(predicted)) continue;
         within = predicted - std::floor(predicted);
-        if (aubio_silence_detection(&step, kTempoSilence) == 1) within = 0;
+        if (a.lib->aubio_silence_detection(&step, kTempoSilence) == 1) within = 0;
         a.lastBeat = a.tempoFrames + Round(within * static_cast<smpl_t>(tempoHop));
     }
     if (within != 0) beats.push_back(static_cast<smpl_t>(a.lastBeat) / static_cast<smpl_t>(a.rate));
@@ -218,8 +219,8 @@ std::vector<double> OnsetDetector::Finish() {
 }
 
 double OnsetDetector::Bpm() const {
-    if (!ok() || aubio_beattracking_get_confidence(aubio->tracker) <= 0) return 0;
-    return aubio_beattracking_get_bpm(aubio->tracker);
+    if (!ok() || aubio->lib->aubio_beattracking_get_confidence(aubio->tracker) <= 0) return 0;
+    return aubio->lib->aubio_beattracking_get_bpm(aubio->tracker);
 }
 
 }  // namespace zuv

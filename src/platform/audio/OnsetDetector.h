@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zuv {
@@ -21,8 +22,11 @@ public:
     OnsetDetector(const OnsetDetector&) = delete;
     OnsetDetector& operator=(const OnsetDetector&) = delete;
 
-    // False when aubio could not start (an unusable frequency); Feed and Finish then find nothing.
+    // False when aubio could not start (an unusable frequency, or the library is not there); Feed
+    // and Finish then find nothing.
     bool ok() const;
+    // Why no song can be analysed on this system (aubio could not be loaded); empty when it can.
+    static std::string Unavailable();
     void Feed(const float* mono, size_t count);
     // Seconds from the song's start, increasing; ends the analysis.
     std::vector<double> Finish();
