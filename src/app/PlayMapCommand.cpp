@@ -143,27 +143,33 @@ void HandOverSong(int id) {
     MUSIC::instance->LoadMusicPlay(clip);
 }
 
-// Song play, pause, resume and stop, as the music source shows them after each frame.
+// Song play, pause, resume and stop, as the music source shows them after each frame, with the
+// clip heard (the run's song plays as a one-shot of the source, so the source's own clip is not it).
 class MusicWatch {
 public:
     template <class Emit>
     void AfterFrame(Emit&& emit) {
         AudioSource* source = MUSIC::instance ? MUSIC::instance->auSource.get() : nullptr;
-        // Without a song there is nothing to hear: no play, pause or resume to report.
-        if (!source || !source->GetClip()) return;
+        if (!source) return;
         State now = source->IsPaused() ? State::Paused : source->IsPlaying() ? State::Playing : State::Stopped;
-        if (now == state) return;
+        std::string name = source->SoundingClipName();
+        if (name.empty()) name = source->GetClip() ? source->GetClip()->Name() : clip;  // stopped: what was heard
+        // Without a song there is nothing to hear: no play, pause or resume to report.
+        if (name.empty()) return;
+        if (now == state && (now != State::Playing || name == clip)) return;
         const char* action = now == State::Paused    ? "pause"
                              : now == State::Stopped ? "stop"
                              : state == State::Paused ? "resume"
                                                       : "play";
         state = now;
-        emit(action);
+        clip = name;
+        emit(action, clip);
     }
 
 private:
     enum class State { Stopped, Playing, Paused };
     State state = State::Stopped;
+    std::string clip;
 };
 
 // [SECTION] The run
@@ -224,6 +230,10 @@ public:
             delivery->ErrorNetwork->activeSelf())
             result = "download-error";
         PlayerController& ball = *PlayerController::instance;
+        // Armed: the ball waits for the first tap of a run (not the tap that resumes one).
+        bool armed = ball.isStartGame && !ball.isRunGame && !ball.isContinues && ball.idNote == 0;
+        if (armed && !wasArmed) trace.Line({{"ev", "ready"}, {"screen", "run"}});
+        wasArmed = armed;
         observer.AfterFrame(ball, *world.screen);
         score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
         stars = world.screen->iStar;
@@ -231,8 +241,8 @@ public:
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
         if (ball.numNode > 0 && handOverTime < 0) handOverTime = Time::time();
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
-        music.AfterFrame([this](const char* action) {
-            trace.Line({{"ev", "music"}, {"action", action}, {"t", Time::time()}});
+        music.AfterFrame([this](const char* action, const std::string& clip) {
+            trace.Line({{"ev", "music"}, {"action", action}, {"clip", clip}});
         });
         WatchPanels();
         if (result == "download-error" || result == "home") return false;
@@ -353,6 +363,7 @@ private:
     bool timedOut = false;
     bool scriptQuit = false;  // the input script ended the run
     bool shotDue = false;
+    bool wasArmed = false;
     PanelWatch offerPanel, winPanel, resultsPanel;
     ASSETBUNDLE* delivery = nullptr;
     double readyAt = -1;  // game time the level's tiles began to appear

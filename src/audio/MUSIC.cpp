@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/io/Trace.h"
 #include "platform/ui/RectTransform.h"
 
 MUSIC* MUSIC::instance = nullptr;
@@ -53,6 +54,11 @@ void MUSIC::StartMainLoop() {
 void MUSIC::LoadMusicPlay(std::shared_ptr<zuv::AudioClip> songPlay) {
     seqMusicMain.Kill(false);
     SongPlay = std::move(songPlay);
+    if (zuv::Trace::On() && auSource->IsPlaying() && !auSource->IsPaused()) {
+        std::string heard = auSource->SoundingClipName();
+        if (heard.empty() && auSource->GetClip()) heard = auSource->GetClip()->Name();
+        zuv::Trace::Emit("music", {{"action", "fade"}, {"clip", heard}});
+    }
     zuv::Tween::Fade(*auSource, 0, 1).OnComplete([this] { auSource->Stop(); });
 }
 

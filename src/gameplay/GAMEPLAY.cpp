@@ -134,6 +134,7 @@ void GAMEPLAY::BackHome() {
     SpawnNode::instance->DestroyMap();
     if (Loading) Loading->gameObject()->SetActive(true);
     if (txtLoading) txtLoading->SetText("Loading");
+    if (Trace::On()) Trace::Emit("status", {{"text", "Loading"}});
     FadeOverlay(1, [this] {
         if (MENUG) MENUG->SetActive(true);
         MUSIC::instance->isWaveMusic = true;

@@ -66,3 +66,22 @@ TEST_F(GameScriptTest, EndingsHaveTheirExitCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level far down the list is pressed as a player would: the list scrolls to it first.
+TEST_F(GameScriptTest, AClickOnALevelBelowTheScreenScrollsTheListToIt) {
+    auto run = PlayGame(scratch, data(), R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_12/ButtonDiamond"}
+{"after":{"ev":"panel","name":"NotDiamondObj","open":true},"delay":0.5}
+{"click":"NotDiamondObj/ButtonXNotDiamond"}
+{"after":{"ev":"panel","name":"NotDiamondObj","open":false}}
+{"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"ready","screen":"run"},"quit":true}
+)", "--max-seconds 30");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Events("script-error").empty());
+    EXPECT_FALSE(run.First({{"ev", "sound"}, {"name", "Sound_NotDiamond"}}).is_null());
+}
+
+}  // namespace

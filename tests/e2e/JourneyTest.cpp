@@ -137,8 +137,21 @@ TEST_F(JourneyTest, LevelOneWonByAutoplayPaysOnTheResultsAndTheMenuShowsTheBestS
 )") + kResultsThenHome, "--autoplay --ads-fill 0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(run.First({{"ev", "log"}, {"text", "WIN"}}).is_null());
+    // Once the song is at hand the menu's preview fades out over 1 s, then stops.
+    nlohmann::json fade = run.First({{"ev", "music"}, {"action", "fade"}});
+    ASSERT_FALSE(fade.is_null());
+    EXPECT_EQ(fade["clip"], "song_1.ogg");
+    nlohmann::json stop = run.First({{"ev", "music"}, {"action", "stop"}});
+    ASSERT_FALSE(stop.is_null());
+    EXPECT_NEAR(stop["t"].get<double>() - fade["t"].get<double>(), 1.0, 0.05);
     ASSERT_NO_FATAL_FAILURE(ExpectPaidForItsRun(run, 3));
     EXPECT_FALSE(run.First({{"ev", "store"}, {"key", "KEY_LEVEL_STAR1"}, {"value", 3}}).is_null());
+    // The way home covers the screen with the overlay reading "Loading".
+    nlohmann::json home = run.First({{"ev", "panel"}, {"name", "ENDGAME"}, {"open", false}});
+    nlohmann::json loading = run.First({{"ev", "status"}, {"text", "Loading"}});
+    ASSERT_FALSE(loading.is_null());
+    ASSERT_FALSE(home.is_null());
+    EXPECT_LE(loading["t"].get<double>(), home["t"].get<double>());
     // Back on the menu: level 1's entry shows three stars and the header the raised totals.
     nlohmann::json entry = run.First({{"ev", "entry"}, {"level", 1}});
     ASSERT_FALSE(entry.is_null());

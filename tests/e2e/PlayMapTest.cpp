@@ -199,6 +199,15 @@ TEST_F(PlayMapTest, AWinShowsTheWinPanelThenTheResults) {
                                  "Sound_DiamondBuy"})
         EXPECT_NE(std::find(sounds.begin(), sounds.end(), expected), sounds.end()) << expected;
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Sound_StarEnd"), 3);
+    // The ball waits for its tap before the run starts, and the song is heard by its name.
+    auto ready = Events(run, "ready"), start = Events(run, "start"), music = Events(run, "music");
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0]["screen"], "run");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_LE(ready[0]["t"].get<double>(), start[0]["t"].get<double>());
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music[0]["action"], "play");
+    EXPECT_EQ(music[0]["clip"], "song_1.ogg");
 }
 
 TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {

@@ -13,6 +13,8 @@
 #include "platform/render/Letterbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasTree.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollList.h"
 
 namespace zuv {
 namespace {
@@ -131,12 +133,65 @@ bool EndsWithPath(const std::string& path, const std::string& suffix) {
     return path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
 }
 
+// The path's last name is the suffix's last, and the suffix's other names are ancestors of it in
+// the same order, with any objects between them: "CREDIT/ButtonCreditHide" finds the close button
+// inside the credits panel's card. Used only when no button's path ends with the suffix exactly.
+bool NamesAlongPath(const std::string& path, const std::string& suffix) {
+    size_t end = path.size();
+    size_t want = suffix.size();
+    bool last = true;
+    while (want > 0) {
+        size_t cut = suffix.rfind('/', want - 1);
+        size_t from = cut == std::string::npos ? 0 : cut + 1;
+        std::string name = suffix.substr(from, want - from);
+        bool found = false;
+        while (end > 0) {
+            size_t slash = path.rfind('/', end - 1);
+            size_t start = slash == std::string::npos ? 0 : slash + 1;
+            bool same = end - start == name.size() && strncasecmp(path.c_str() + start, name.c_str(), name.size()) == 0;
+            end = slash == std::string::npos ? 0 : slash;
+            if (same) {
+                found = true;
+                break;
+            }
+            if (last) return false;  // the button itself must carry the last name
+            if (slash == std::string::npos) break;
+        }
+        if (!found) return false;
+        last = false;
+        if (cut == std::string::npos) break;
+        want = cut;
+    }
+    return true;
+}
+
 // Every button in the scene whose path ends with `suffix`, active or not.
 void FindAll(Transform* t, const std::string& suffix, std::vector<Button*>& out) {
     GameObject* o = t->gameObject();
     if (o->isDestroyed()) return;
-    if (Button* b = o->GetComponent<Button>(); b && EndsWithPath(PathOf(o), suffix)) out.push_back(b);
+    if (Button* b = o->GetComponent<Button>(); b && (EndsWithPath(PathOf(o), suffix) || NamesAlongPath(PathOf(o), suffix)))
+        out.push_back(b);
     for (int i = 0; i < t->childCount(); ++i) FindAll(t->GetChild(i), suffix, out);
+}
+
+// A button in a row of a scroll list: scrolls the list so that the row's top is at the top of the
+// list's view, as a player scrolls to what they want to press. False when no list holds it.
+bool ScrollIntoView(GameObject* object) {
+    for (Transform* row = &object->transform(); row->parent(); row = row->parent()) {
+        auto* list = row->parent()->gameObject()->GetComponent<ScrollList>();
+        if (!list) continue;
+        list->Layout();
+        float offset = 0;
+        Transform& rows = *row->parent();
+        for (int i = 0; i < rows.childCount() && rows.GetChild(i) != row; ++i) {
+            Transform& t = *rows.GetChild(i);
+            auto* rect = t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
+            if (rect) offset += rect->size.y * t.localScale().y + list->spacing;
+        }
+        list->SetScroll(offset);
+        return true;
+    }
+    return false;
 }
 
 Vector2 Centre(const UiNode& node) {
@@ -302,6 +357,12 @@ void InputScript::Click(const Step& step) {
         const UiNode& n = nodes[static_cast<size_t>(i)];
         if (n.button && n.button->enabled && n.button->interactable && EndsWithPath(PathOf(n.object), path)) active.push_back(i);
     }
+    if (active.empty())
+        for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+            const UiNode& n = nodes[static_cast<size_t>(i)];
+            if (n.button && n.button->enabled && n.button->interactable && NamesAlongPath(PathOf(n.object), path))
+                active.push_back(i);
+        }
     if (active.empty()) {
         std::vector<Button*> all;
         for (Transform* root : Engine::Get().roots()) FindAll(root, path, all);
@@ -313,11 +374,19 @@ void InputScript::Click(const Step& step) {
         for (int i : active) which += (which.empty() ? "" : ", ") + PathOf(nodes[static_cast<size_t>(i)].object);
         return Fail(step.number, "\"" + path + "\" is ambiguous: " + which);
     }
-    const UiNode& target = nodes[static_cast<size_t>(active.front())];
+    int index = active.front();
+    GameObject* object = nodes[static_cast<size_t>(index)].object;
+    // Scrolled out of sight in a list (a level further down): scroll to it first, then press.
+    if (CanvasTree::HitTest(nodes, Centre(nodes[static_cast<size_t>(index)])) < 0 && ScrollIntoView(object)) {
+        CanvasTree::Build(nodes);
+        for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
+            if (nodes[static_cast<size_t>(i)].object == object) index = i;
+    }
+    const UiNode& target = nodes[static_cast<size_t>(index)];
     Vector2 centre = Centre(target);
     int hit = CanvasTree::HitTest(nodes, centre);
     int owner = CanvasTree::ButtonOf(nodes, hit);
-    if (owner != active.front()) {
+    if (owner != index) {
         std::string what = hit < 0 ? "nothing that takes presses (outside its visible area?)"
                                    : PathOf(nodes[static_cast<size_t>(hit)].object);
         return Fail(step.number, "the button " + PathOf(target.object) + " is covered at its centre by " + what);

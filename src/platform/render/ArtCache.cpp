@@ -274,7 +274,12 @@ bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
 // Queues the picture for a worker at `scale` (its natural size is known).
 void ArtCache::Ask(const std::string& name, Entry& entry, float scale) {
     std::string path = Resources::FindPath("art/" + name + ".svg");
-    if (path.empty()) return;  // said when first asked for
+    if (path.empty()) {  // gone since it was first found: drawn as what it has, or a rectangle
+        Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
+        entry.missing = !entry.texture;
+        entry.pendingScale = 1e30f;  // never asked for again
+        return;
+    }
     if (!workers) workers = std::make_unique<Workers>();
     Workers::Job job;
     job.name = name;

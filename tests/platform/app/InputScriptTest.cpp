@@ -51,6 +51,10 @@ protected:
         GameObject* end = Panel(canvas, "ENDGAME");
         Add(end, "ButtonHome", {300, -600});
         Add(end, "ButtonRate", {-300, -600});
+        GameObject* credit = Panel(canvas, "CREDIT");
+        GameObject* box = GameObject::Create("Box", credit);
+        Place(box, {0, 750}, {400, 300});
+        Add(box, "ButtonCreditHide", {0, 0});
         GameObject* cover = GameObject::Create("Popup", canvas);
         Place(cover, {-300, -600}, {400, 300});
         cover->AddComponent<Image>();
@@ -111,6 +115,35 @@ TEST_F(InputScriptTest, ClickPressesAndReleasesOnTheButtonsCentre) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"MENU/ButtonPlay", "MENU/ButtonPlay"}));
     // Centre of the canvas (540) moved 300 to the left; press and release on successive frames.
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"down 240", "up 240", "down 240", "up 240"}));
+}
+
+// A panel's name finds its button through the objects between them (the close button sits in the
+// panel's card), as long as no path ends with the names exactly; the names keep their order.
+TEST_F(InputScriptTest, APanelsNameFindsItsButtonThroughTheObjectsBetween) {
+    Run(R"({"click":"CREDIT/ButtonCreditHide"}
+{"click":"Canvas/CREDIT/Box/ButtonCreditHide"}
+{"click":"canvas/buttoncredithide"}
+{"quit":true})");
+    EXPECT_FALSE(script.failed());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Box/ButtonCreditHide", "Box/ButtonCreditHide", "Box/ButtonCreditHide"}));
+    struct Case {
+        const char* path;
+        const char* why;
+    } cases[] = {
+        {"Box/CREDIT/ButtonCreditHide", "no button's path ends with"},  // out of order
+        {"CREDIT/Box", "no button's path ends with"},                   // the last name is the button's
+        {"Canvas/ButtonHome", "is ambiguous: Canvas/MENU/ButtonHome, Canvas/ENDGAME/ButtonHome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        events.clear();
+        clicks.clear();
+        Run(std::string(R"({"click":")") + c.path + R"("})");
+        EXPECT_TRUE(script.failed());
+        auto errors = Events("script-error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0]["why"].get<std::string>().find(c.why), std::string::npos) << errors[0]["why"];
+    }
 }
 
 TEST_F(InputScriptTest, ClicksThatAreErrorsNameTheStepAndWhy) {
