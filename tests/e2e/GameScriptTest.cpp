@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/GameRun.h"
+#include "platform/render/PixelBuffer.h"
+#include "support/PixelCount.h"
 
 using e2e::PlayGame;
 
@@ -63,6 +65,22 @@ TEST_F(GameScriptTest, EndingsHaveTheirExitCodes) {
             EXPECT_FALSE(errors[0]["why"].get<std::string>().empty());
         }
     }
+}
+
+// The picture of the last frame with a large popup card over a list scrolled a long way: the
+// software rasteriser once read past the end of the card's texture here and crashed.
+TEST_F(GameScriptTest, AScreenshotOfAPopupOverTheScrolledListIsTaken) {
+    const std::string shot = scratch.File("popup.png");
+    auto run = PlayGame(scratch, data(), R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_12/ButtonDiamond"}
+{"delay":0.5,"quit":true}
+)", "--max-seconds 30 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto loaded = zuv::PixelBuffer::LoadPng(shot);
+    ASSERT_TRUE(loaded.ok()) << run.output;
+    auto gold = [](int r, int g, int b) { return r > 220 && g > 170 && b < 140; };
+    int title = zuv::test::CountPixels(*loaded, 0.2f, 0.3f, 0.8f, 0.4f, gold);  // gold, mid-screen
+    EXPECT_GT(title, 500) << "no popup title";
 }
 
 }  // namespace

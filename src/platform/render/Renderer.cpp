@@ -135,6 +135,7 @@ struct Renderer::State {
     bool clipOn = false;
     bool inWorld = false;  // the world is being drawn (its vertices are measured)
     bool clipInsideOutput = true;
+    bool copyRectangles = false;  // upright textured rectangles are copied, not drawn as triangles
     struct PrepareKey {
         size_t objects;
         uint64_t destroyed;
@@ -150,6 +151,7 @@ struct Renderer::State {
             art.minScale = 1.0f;
             atlas.pageSize = kSoftwareMaxTexture;
             clipInsideOutput = false;
+            copyRectangles = true;
         }
         atlasPage = atlas.pageSize;
         vertices.reserve(16384);
@@ -217,8 +219,36 @@ struct Renderer::State {
     void Quad(SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c, float u0, float v0, float u1,
               float v1) {
         // p0 bottom left, p1 bottom right, p2 top right, p3 top left; v0 is the top of the picture.
+        if (copyRectangles && batchTexture && p0.y == p1.y && p2.y == p3.y && p0.x == p3.x && p1.x == p2.x) {
+            Copy(p3, p1, c, u0, v0, u1, v1);
+            return;
+        }
         SDL_Vertex q[4] = {{p0, c, {u0, v1}}, {p1, c, {u1, v1}}, {p2, c, {u1, v0}}, {p3, c, {u0, v0}}};
         Fan(q, 4);
+    }
+    // SDL's software rasteriser reads past the end of a large texture drawn as two triangles (and
+    // crashes where the heap ends there), so upright rectangles go through its picture copy, which
+    // also stretches and mirrors. Corners a and b are opposite; u0/v0 are the picture's left/top.
+    void Copy(SDL_FPoint a, SDL_FPoint b, SDL_Color c, float u0, float v0, float u1, float v1) {
+        Flush();
+        int tw = 0, th = 0;
+        SDL_QueryTexture(batchTexture, nullptr, nullptr, &tw, &th);
+        int flip = SDL_FLIP_NONE;
+        // Mirrored on screen or in the picture: copy the upright part and flip it.
+        if ((a.x > b.x) != (u0 > u1)) flip |= SDL_FLIP_HORIZONTAL;
+        if ((a.y > b.y) != (v0 > v1)) flip |= SDL_FLIP_VERTICAL;
+        const float left = std::min(u0, u1) * tw, top = std::min(v0, v1) * th;
+        SDL_Rect source{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                        static_cast<int>(std::lround(std::max(u0, u1) * tw - left)),
+                        static_cast<int>(std::lround(std::max(v0, v1) * th - top))};
+        SDL_FRect dest{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        if (source.w <= 0 || source.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
+        SDL_SetTextureColorMod(batchTexture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(batchTexture, c.a);
+        SDL_RenderCopyExF(target, batchTexture, &source, &dest, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureColorMod(batchTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(batchTexture, 255);
+        ++stats.drawCalls;
     }
 
     // [SECTION] World
