@@ -9,7 +9,7 @@ server on 127.0.0.1, and prints per run, between the first tap and the win: the 
 frame interval, the largest main-thread frame (work, without the present), main-thread CPU per frame
 (median, p99, max; and the p99 of its parts: our drawing, the driver's submission, the swap), the pictures rasterised, the distance between game time and the heard song (p99, max,
 after the first second) and what the lock corrected; then start-up to the first frame and peak
-memory. Goals: intervals <= 50 ms, work <= 5 ms, CPU p99 <= 1 ms, no rasterising, start-up <= 300 ms,
+memory (reached by the win, and over the whole process with the end panels). Goals: intervals <= 50 ms, work <= 5 ms, CPU p99 <= 1 ms, no rasterising, start-up <= 300 ms,
 peak memory <= 150 MB.
 """
 import argparse
@@ -52,7 +52,8 @@ def read_stats(path):
                              "draw_cpu": float(c["draw_cpu_ms"]) if c.get("draw_cpu_ms") else 0.0,
                              "submit_cpu": float(c["submit_cpu_ms"]) if c.get("submit_cpu_ms") else 0.0,
                              "swap_cpu": float(c["present_cpu_ms"]) if c.get("present_cpu_ms") else 0.0,
-                             "vertices": int(c["vertices"]) if c.get("vertices") else 0})
+                             "vertices": int(c["vertices"]) if c.get("vertices") else 0,
+                             "peak_kb": int(c["peak_kb"]) if c.get("peak_kb") else 0})
     return rows, renderer, peak
 
 
@@ -129,15 +130,17 @@ def one_run(args, work, index, port):
         "song_max": max(distances) if distances else 0.0,
         "startup_ms": first["t"] * 1000.0,
         "peak_mb": peak / 1024.0,
+        # the peak reached by the win (the end panels after it are not part of the run)
+        "peak_run_mb": run[-1]["peak_kb"] / 1024.0,
         "landings": len(landings),
     }
     print(("run %d (%s): %d frames, interval max %.1f p99 %.1f ms, work max %.2f ms, cpu median %.2f p99 %.2f "
            "max %.2f ms (p99 of drawing %.2f, driver's submission %.2f, swap %.2f; %d vertices), rasterised %d, "
-           "song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB") %
+           "song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB by the win, %.0f MB in all") %
           (index + 1, renderer, res["frames"], res["interval_max"], res["interval_p99"], res["work_max"],
            res["cpu_median"], res["cpu_p99"], res["cpu_max"], res["draw_cpu_p99"], res["submit_cpu_p99"],
            res["swap_cpu_p99"], res["vertices"], res["rasters"], res["song_p99"], res["song_max"],
-           res["startup_ms"], res["peak_mb"]))
+           res["startup_ms"], res["peak_run_mb"], res["peak_mb"]))
     return res
 
 
@@ -169,9 +172,9 @@ def main():
     load = os.getloadavg()[0]
     print("load average at the end: %.1f on %d cores" % (load, os.cpu_count() or 0))
     print(("worst of %d: interval %.1f ms, work %.2f ms, cpu p99 %.2f ms, rasterised %d, song p99 %.2f max %.2f ms, "
-           "start-up %.0f ms, peak %.0f MB") %
+           "start-up %.0f ms, peak %.0f MB by the win, %.0f MB in all") %
           (len(results), worst["interval_max"], worst["work_max"], worst["cpu_p99"], worst["rasters"],
-           worst["song_p99"], worst["song_max"], worst["startup_ms"], worst["peak_mb"]))
+           worst["song_p99"], worst["song_max"], worst["startup_ms"], worst["peak_run_mb"], worst["peak_mb"]))
     return 0
 
 

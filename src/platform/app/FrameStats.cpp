@@ -39,7 +39,7 @@ bool FrameStats::Open(const std::string& path, const std::string& renderer) {
     file = std::fopen(path.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# renderer %s\n", renderer.c_str());
-    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,present_cpu_ms,draws,vertices\n", file);
+    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,present_cpu_ms,draws,vertices,peak_kb\n", file);
     frames = 0;
     lastPresent = -1;
     lastCpu = ThreadCpuSeconds();
@@ -74,8 +74,8 @@ void FrameStats::PresentEnd(double gameTime, double songMs, int rasterisations, 
     std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, now, interval * 1e3, (cpu - lastCpu) * 1e3,
                  (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime, rasterisations);
     if (!std::isnan(songMs)) std::fprintf(file, "%.3f", songMs);
-    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d\n", (cpuDrawEnd - cpuWorkStart) * 1e3,
-                 (cpuSubmitEnd - cpuPresentStart) * 1e3, (cpu - cpuSubmitEnd) * 1e3, draws, vertices);
+    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d,%ld\n", (cpuDrawEnd - cpuWorkStart) * 1e3,
+                 (cpuSubmitEnd - cpuPresentStart) * 1e3, (cpu - cpuSubmitEnd) * 1e3, draws, vertices, PeakRssKb());
     lastPresent = now;
     lastCpu = cpu;
 }

@@ -7,7 +7,7 @@
 //   the song lock holds, else empty), then the main thread's CPU split: draw_cpu_ms (from the end of
 //   the pacing sleep to the end of Renderer::Draw), submit_cpu_ms (the queued drawing handed to the
 //   driver), present_cpu_ms (the swap itself); present_ms covers both; draws and vertices (the geometry
-//   submissions of the frame and their vertices)
+//   submissions of the frame and their vertices), peak_kb (the process's peak resident memory so far)
 // after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's buffer: no allocation.
 #pragma once
 
