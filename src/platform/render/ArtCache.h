@@ -63,7 +63,7 @@ public:
     float minScale = 0;
     // Pictures not in use that a sweep keeps (the smallest first: buttons and icons of the menu
     // and the panels, not the last level's backgrounds).
-    long long keepUnusedBytes = 8ll << 20;
+    long long keepUnusedBytes = 2ll << 20;
 
 private:
     struct Entry {
