@@ -11,10 +11,7 @@ endif()
 
 # The import benchmark makes its 4-minute song with the synthesizer and imports it with the game.
 if(TARGET bench_import)
-  target_sources(bench_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Song.cpp
-                                      ${CMAKE_SOURCE_DIR}/tools/songsynth/Effects.cpp
-                                      ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
-                                      ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+  target_sources(bench_import PRIVATE ${ZUV_SONGSYNTH_SOURCES})
   target_include_directories(bench_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
   target_compile_definitions(bench_import PRIVATE ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_import zuvstepper)

@@ -55,10 +55,7 @@ if(TARGET test_pack)
 endif()
 if(TARGET test_import)
   # Songs made at test time by the synthesizer; the imported songs are played by the real binary.
-  target_sources(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth/Song.cpp
-                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Effects.cpp
-                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Loudness.cpp
-                                     ${CMAKE_SOURCE_DIR}/tools/songsynth/Mastering.cpp)
+  target_sources(test_import PRIVATE ${ZUV_SONGSYNTH_SOURCES})
   target_include_directories(test_import PRIVATE ${CMAKE_SOURCE_DIR}/tools/songsynth)
   add_dependencies(test_import zuvstepper)
 endif()

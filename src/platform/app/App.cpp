@@ -38,7 +38,6 @@ bool StartScene(const AppOptions& options) {
     return false;
 }
 
-
 // Game time on the sound card's clock while a run's song plays (TimeLock, SongClock).
 class SongFollower {
 public:

@@ -169,8 +169,8 @@ bool NamesAlongPath(const std::string& path, const std::string& suffix) {
 void FindAll(Transform* t, const std::string& suffix, std::vector<Button*>& out) {
     GameObject* o = t->gameObject();
     if (o->isDestroyed()) return;
-    if (Button* b = o->GetComponent<Button>(); b && (EndsWithPath(PathOf(o), suffix) || NamesAlongPath(PathOf(o), suffix)))
-        out.push_back(b);
+    // A path that ends with the suffix also names it along the way.
+    if (Button* b = o->GetComponent<Button>(); b && NamesAlongPath(PathOf(o), suffix)) out.push_back(b);
     for (int i = 0; i < t->childCount(); ++i) FindAll(t->GetChild(i), suffix, out);
 }
 
@@ -353,16 +353,17 @@ void InputScript::Click(const Step& step) {
     std::vector<UiNode> nodes;
     CanvasTree::Build(nodes);
     std::vector<int> active;
-    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
-        const UiNode& n = nodes[static_cast<size_t>(i)];
-        if (n.button && n.button->enabled && n.button->interactable && EndsWithPath(PathOf(n.object), path)) active.push_back(i);
-    }
-    if (active.empty())
+    // The buttons that take presses whose path matches: ending with the path first, then naming it
+    // along the way.
+    auto collect = [&](bool (*matches)(const std::string&, const std::string&)) {
         for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
             const UiNode& n = nodes[static_cast<size_t>(i)];
-            if (n.button && n.button->enabled && n.button->interactable && NamesAlongPath(PathOf(n.object), path))
+            if (n.button && n.button->enabled && n.button->interactable && matches(PathOf(n.object), path))
                 active.push_back(i);
         }
+    };
+    collect(EndsWithPath);
+    if (active.empty()) collect(NamesAlongPath);
     if (active.empty()) {
         std::vector<Button*> all;
         for (Transform* root : Engine::Get().roots()) FindAll(root, path, all);

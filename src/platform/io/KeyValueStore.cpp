@@ -218,20 +218,24 @@ bool KeyValueStore::Ready(bool writing) {
     return true;
 }
 
-void KeyValueStore::RetryPending(bool now) {
-    if (pending.empty() || !db || transactionDepth > 0) return;
-    auto time = std::chrono::steady_clock::now();
-    if (!now && time - lastRetry < std::chrono::seconds(1)) return;
-    lastRetry = time;
+bool KeyValueStore::WriteAll(const std::map<std::string, int32_t, std::less<>>& values) {
     bool ok = Exec(db, "BEGIN IMMEDIATE");
-    for (auto it = pending.begin(); ok && it != pending.end(); ++it) {
+    for (auto it = values.begin(); ok && it != values.end(); ++it) {
         sqlite3_bind_text(setStmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
         sqlite3_bind_int64(setStmt, 2, it->second);
         ok = sqlite3_step(setStmt) == SQLITE_DONE;
         sqlite3_reset(setStmt);
         sqlite3_clear_bindings(setStmt);
     }
-    if (ok && Exec(db, "COMMIT")) {
+    return ok && Exec(db, "COMMIT");
+}
+
+void KeyValueStore::RetryPending(bool now) {
+    if (pending.empty() || !db || transactionDepth > 0) return;
+    auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastRetry < std::chrono::seconds(1)) return;
+    lastRetry = time;
+    if (WriteAll(pending)) {
         Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values the disk refused earlier");
         pending.clear();
     } else {
@@ -298,15 +302,7 @@ void KeyValueStore::ReplaceStore() {
         }
     }
     int rc = TryOpen();
-    bool ok = rc == SQLITE_OK && Exec(db, "BEGIN IMMEDIATE");
-    for (auto it = values.begin(); ok && it != values.end(); ++it) {
-        sqlite3_bind_text(setStmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(setStmt, 2, it->second);
-        ok = sqlite3_step(setStmt) == SQLITE_DONE;
-        sqlite3_reset(setStmt);
-        sqlite3_clear_bindings(setStmt);
-    }
-    if (ok && Exec(db, "COMMIT")) return;
+    if (rc == SQLITE_OK && WriteAll(values)) return;
     if (db) Exec(db, "ROLLBACK");
     // Not written: kept in memory like the values of a store that cannot open.
     openError = rc == SQLITE_OK ? "the new store refused the session's values" : sqlite3_errstr(rc);

@@ -74,6 +74,8 @@ private:
     // Writes the disk refused (full, read-only) are kept and written again later: on the next
     // write, and at most once a second on reads, so what the session earned lands when space is back.
     void RetryPending(bool now);
+    // Writes all of them in one transaction; false when any is refused (the caller rolls back).
+    bool WriteAll(const std::map<std::string, int32_t, std::less<>>& values);
     // The file at path is no longer the one this connection has open (deleted, or another store
     // moved over it): the session's values go into a fresh store there, the other file is kept aside.
     void CheckReplaced(bool now);
