@@ -16,8 +16,6 @@ namespace zuv {
 
 class Http {
 public:
-    // Once, early in main, before any other thread starts; requests also call it if main did not.
-    static void GlobalInit();
     // Why the game will not fetch from url, or empty when it will: https: to any host, plain http:
     // only to this machine (127.0.0.0/8, ::1, localhost) for development.
     static std::string RefusedUrl(const std::string& url);
