@@ -6,7 +6,10 @@
 
 #include "platform/app/Headless.h"
 #include "platform/render/ArtCache.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/DrawReplay.h"
 #include "platform/render/Offscreen.h"
+#include "platform/render/Textures.h"
 
 using namespace zuv;
 
@@ -14,6 +17,9 @@ namespace {
 
 struct ArtCacheTest : testing::Test {
     std::unique_ptr<Offscreen> target;
+    DrawList list;
+    std::unique_ptr<DrawReplay> replay;
+    Textures textures{list};
     std::unique_ptr<ArtCache> art;
 
     void SetUp() override {
@@ -21,11 +27,14 @@ struct ArtCacheTest : testing::Test {
         auto made = Offscreen::Create(270, 480);
         ASSERT_TRUE(made.ok()) << made.error().message;
         target = std::move(*made);
-        art = std::make_unique<ArtCache>(target->renderer());
+        replay = std::make_unique<DrawReplay>(target->renderer());
+        textures.RunAt(replay.get());
+        art = std::make_unique<ArtCache>(textures);
         art->maxSide = 512;  // what the software rasteriser is given
     }
     void TearDown() override {
         art.reset();
+        replay.reset();
         target.reset();
     }
     // One level: its pictures asked for while it loads, then its run starts.
@@ -44,13 +53,13 @@ struct ArtCacheTest : testing::Test {
 
 TEST_F(ArtCacheTest, APictureMadeAheadDrawsNothingUntilItIsReadyAndGrowsWithoutAGap) {
     art->rasteriseAhead = true;
-    SDL_Texture* waiting = art->Get("particle", 64, 64);
-    ASSERT_NE(waiting, nullptr);  // a transparent stand-in, not the plain rectangle of a missing one
+    TextureId waiting = art->Get("particle", 64, 64);
+    ASSERT_NE(waiting, TextureId{0});  // a transparent stand-in, not the plain rectangle of a missing one
     EXPECT_EQ(art->textureBytes(), 0);
     EXPECT_TRUE(art->Pending());
     art->Finish();
     EXPECT_FALSE(art->Pending());
-    SDL_Texture* made = art->Get("particle", 64, 64);
+    TextureId made = art->Get("particle", 64, 64);
     EXPECT_NE(made, waiting);
     EXPECT_EQ(art->textureBytes(), 64 * 64 * 4);
     EXPECT_EQ(art->rasterisations(), 1);
@@ -59,7 +68,7 @@ TEST_F(ArtCacheTest, APictureMadeAheadDrawsNothingUntilItIsReadyAndGrowsWithoutA
     EXPECT_EQ(art->Get("particle", 250, 250), made);
     EXPECT_EQ(art->Get("particle", 250, 250), made);  // asked for once
     art->Finish();
-    SDL_Texture* larger = art->Get("particle", 250, 250);
+    TextureId larger = art->Get("particle", 250, 250);
     EXPECT_NE(larger, made);
     EXPECT_GE(art->textureBytes(), 250 * 250 * 4);
     EXPECT_EQ(art->rasterisations(), 2);

@@ -93,10 +93,10 @@ TEST_F(ArtPrepareTest, WhileSizesAreHeldOnlyAPictureNeverMadeIsRasterised) {
     art.Get("particle", 20, 20);
     art.holdSizes = true;
     const int held = art.rasterisations();
-    EXPECT_NE(art.Get("particle", 300, 300), nullptr);  // drawn from the smaller texture
+    EXPECT_NE(art.Get("particle", 300, 300), TextureId{0});  // drawn from the smaller texture
     EXPECT_EQ(art.rasterisations(), held);
     EXPECT_EQ(art.lateRasterisations(), 0);
-    EXPECT_NE(art.Get("star_particle", 50, 50), nullptr);  // never made: it has to be
+    EXPECT_NE(art.Get("star_particle", 50, 50), TextureId{0});  // never made: it has to be
     EXPECT_EQ(art.lateRasterisations(), 1);
     art.holdSizes = false;
     art.Get("particle", 300, 300);

@@ -97,7 +97,7 @@ struct ArtCache::Workers {
     }
 };
 
-ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {
+ArtCache::ArtCache(Textures& t) : textures(t) {
 #if defined(__GLIBC__)
     // Pictures and their textures are the game's large blocks. With a fixed threshold each one
     // is mapped on its own and goes back to the system when freed; with the library's sliding
@@ -110,11 +110,11 @@ ArtCache::ArtCache(SDL_Renderer* r) : renderer(r) {
 ArtCache::~ArtCache() {
     workers.reset();
     Clear();
-    if (blank) SDL_DestroyTexture(blank);
+    textures.Destroy(blank);
 }
 
 void ArtCache::EndFrame() {
-    for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
+    for (TextureId texture : retired) textures.Destroy(texture);
     retired.clear();
     // A level was prepared this frame: the world's pictures it no longer shows may go. A run
     // starts: what was not drawn since its level was prepared (a loading screen) may go too.
@@ -128,10 +128,9 @@ void ArtCache::EndFrame() {
 }
 
 void ArtCache::Clear() {
-    for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
+    for (TextureId texture : retired) textures.Destroy(texture);
     retired.clear();
-    for (auto& [name, entry] : entries)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    for (auto& [name, entry] : entries) textures.Destroy(entry.texture);
     entries.clear();
     bytes = 0;
     if (workers) {
@@ -161,9 +160,9 @@ void ArtCache::Sweep(long long since) {
             kept += entry->bytes;
             continue;
         }
-        SDL_DestroyTexture(entry->texture);  // EndFrame: no queued drawing uses it any more
+        textures.Destroy(entry->texture);  // EndFrame: after the frame's drawing
         bytes -= entry->bytes;
-        *entry = Entry{nullptr, 0, entry->pendingScale, entry->naturalWidth, entry->naturalHeight, 0, entry->lastUse, false};
+        *entry = Entry{0, 0, entry->pendingScale, entry->naturalWidth, entry->naturalHeight, 0, entry->lastUse, false};
         ++evictCount;
         freed = true;
     }
@@ -173,14 +172,10 @@ void ArtCache::Sweep(long long since) {
 #endif
 }
 
-SDL_Texture* ArtCache::Blank() {
+TextureId ArtCache::Blank() {
     if (!blank) {
-        blank = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        if (blank) {
-            const Uint32 clear = 0;
-            SDL_UpdateTexture(blank, nullptr, &clear, 4);
-            SDL_SetTextureBlendMode(blank, SDL_BLENDMODE_BLEND);
-        }
+        const uint32_t clear = 0;
+        blank = textures.Create(1, 1, &clear);
     }
     return blank;
 }
@@ -236,14 +231,13 @@ bool ArtCache::Install(const std::string& name, Entry& entry, SDL_Surface* surfa
         entry.naturalWidth = surface->w;
         entry.naturalHeight = surface->h;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     const long long size = 4ll * surface->w * surface->h;
-    SDL_FreeSurface(surface);
+    // The surface goes with the request: the texture is made where the drawing is replayed.
+    const TextureId texture = textures.Create(surface);
     if (!texture) {
-        Log::Line("art texture failed: " + name + ": " + SDL_GetError());
+        Log::Line("art texture failed: " + name);
         return false;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     if (entry.texture) retired.push_back(entry.texture);
     bytes += size - entry.bytes;
     entry.texture = texture;
@@ -342,8 +336,8 @@ void ArtCache::Collect(long long byteBudget) {
     }
 }
 
-SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixelHeight) {
-    if (name.empty()) return nullptr;
+TextureId ArtCache::Get(const std::string& name, float pixelWidth, float pixelHeight) {
+    if (name.empty()) return 0;
     if (rasteriseAhead && collectedFrame != frame) {
         collectedFrame = frame;
         Collect(kUploadBytesPerFrame);
@@ -356,11 +350,11 @@ SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixe
         if (path.empty() || (!ReadNaturalSize(path, it->second) && !Rasterise(name, it->second, 1.0f))) {
             if (path.empty()) Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
             it->second.missing = true;
-            return nullptr;
+            return 0;
         }
     }
     Entry& entry = it->second;
-    if (entry.missing) return nullptr;
+    if (entry.missing) return 0;
     entry.lastUse = frame;
     // Pixels per SVG unit that the drawing needs, rounded up to a step of ~41 % so that a sprite
     // growing on screen is rasterised a few times at most.
@@ -382,7 +376,7 @@ SDL_Texture* ArtCache::Get(const std::string& name, float pixelWidth, float pixe
         }
         if (!Rasterise(name, entry, scale) && !entry.texture) {
             entry.missing = true;  // unreadable: said once, drawn as a plain rectangle from now on
-            return nullptr;
+            return 0;
         }
     }
     return entry.texture;

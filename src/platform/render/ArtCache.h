@@ -16,24 +16,24 @@
 #include <unordered_map>
 #include <vector>
 
-struct SDL_Renderer;
+#include "platform/render/Textures.h"
+
 struct SDL_Surface;
-struct SDL_Texture;
 
 namespace zuv {
 
 class ArtCache {
 public:
-    explicit ArtCache(SDL_Renderer* renderer);
+    explicit ArtCache(Textures& textures);
     ~ArtCache();
     ArtCache(const ArtCache&) = delete;
     ArtCache& operator=(const ArtCache&) = delete;
 
-    // The texture of `name` for drawing at about pixelWidth x pixelHeight; null if missing.
-    SDL_Texture* Get(const std::string& name, float pixelWidth, float pixelHeight);
+    // The texture of `name` for drawing at about pixelWidth x pixelHeight; 0 if missing.
+    TextureId Get(const std::string& name, float pixelWidth, float pixelHeight);
     void Clear();
     // Frees textures replaced during the frame; call after the frame's last draw call, since
-    // queued geometry may still use them until then.
+    // recorded geometry may still use them until then.
     void EndFrame();
     // The renderer has just asked for every picture of the world it shows now (a level being
     // loaded): the pictures not drawn in this frame, or from now until the run starts, may be freed.
@@ -67,7 +67,7 @@ public:
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        TextureId texture = 0;
         float scale = 0;          // rasterised at this many pixels per SVG unit
         float pendingScale = 0;   // being rasterised ahead at this scale
         int naturalWidth = 0, naturalHeight = 0;
@@ -83,14 +83,14 @@ private:
     void Collect(long long byteBudget);
     bool Install(const std::string& name, Entry& entry, SDL_Surface* surface, float scale);
     void Sweep(long long since);
-    SDL_Texture* Blank();
+    TextureId Blank();
     static bool ReadNaturalSize(const std::string& path, Entry& entry);
 
-    SDL_Renderer* renderer;
+    Textures& textures;
     std::unordered_map<std::string, Entry> entries;
-    std::vector<SDL_Texture*> retired;
+    std::vector<TextureId> retired;
     std::unique_ptr<Workers> workers;
-    SDL_Texture* blank = nullptr;  // drawn while a picture never made is being made
+    TextureId blank = 0;  // drawn while a picture never made is being made
     long long frame = 0, collectedFrame = -1, preparedFrame = 0;
     long long bytes = 0;
     bool wasHolding = false;

@@ -24,7 +24,7 @@ std::string FontPath(bool bold) {
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* r) : renderer(r) {
+GlyphAtlas::GlyphAtlas(Textures& t) : textures(t) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::Line(std::string("font engine failed: ") + TTF_GetError());
         fontMissing = true;
@@ -37,7 +37,7 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::Clear() {
-    for (SDL_Texture* page : pages) SDL_DestroyTexture(page);
+    for (TextureId page : pages) textures.Destroy(page);
     pages.clear();
     glyphs.clear();
     shelfX = shelfY = shelfHeight = 0;
@@ -79,13 +79,9 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
         shelfHeight = 0;
     }
     if (pages.empty() || shelfY + height > pageSize) {
-        SDL_Texture* page = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                              pageSize, pageSize);
-        if (!page) return false;
-        SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
         // A fresh page is transparent everywhere, so that filtering at glyph edges picks up nothing.
-        std::vector<uint32_t> clear(static_cast<size_t>(pageSize) * pageSize, 0);
-        SDL_UpdateTexture(page, nullptr, clear.data(), pageSize * 4);
+        const TextureId page = textures.Create(pageSize, pageSize, nullptr);
+        if (!page) return false;
         pages.push_back(page);
         shelfX = shelfY = shelfHeight = 0;
     }
@@ -114,8 +110,8 @@ const Glyph& GlyphAtlas::Get(int pixelSize, bool bold, uint32_t codepoint) {
         SDL_Surface* argb = cell ? SDL_ConvertSurfaceFormat(cell, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         int x = 0, y = 0;
         if (argb && Place(argb->w, argb->h, x, y)) {
-            SDL_Rect area{x, y, argb->w, argb->h};
-            SDL_UpdateTexture(pages.back(), &area, argb->pixels, argb->pitch);
+            // The pixels are copied into the request: they travel with the frame that first shows them.
+            textures.Update(pages.back(), x, y, argb->w, argb->h, argb->pixels, argb->pitch);
             glyph.page = pages.back();
             glyph.width = argb->w;
             glyph.height = argb->h;

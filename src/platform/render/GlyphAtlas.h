@@ -7,14 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
-struct SDL_Renderer;
-struct SDL_Texture;
+#include "platform/render/Textures.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace zuv {
 
 struct Glyph {
-    SDL_Texture* page = nullptr;  // null for glyphs with nothing to draw (space)
+    TextureId page = 0;           // 0 for glyphs with nothing to draw (space)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     int width = 0, height = 0;    // pixels of the glyph's cell (the full line height)
     int offsetX = 0;              // pixels from the pen to the cell's left edge
@@ -23,7 +23,7 @@ struct Glyph {
 
 class GlyphAtlas {
 public:
-    explicit GlyphAtlas(SDL_Renderer* renderer);
+    explicit GlyphAtlas(Textures& textures);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -41,10 +41,10 @@ private:
     TTF_Font* Font(int pixelSize, bool bold);
     bool Place(int width, int height, int& x, int& y);
 
-    SDL_Renderer* renderer;
+    Textures& textures;
     std::unordered_map<uint32_t, TTF_Font*> fonts;       // key: size and bold
     std::unordered_map<uint64_t, Glyph> glyphs;          // key: size, bold and codepoint
-    std::vector<SDL_Texture*> pages;
+    std::vector<TextureId> pages;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;          // packing cursor in the last page
     int renders = 0;
     bool fontMissing = false;

@@ -10,6 +10,8 @@
 
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/DrawReplay.h"
 #include "platform/ui/BallImage.h"
 #include "platform/ui/CanvasTree.h"
 #include "platform/core/GameObject.h"
@@ -19,9 +21,11 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderThread.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/render/TextLayout.h"
+#include "platform/render/Textures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
@@ -42,6 +46,11 @@ constexpr float kSmallAtlasScale = 0.5f;    // canvas scale at or below which gl
 constexpr int kSmallAtlasPage = 512;
 constexpr float kGuardBand = 1.1f;          // world clipping reaches this far past the camera's view
 constexpr float kEdgeInset = 0.25f;         // pixels: and stops this far inside the output
+
+// The staged vertices go into the draw list as they are.
+static_assert(sizeof(SDL_Vertex) == sizeof(DrawVertex));
+DrawColor ToDraw(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
+DrawRect ToDraw(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 SDL_Color ToSdl(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -109,6 +118,11 @@ struct LabelEntry {
 
 struct Renderer::State {
     SDL_Renderer* target;
+    // Declared before what makes textures: they are freed through these.
+    DrawList list;                        // the frame being recorded
+    std::unique_ptr<DrawReplay> replay;   // in place
+    std::unique_ptr<RenderThread> thread; // or on a thread of its own
+    Textures textures;
     ArtCache art;
     GlyphAtlas atlas;
     Stats stats;
@@ -119,16 +133,17 @@ struct Renderer::State {
     std::vector<TexturedPoint> gridPoints;  // and two rows of its points, as placed and projected
     std::vector<SDL_Vertex> gridVertices;
     std::vector<char> gridInside;
-    SDL_Texture* batchTexture = nullptr;
+    TextureId batchTexture = 0;
     std::vector<DrawItem> items;
     std::vector<UiNode> nodes;
     std::unordered_map<const Text*, LabelEntry> labels;
     struct BallSkin {
         Material material;
-        SDL_Texture* texture;
+        TextureId texture;
     };
     std::vector<BallSkin> balls;
     int width = 0, height = 0;   // output pixels
+    int listWidth = 0, listHeight = 0;  // the output size the drawing last covered
     float atlasScale = 0;        // letterbox scale the glyphs were made for
     int atlasPage = 0;           // the glyph page side for full-size screens
     SDL_Rect clip{};
@@ -144,7 +159,13 @@ struct Renderer::State {
     };
     PrepareKey prepared{0, ~uint64_t{0}, 0, 0};
 
-    explicit State(SDL_Renderer* r) : target(r), art(r), atlas(r) {
+    State(SDL_Renderer* r, Replay mode, SDL_Window* window) : target(r), textures(list), art(textures), atlas(textures) {
+        if (mode == Replay::Thread) {
+            thread = std::make_unique<RenderThread>(r, window);
+        } else {
+            replay = std::make_unique<DrawReplay>(r);
+            textures.RunAt(replay.get());
+        }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
             art.maxSide = kSoftwareMaxTexture;
@@ -164,7 +185,18 @@ struct Renderer::State {
         nodes.reserve(256);
     }
     ~State() {
-        for (BallSkin& b : balls) SDL_DestroyTexture(b.texture);
+        for (BallSkin& b : balls) textures.Destroy(b.texture);
+        atlas.Clear();
+        art.Clear();
+        if (thread) {
+            thread->Submit(list, false);
+            thread.reset();  // frees what is left on its own thread
+            textures.Close();
+        }
+    }
+    // In place, what was recorded is drawn now.
+    void RunInPlace() {
+        if (replay) replay->Run(list);
     }
 
     // [SECTION] Batching
@@ -172,8 +204,8 @@ struct Renderer::State {
     void Flush() {
         if (indices.empty()) return;
         if (inWorld) MeasureWorld();
-        SDL_RenderGeometry(target, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        list.Geometry(batchTexture, reinterpret_cast<const DrawVertex*>(vertices.data()), static_cast<int>(vertices.size()), indices.data(),
+                      static_cast<int>(indices.size()));
         ++stats.drawCalls;
         stats.vertices += static_cast<int>(vertices.size());
         vertices.clear();
@@ -191,7 +223,7 @@ struct Renderer::State {
             st.worldMinY = std::min(st.worldMinY, v.position.y), st.worldMaxY = std::max(st.worldMaxY, v.position.y);
         }
     }
-    void Use(SDL_Texture* texture) {
+    void Use(TextureId texture) {
         if (texture != batchTexture) {
             Flush();
             batchTexture = texture;
@@ -204,7 +236,8 @@ struct Renderer::State {
         Flush();
         clipOn = on;
         if (on) clip = *rect;
-        SDL_RenderSetClipRect(target, rect);
+        const DrawRect area = on ? ToDraw(*rect) : DrawRect{};
+        list.Clip(on ? &area : nullptr);
     }
     // A convex polygon as a triangle fan.
     void Fan(const SDL_Vertex* points, int count) {
@@ -231,8 +264,7 @@ struct Renderer::State {
     // also stretches and mirrors. Corners a and b are opposite; u0/v0 are the picture's left/top.
     void Copy(SDL_FPoint a, SDL_FPoint b, SDL_Color c, float u0, float v0, float u1, float v1) {
         Flush();
-        int tw = 0, th = 0;
-        SDL_QueryTexture(batchTexture, nullptr, nullptr, &tw, &th);
+        const int tw = textures.Width(batchTexture), th = textures.Height(batchTexture);
         int flip = SDL_FLIP_NONE;
         // Mirrored on screen or in the picture: copy the upright part and flip it.
         if ((a.x > b.x) != (u0 > u1)) flip |= SDL_FLIP_HORIZONTAL;
@@ -243,11 +275,7 @@ struct Renderer::State {
                         static_cast<int>(std::lround(std::max(v0, v1) * th - top))};
         SDL_FRect dest{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (source.w <= 0 || source.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
-        SDL_SetTextureColorMod(batchTexture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(batchTexture, c.a);
-        SDL_RenderCopyExF(target, batchTexture, &source, &dest, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        SDL_SetTextureColorMod(batchTexture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(batchTexture, 255);
+        if (batchTexture) list.Copy(batchTexture, ToDraw(source), {dest.x, dest.y, dest.w, dest.h}, ToDraw(c), flip);
         ++stats.drawCalls;
     }
 
@@ -542,19 +570,19 @@ struct Renderer::State {
         Fan(out, n);
     }
 
-    SDL_Texture* BallTexture(const Material& m) {
+    TextureId BallTexture(const Material& m) {
         for (BallSkin& b : balls)
             if (b.material == m) return b.texture;
-        SDL_Texture* texture = MakeBallTexture(m);
+        TextureId texture = MakeBallTexture(m);
         if (balls.size() >= 16) {  // skins come and go in the shop; keep the last few
-            SDL_DestroyTexture(balls.front().texture);
+            textures.Destroy(balls.front().texture);  // after the frames recorded so far
             balls.erase(balls.begin());
         }
         balls.push_back({m, texture});
         return texture;
     }
 
-    SDL_Texture* MakeBallTexture(const Material& m);
+    TextureId MakeBallTexture(const Material& m);
 
     void DrawBall(const CameraView& view, MeshRenderer& mesh) {
         Transform& t = mesh.transform();
@@ -594,12 +622,12 @@ struct Renderer::State {
                       static_cast<int>(std::lround(px.width)), static_cast<int>(std::lround(px.height))};
         SetClip(&area);
         SDL_Color bg = ToSdl(camera->backgroundColor, 1.0f);
-        SDL_SetRenderDrawColor(target, bg.r, bg.g, bg.b, 255);
+        bg.a = 255;
         // A view over the whole output is cleared to its colour: no full-screen quad to blend.
         if (area.x <= 0 && area.y <= 0 && area.x + area.w >= width && area.y + area.h >= height)
-            SDL_RenderClear(target);
+            list.Clear(ToDraw(bg));
         else
-            SDL_RenderFillRect(target, &area);
+            list.Fill(ToDraw(area), ToDraw(bg));
         PrepareWorld(view);
         CollectWorld(view);
         inWorld = true;
@@ -701,10 +729,10 @@ struct Renderer::State {
     }
 };
 
-SDL_Texture* Renderer::State::MakeBallTexture(const Material& m) {
+TextureId Renderer::State::MakeBallTexture(const Material& m) {
     const int size = kBallTextureSize;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return nullptr;
+    if (!surface) return 0;
     const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
     const Vector3 halfway = (light + Vector3{0, 0, 1}).Normalized();
     for (int py = 0; py < size; ++py) {
@@ -760,30 +788,60 @@ SDL_Texture* Renderer::State::MakeBallTexture(const Material& m) {
             row[px] = (alpha << 24) | (channel(base.r) << 16) | (channel(base.g) << 8) | channel(base.b);
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(target, surface);
-    SDL_FreeSurface(surface);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
+    return textures.Create(surface);  // the surface goes with the request
 }
 
-Renderer::Renderer(SDL_Renderer* target) : s(std::make_unique<State>(target)) {}
+Renderer::Renderer(SDL_Renderer* target, Replay replay, SDL_Window* window)
+    : s(std::make_unique<State>(target, replay, window)) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::Draw() {
     State& st = *s;
     st.stats = {};
+    // The output's size is read from the window: no call here touches the renderer's context.
     SDL_GetRendererOutputSize(st.target, &st.width, &st.height);
+    // SDL resets the viewport of a resized window from the event pump; with the renderer on a
+    // thread of its own that is kept from it (Window), and the drawing does it, in order.
+    if (st.thread && (st.width != st.listWidth || st.height != st.listHeight)) st.list.ResetViewport();
+    st.listWidth = st.width, st.listHeight = st.height;
     st.art.screenCap = std::max(st.width, st.height);  // no picture needs more than the screen
     st.clipOn = true;  // force the reset below
     st.SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(st.target, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(st.target, 0, 0, 0, 255);
-    SDL_RenderClear(st.target);
+    st.list.Blend(SDL_BLENDMODE_BLEND);
+    st.list.Clear(DrawColor{0, 0, 0, 255});
     st.DrawWorld();
     st.DrawInterface();
     st.SetClip(nullptr);
-    st.art.EndFrame();
+    st.art.EndFrame();  // frees what the frame replaced, after its drawing
+    st.RunInPlace();
+}
+
+void Renderer::Present() {
+    if (s->thread) {
+        s->thread->Submit(s->list, true);
+        return;
+    }
+    s->RunInPlace();
+    SDL_RenderPresent(s->target);
+}
+
+void Renderer::Finish() {
+    if (s->thread) s->thread->Wait();
+}
+
+bool Renderer::threaded() const { return s->thread != nullptr; }
+
+Renderer::Presented Renderer::presented() const {
+    Presented p;
+    if (!s->thread) return p;
+    const RenderThread::Times& t = s->thread->presented();
+    p.frame = t.frame;
+    p.drawCpu = t.drawCpu;
+    p.presentCpu = t.presentCpu;
+    p.handed = t.handed;
+    p.shown = t.shown;
+    return p;
 }
 
 Status Renderer::SaveScreenshot(const std::string& path) {
@@ -797,8 +855,16 @@ Status Renderer::SaveScreenshot(const std::string& path) {
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return Error{std::string("screenshot: ") + SDL_GetError()};
     Status result = Ok{};
-    if (SDL_RenderReadPixels(s->target, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0)
-        result = Error{std::string("screenshot: reading pixels failed: ") + SDL_GetError()};
+    // Read where the drawing is done: on the render thread, after the frame recorded so far.
+    std::string failed;
+    if (s->thread) {
+        failed = s->thread->ReadBack(s->list, shot);
+    } else {
+        s->RunInPlace();
+        failed = s->replay->ReadPixels(shot);
+    }
+    if (!failed.empty())
+        result = Error{"screenshot: " + failed};
     else if (IMG_SavePNG(shot, path.c_str()) != 0)
         result = Error{"screenshot: cannot write " + path + ": " + IMG_GetError()};
     SDL_FreeSurface(shot);

@@ -1,14 +1,21 @@
 // Draws a frame into an SDL renderer's target: the world through Camera::main() into the
 // letterboxed canvas area (sprites, the ball, particles; sorted by sorting order, then back to
-// front), then every canvas's interface in hierarchy order (images, labels). It does not present.
+// front), then every canvas's interface in hierarchy order (images, labels).
+// The frame is recorded as a draw list. In place (headless, tests, tools) the list is replayed into
+// the target at the end of Draw, and presenting is the caller's. On a render thread (a window's GL
+// renderer) Present hands the list over and the thread draws and presents it while the next frame
+// is made; every texture of the art cache, the glyph pages and the balls then lives on that thread.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/core/Result.h"
 
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace zuv {
 
@@ -17,14 +24,29 @@ class GlyphAtlas;
 
 class Renderer {
 public:
-    explicit Renderer(SDL_Renderer* target);  // not owned; must outlive the Renderer
+    enum class Replay : uint8_t { InPlace, Thread };
+    // `target` is not owned and must outlive the Renderer. On a thread with a GL context, `window`
+    // is the window the context draws into (null for SDL's software renderer).
+    explicit Renderer(SDL_Renderer* target, Replay replay = Replay::InPlace, SDL_Window* window = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     void Draw();
+    // On a render thread: hands the frame over to be drawn and shown (waits, asleep, while the frame
+    // before is still being drawn). In place: the target presents.
+    void Present();
+    void Finish();  // on a render thread: waits until everything handed over is shown
     // The target's current picture as a PNG file (call after Draw, before presenting).
     Status SaveScreenshot(const std::string& path);
+    bool threaded() const;
+    // The render thread's figures of the last frame it presented, as of the last Present or Finish.
+    struct Presented {
+        long long frame = 0;  // 0: none yet
+        double drawCpu = 0, presentCpu = 0;  // the render thread's CPU seconds: replay and driver, swap
+        std::chrono::steady_clock::time_point handed, shown;  // handed over; its present returned
+    };
+    Presented presented() const;
 
     struct Stats {
         int drawCalls = 0;       // geometry submissions of the last frame

@@ -12,7 +12,7 @@
 #include "platform/core/Rect.h"
 #include "platform/ui/RichText.h"
 
-struct SDL_Texture;
+#include "platform/render/Textures.h"
 
 namespace zuv {
 
@@ -22,7 +22,7 @@ class Text;
 struct GlyphQuad {
     Rect area;              // canvas units in the label's local space
     float u0, v0, u1, v1;
-    SDL_Texture* page;
+    TextureId page;
     bool colored;           // mark-up colour, else the label's own
     Color color;
 };
