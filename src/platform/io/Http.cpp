@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -79,7 +80,29 @@ bool IsLoopbackHost(const std::string& host) {
     return dots == 3;
 }
 
+// "https://" and a host name of letters, digits, dots and dashes, then a port, a path or the end:
+// https: whatever the parser would make of the rest, and every https: address is taken. The
+// request parses it again with libcurl's parser.
+bool IsPlainlyHttps(const std::string& url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.compare(0, kScheme.size(), kScheme) != 0) return false;
+    size_t i = kScheme.size();
+    size_t hostStart = i;
+    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '.' || url[i] == '-')) ++i;
+    if (i == hostStart) return false;
+    return i == url.size() || url[i] == '/' || url[i] == ':';
+}
+
 }  // namespace
+
+void Http::PrepareInBackground() {
+    // Joined at exit: a thread still loading the library must not outlive the statics it uses.
+    struct Loader {
+        std::thread thread{[] { CurlLibrary::Get(); }};
+        ~Loader() { thread.join(); }
+    };
+    static Loader loader;
+}
 
 bool Http::IsLoopbackUrl(const std::string& url) {
     UrlParts parts;
@@ -89,6 +112,10 @@ bool Http::IsLoopbackUrl(const std::string& url) {
 std::string Http::RefusedUrl(const std::string& url) {
     UrlParts parts;
     if (url.empty()) return "the address is empty";
+    // The settings' address is checked as the game starts, before its window opens: loading
+    // libcurl for it would delay the window.
+    if (IsPlainlyHttps(url)) return {};
+    if (!CurlLibrary::Get()) return "no address can be checked on this system (" + CurlLibrary::loadError() + ")";
     if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
     if (parts.scheme == "https") return {};
     if (parts.scheme == "http") {
