@@ -14,7 +14,6 @@
 #include "platform/app/App.h"
 #include "platform/core/Version.h"
 #include "platform/io/Files.h"
-#include "platform/io/Http.h"
 #include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
 #include "scene/ShopCheckScene.h"
@@ -42,7 +41,6 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zuv::Http::GlobalInit();  // before any thread exists, as libcurl asks
     zuv::Files::IgnoreFileSizeSignal();
     CLI::App cli{"ZUV Stepper: a music game where a ball hops from tile to tile on the beat"};
     // Before the content's handler: --version needs no content.

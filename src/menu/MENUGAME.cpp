@@ -52,7 +52,7 @@ MENUGAME::~MENUGAME() {
 
 // [SECTION] The level list
 
-void MENUGAME::LoadDataLevel() {
+void MENUGAME::LoadDataLevel(float lateSeconds) {
     if (ASSETBUNDLE::instance) ASSETBUNDLE::instance->PlayMainMusic(DATA::instance->Get_Level_Selected());
     lstLevel.reserve(DATA::listLevels.size() + DATA::listMySongs.size());
     for (const InfoDataLevel& record : DATA::listLevels) AddEntry(record);
@@ -64,7 +64,7 @@ void MENUGAME::LoadDataLevel() {
     for (const InfoDataLevel& record : DATA::listMySongs) AddEntry(record);
     // An empty or unreadable catalogue has been logged by the store; the player is told on the tab.
     if (EmptyList) EmptyList->SetActive(lstLevel.empty());
-    HideLoading();
+    HideLoading(lateSeconds);
     MUSIC::instance->isWaveMusic = true;
 }
 
@@ -189,7 +189,7 @@ void MENUGAME::ImportSong(const std::string& path) {
     }
     ShowMySongs(false);
     if (Loading) Loading->gameObject()->SetActive(true);
-    FadeOverlay(1, [] {});
+    FadeOverlay(1, [] {}, kOverlaySeconds);
     ImportProgress(0);
 }
 
@@ -227,31 +227,34 @@ const std::string& MENUGAME::StarSprite(int idLevel) const {
 
 // [SECTION] The overlay
 
-void MENUGAME::HideLoading() {
-    FadeOverlay(0, [this] {
-        if (Loading) Loading->gameObject()->SetActive(false);
-        Trace::Emit("ready", {{"screen", "menu"}});
-    });
+void MENUGAME::HideLoading(float lateSeconds) {
+    FadeOverlay(
+        0,
+        [this] {
+            if (Loading) Loading->gameObject()->SetActive(false);
+            Trace::Emit("ready", {{"screen", "menu"}});
+        },
+        std::max(0.0f, kOverlaySeconds - lateSeconds));
 }
 
 // Fades the four parts of the overlay; `done` runs when the status label's fade completes. A fade
 // still running from before is dropped so that its end cannot undo this one.
-void MENUGAME::FadeOverlay(float alpha, std::function<void()> done) {
+void MENUGAME::FadeOverlay(float alpha, std::function<void()> done, float seconds) {
     if (Loading) {
         Tween::Kill(Loading.get());
-        Tween::Fade(*Loading, alpha, kOverlaySeconds);
+        Tween::Fade(*Loading, alpha, seconds);
     }
     if (Headphone) {
         Tween::Kill(Headphone.get());
-        Tween::Fade(*Headphone, alpha, kOverlaySeconds);
+        Tween::Fade(*Headphone, alpha, seconds);
     }
     if (txtUserHeadphone) {
         Tween::Kill(txtUserHeadphone.get());
-        Tween::Fade(*txtUserHeadphone, alpha, kOverlaySeconds);
+        Tween::Fade(*txtUserHeadphone, alpha, seconds);
     }
     if (txtLoading) {
         Tween::Kill(txtLoading.get());
-        Tween::Fade(*txtLoading, alpha, kOverlaySeconds).OnComplete(std::move(done));
+        Tween::Fade(*txtLoading, alpha, seconds).OnComplete(std::move(done));
     } else if (done) {
         done();
     }
@@ -268,7 +271,7 @@ void MENUGAME::LevelPlay(InfoLevel* infoLevel) {
             ASSETBUNDLE::instance->DownLoadLevel(level->idLevel);
         MUSIC::instance->isWaveMusic = false;
         gameObject()->SetActive(false);
-    });
+    }, kOverlaySeconds);
 }
 
 void MENUGAME::EndGameBackHome() {

@@ -61,8 +61,10 @@ public:
     void Update() override;
     ~MENUGAME() override;
 
-    void LoadDataLevel();
-    void HideLoading();
+    // `lateSeconds`: how far past its due time the start-up called it; the overlay's fade is that
+    // much shorter, so the menu takes input when the start-up's timetable says.
+    void LoadDataLevel(float lateSeconds = 0);
+    void HideLoading(float lateSeconds = 0);
     void LevelPlay(InfoLevel* infoLevel);
 
     void ButtonLevel_Click();
@@ -106,7 +108,7 @@ public:
 private:
     void CheckAutoRate();
     void SelectTab(int t);
-    void FadeOverlay(float alpha, std::function<void()> done);
+    void FadeOverlay(float alpha, std::function<void()> done, float seconds);
     void OpenRate();
     void SlideRate(float y, float duration, std::function<void()> done);
     void SlideNotDiamond(float y, float duration, std::function<void()> done);

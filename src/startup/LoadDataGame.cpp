@@ -8,6 +8,7 @@
 using namespace zuv;
 
 LoadDataGame* LoadDataGame::instance = nullptr;
+double LoadDataGame::timetableStart = -1;
 
 void LoadDataGame::Awake() {
     if (!instance) instance = this;
@@ -26,11 +27,14 @@ void LoadDataGame::Activate(ObjectRef<GameObject>& object) {
     if (object) object->SetActive(true);
 }
 
-// The stages keep to one timetable: each wait counts from the sequence's start, not from the frame
-// the previous stage happened to run in, so a long frame (a screen being woken) or a frame that
-// ends a wait late does not push every later stage, and the menu, back.
+// The stages keep to one timetable, which starts where the splash was due to end: each wait counts
+// from there, not from the frame the previous stage happened to run in, so a long frame (a screen
+// being woken) or a frame that ends a wait late does not push every later stage, and the menu, back.
 Routine LoadDataGame::LoadData() {
-    double due = Time::time();
+    const double built = Time::time() - Time::timeSinceLevelLoad();
+    // A splash's end from an earlier session of the engine (tests) would lie after this build.
+    double due = timetableStart >= 0 && timetableStart <= built ? timetableStart : built;
+    timetableStart = -1;
     auto after = [&due](float seconds) {
         due += seconds;
         return WaitSeconds{static_cast<float>(due - Time::time())};
@@ -56,5 +60,5 @@ Routine LoadDataGame::LoadData() {
     co_await after(kAfterMusic);
 
     // The level list, the menu music of the last selected level, and the overlay fading out.
-    if (MENUGAME::instance) MENUGAME::instance->LoadDataLevel();
+    if (MENUGAME::instance) MENUGAME::instance->LoadDataLevel(static_cast<float>(Time::time() - due));
 }

@@ -23,6 +23,9 @@ public:
     zuv::ObjectRef<zuv::GameObject> ADS_OBJ;              // the ad manager
     zuv::ObjectRef<zuv::GameObject> ASSETBUNDLE_OBJ;      // the song delivery; left alone
 
+    // Game time the timetable counts from: the splash's designed end, which the frame that
+    // switched scenes may have passed. Negative: from the moment the scene was built.
+    static double timetableStart;
     // The stages' waits, seconds: the menu is built their sum (1.7 s) after the scene starts.
     static constexpr float kAfterStore = 0.1f;
     static constexpr float kAfterMenu = 1.0f;

@@ -27,6 +27,8 @@ TEST(ContentSettings, OnlyHttpsOrLoopbackHttpIsTaken) {
     const Case cases[] = {
         {"https://cdn.example.com/zuv/song_", true},
         {"https://[2001:db8::1]:8443/song_", true},
+        {"HTTPS://cdn.example.com/song_", true},
+        {"https://cdn example.com/song_", false},
         {"http://127.0.0.1:8080/song_", true},
         {"http://127.45.6.7/song_", true},
         {"http://localhost:9000/song_", true},

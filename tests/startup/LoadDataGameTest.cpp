@@ -6,6 +6,7 @@
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
+#include "menu/MENUGAME.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
@@ -83,8 +84,8 @@ TEST_F(LoadDataGameTest, SplashCapsTheFrameRateAndSwitchesToGameplayAfterAFifthO
     EXPECT_EQ(Engine::Get().activeSceneName(), scene::kSplashScene);
     EXPECT_EQ(Engine::Get().settings.targetFrameRate, 60);
     ASSERT_TRUE(RunUntil([] { return Engine::Get().activeSceneName() == OPENGAME::kMainScene; }, 1));
-    // The routine starts with the first frame and waits 0.2 s; the switch ends that frame.
-    EXPECT_NEAR(Time::time(), 1 / 60.0 + 0.2, 1 / 60.0 + 1e-6);
+    // 0.2 s from the splash's build, not from its first frame; the switch ends that frame.
+    EXPECT_NEAR(Time::time(), 0.2, 1e-6);
     EXPECT_EQ(Engine::Get().settings.targetFrameRate, 60);
 }
 
@@ -135,6 +136,24 @@ TEST_F(LoadDataGameTest, ALongFrameDelaysOneStageAndNotTheOnesAfterIt) {
     // Due 1.4 s after the menu woke, as if no frame had been long.
     EXPECT_NEAR(sightings["MUSIC"].t - menuWoke, 1.4, frame + 1e-6);
     EXPECT_NEAR(sightings["MUSIC"].t - start, frame + 0.1 + 1.4, frame + 1e-6);
+}
+
+// Frames that end the splash and the last stage late (a slow first picture, a busy machine) do not
+// push the menu back: it takes input 2.4 s after the splash was built, as designed.
+TEST_F(LoadDataGameTest, LateFramesAtTheSplashAndTheLastStageDoNotDelayTheMenu) {
+    auto overlayGone = [] {
+        return MENUGAME::instance && MENUGAME::instance->Loading &&
+               !MENUGAME::instance->Loading->gameObject()->activeSelf();
+    };
+    ASSERT_TRUE(RunUntil([] { return Time::time() >= 0.19; }, 1));
+    Engine::Get().Frame(0.045);  // over the splash's end
+    ASSERT_EQ(Engine::Get().activeSceneName(), OPENGAME::kMainScene);
+    ASSERT_TRUE(RunUntil([] { return Time::time() >= 1.88; }, 2));
+    Engine::Get().Frame(0.045);  // over the last stage's end
+    ASSERT_TRUE(RunUntil(overlayGone, 1));
+    const double frame = 1 / 60.0;
+    EXPECT_GE(Time::time() + 1e-6, 2.4);
+    EXPECT_LE(Time::time(), 2.4 + frame + 1e-6);
 }
 
 TEST_F(LoadDataGameTest, AFreshInstallShowsNoStarsAndNoDiamonds) {

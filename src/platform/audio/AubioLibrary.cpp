@@ -1,8 +1,8 @@
 #include "platform/audio/AubioLibrary.h"
 
-#include <dlfcn.h>
-
 #include <memory>
+
+#include "platform/core/DynamicLibrary.h"
 
 namespace zuv {
 namespace {
@@ -13,21 +13,13 @@ struct Loaded {
 };
 
 Loaded Load() {
+    constexpr const char* kName = "libaubio.so.5";
     Loaded loaded;
-    void* handle = dlopen("libaubio.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        loaded.error = why ? why : "libaubio.so.5 could not be loaded";
-        return loaded;
-    }
+    void* handle = DynamicLibrary::Open(kName, loaded.error);
+    if (!handle) return loaded;
     auto library = std::make_unique<AubioLibrary>();
-    // The library stays loaded for the life of the process.
-#define ZUV_AUBIO_LOOKUP(name)                                                                \
-    library->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                \
-    if (!library->name) {                                                                     \
-        loaded.error = "libaubio.so.5 has no " #name;                                         \
-        return loaded;                                                                        \
-    }
+#define ZUV_AUBIO_LOOKUP(name) \
+    if (!DynamicLibrary::Find(handle, kName, #name, library->name, loaded.error)) return loaded;
     ZUV_AUBIO_FUNCTIONS(ZUV_AUBIO_LOOKUP)
 #undef ZUV_AUBIO_LOOKUP
     loaded.library = std::move(library);
@@ -43,6 +35,6 @@ const Loaded& Once() {
 
 const AubioLibrary* AubioLibrary::Get() { return Once().library.get(); }
 
-const std::string& AubioLibrary::error() { return Once().error; }
+const std::string& AubioLibrary::loadError() { return Once().error; }
 
 }  // namespace zuv

@@ -27,9 +27,9 @@ struct AubioLibrary {
     ZUV_AUBIO_FUNCTIONS(ZUV_AUBIO_MEMBER)
 #undef ZUV_AUBIO_MEMBER
 
-    // Loads it once, from any thread; null when it cannot be, with the reason in error().
+    // Loads it once, from any thread; null when it cannot be, with the reason in loadError().
     static const AubioLibrary* Get();
-    static const std::string& error();
+    static const std::string& loadError();
 };
 
 }  // namespace zuv

@@ -111,7 +111,7 @@ OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_uni
 
 OnsetDetector::~OnsetDetector() = default;
 
-std::string OnsetDetector::Unavailable() { return AubioLibrary::Get() ? std::string() : AubioLibrary::error(); }
+std::string OnsetDetector::Unavailable() { return AubioLibrary::Get() ? std::string() : AubioLibrary::loadError(); }
 
 bool OnsetDetector::ok() const { return aubio->ok(); }
 

@@ -28,6 +28,9 @@ Engine::Engine() {
 double Time::time() {
     return Engine::Get().time();
 }
+double Time::timeSinceLevelLoad() {
+    return Engine::Get().time() - Engine::Get().sceneLoadTime();
+}
 float Time::deltaTime() {
     return Engine::Get().deltaTime();
 }
@@ -339,6 +342,7 @@ void Engine::LoadSceneNow(const std::string& name) {
     std::vector<Transform*> oldRoots = rootTransforms;
     for (Transform* root : oldRoots) DestroyNow(root->gameObject());
     sceneName = name;
+    sceneLoadedAt = gameTime;
     it->second();
 }
 
@@ -356,7 +360,7 @@ void Engine::Reset() {
     Tweens::Clear();
     MainThread::Clear();  // actions queued for the old scene's objects must not run
     settings = EngineSettings{};
-    gameTime = fixedTime = physicsAccumulator = frameBacklog = 0;
+    gameTime = fixedTime = physicsAccumulator = frameBacklog = sceneLoadedAt = 0;
     frameDelta = 0;
     frames = 0;
     buildDepth = 0;

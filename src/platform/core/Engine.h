@@ -47,6 +47,7 @@ public:
     // every object at once.
     void LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return sceneName; }
+    double sceneLoadTime() const { return sceneLoadedAt; }  // game time the active scene was built at
 
     // Build mode: objects made inside it get their creation steps when it ends, in hierarchy
     // order, so that builders can wire references first (scene and prefab builders).
@@ -130,6 +131,7 @@ private:
     std::map<std::string, std::function<void()>> sceneBuilders;
     std::string sceneName;
     std::string pendingScene;
+    double sceneLoadedAt = 0;
 
     double gameTime = 0;
     double fixedTime = 0;

@@ -7,6 +7,8 @@ class Time {
 public:
     // Game time in seconds; inside a physics tick, the time of that tick.
     static double time();
+    // Game time since the active scene was built (its first frame comes a frame later).
+    static double timeSinceLevelLoad();
     // The frame's delta; inside a physics tick, the fixed step.
     static float deltaTime();
     static float fixedDeltaTime();

@@ -1,15 +1,16 @@
 #include "platform/io/Http.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/io/CurlLibrary.h"
 
 namespace zuv {
 namespace {
@@ -31,13 +32,6 @@ const std::vector<uint8_t>& NoBody() {
 
 }  // namespace
 
-void Http::GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Line("Http: curl_global_init failed");
-    });
-}
-
 void HttpRequest::SetLimits(HttpLimits limits) {
     std::lock_guard lock(Shared().mutex);
     Shared().limits = limits;
@@ -56,20 +50,21 @@ struct UrlParts {
 };
 
 bool ParseUrl(const std::string& url, UrlParts& parts) {
-    CURLU* handle = curl_url();
+    const CurlLibrary* curl = CurlLibrary::Get();
+    CURLU* handle = curl ? curl->url() : nullptr;
     if (!handle) return false;
-    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl->url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     char* scheme = nullptr;
     char* host = nullptr;
-    ok = ok && curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-         curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    ok = ok && curl->url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+         curl->url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
     if (ok) {
         parts.scheme = scheme;
         parts.host = host;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(handle);
+    curl->free(scheme);
+    curl->free(host);
+    curl->url_cleanup(handle);
     return ok;
 }
 
@@ -85,7 +80,29 @@ bool IsLoopbackHost(const std::string& host) {
     return dots == 3;
 }
 
+// "https://" and a host name of letters, digits, dots and dashes, then a port, a path or the end:
+// https: whatever the parser would make of the rest, and every https: address is taken. The
+// request parses it again with libcurl's parser.
+bool IsPlainlyHttps(const std::string& url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.compare(0, kScheme.size(), kScheme) != 0) return false;
+    size_t i = kScheme.size();
+    size_t hostStart = i;
+    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '.' || url[i] == '-')) ++i;
+    if (i == hostStart) return false;
+    return i == url.size() || url[i] == '/' || url[i] == ':';
+}
+
 }  // namespace
+
+void Http::PrepareInBackground() {
+    // Joined at exit: a thread still loading the library must not outlive the statics it uses.
+    struct Loader {
+        std::thread thread{[] { CurlLibrary::Get(); }};
+        ~Loader() { thread.join(); }
+    };
+    static Loader loader;
+}
 
 bool Http::IsLoopbackUrl(const std::string& url) {
     UrlParts parts;
@@ -95,6 +112,10 @@ bool Http::IsLoopbackUrl(const std::string& url) {
 std::string Http::RefusedUrl(const std::string& url) {
     UrlParts parts;
     if (url.empty()) return "the address is empty";
+    // The settings' address is checked as the game starts, before its window opens: loading
+    // libcurl for it would delay the window.
+    if (IsPlainlyHttps(url)) return {};
+    if (!CurlLibrary::Get()) return "no address can be checked on this system (" + CurlLibrary::loadError() + ")";
     if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
     if (parts.scheme == "https") return {};
     if (parts.scheme == "http") {
@@ -116,24 +137,27 @@ const char* RedirectProtocols(const std::string& url) {
 }  // namespace
 
 std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions options) {
-    Http::GlobalInit();
     return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(url), std::move(options)));
 }
 
 HttpRequest::HttpRequest(std::string url, HttpOptions options)
     : url(std::move(url)), options(std::move(options)), sha(std::make_unique<Sha256>()) {
-    easy = curl_easy_init();
-    multi = curl_multi_init();
+    // Without libcurl the worker fails the request at once, saying why.
+    if (const CurlLibrary* curl = CurlLibrary::Get()) {
+        easy = curl->easy_init();
+        multi = curl->multi_init();
+    }
     HttpLimits limits = Limits();
     worker = std::thread([this, limits] { Run(limits); });
 }
 
 HttpRequest::~HttpRequest() {
     cancel.store(true);
-    if (multi) curl_multi_wakeup(static_cast<CURLM*>(multi));
+    const CurlLibrary* curl = CurlLibrary::Get();  // there when the handles are
+    if (multi) curl->multi_wakeup(static_cast<CURLM*>(multi));
     if (worker.joinable()) worker.join();
-    if (easy) curl_easy_cleanup(static_cast<CURL*>(easy));
-    if (multi) curl_multi_cleanup(static_cast<CURLM*>(multi));
+    if (easy) curl->easy_cleanup(static_cast<CURL*>(easy));
+    if (multi) curl->multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 // [SECTION] The body, in memory or in a file (worker thread)
@@ -185,7 +209,7 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     if (request->cancel.load(std::memory_order_relaxed)) return 0;
     if (request->expectedBytes == -1 && request->received == 0) {
         curl_off_t length = -1;
-        curl_easy_getinfo(static_cast<CURL*>(request->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        CurlLibrary::Get()->easy_getinfo(static_cast<CURL*>(request->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         request->expectedBytes = length;
         if (request->bodyFd < 0 && length > 0 && static_cast<unsigned long long>(length) <= request->maxBodyBytes)
             request->body.reserve(static_cast<size_t>(length));
@@ -234,6 +258,7 @@ int HttpRequest::OnProgress(void* self, long long, long long, long long, long lo
 // [SECTION] The transfer (worker thread)
 
 void HttpRequest::Run(HttpLimits limits) {
+    const CurlLibrary* curl = CurlLibrary::Get();
     CURL* handle = static_cast<CURL*>(easy);
     CURLM* pool = static_cast<CURLM*>(multi);
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -246,49 +271,49 @@ void HttpRequest::Run(HttpLimits limits) {
     bool fileOpened = OpenBodyFile();
     bool started = handle && pool && fileOpened;
     if (started) {
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // never raise SIGALRM or SIGPIPE in the game
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, "zuvstepper/1.0");
+        curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // never raise SIGALRM or SIGPIPE in the game
+        curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl->easy_setopt(handle, CURLOPT_USERAGENT, "zuvstepper/1.0");
         // Only the web, also after redirects: a redirect to file:, ftp: and the like fails.
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
+        curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
+        curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl->easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
         // The bundle file names the extra authority; the system's authorities stay trusted
         // through the certificate folder (CAPATH), which this leaves as built in.
-        if (!options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more ends the transfer
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        started = curl_multi_add_handle(pool, handle) == CURLM_OK;
+        if (!options.caFile.empty()) curl->easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
+        curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+        curl->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+        curl->easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+        curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+        curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more ends the transfer
+        curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+        curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
+        curl->easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+        curl->easy_setopt(handle, CURLOPT_HEADERDATA, this);
+        curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
+        curl->easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+        curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        started = curl->multi_add_handle(pool, handle) == CURLM_OK;
     }
     int running = started ? 1 : 0;
     while (running && !cancel.load()) {
-        if (curl_multi_perform(pool, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(pool, nullptr, 0, 1000, nullptr);
+        if (curl->multi_perform(pool, &running) != CURLM_OK) break;
+        if (running) curl->multi_poll(pool, nullptr, 0, 1000, nullptr);
     }
     if (started) {
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(pool, &queued)) {
+        while (CURLMsg* message = curl->multi_info_read(pool, &queued)) {
             if (message->msg == CURLMSG_DONE) result = message->data.result;
         }
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declaredLength);
-        curl_multi_remove_handle(pool, handle);
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);  // the buffer lives on this stack
+        curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl->easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declaredLength);
+        curl->multi_remove_handle(pool, handle);
+        curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);  // the buffer lives on this stack
     }
 
     const bool cancelled = cancel.load();
@@ -324,7 +349,9 @@ void HttpRequest::Run(HttpLimits limits) {
         else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             errorText = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else if (!writeFailed)  // else errorText says which file could not be written
-            errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+            errorText = errorBuffer[0] ? errorBuffer
+                        : curl       ? curl->easy_strerror(result)
+                                     : "downloads are not possible on this system (" + CurlLibrary::loadError() + ")";
     }
     if (networkError || httpError) {
         body.clear();

@@ -16,12 +16,13 @@ namespace zuv {
 
 class Http {
 public:
-    // Once, early in main, before any other thread starts; requests also call it if main did not.
-    static void GlobalInit();
     // Why the game will not fetch from url, or empty when it will: https: to any host, plain http:
     // only to this machine (127.0.0.0/8, ::1, localhost) for development.
     static std::string RefusedUrl(const std::string& url);
     static bool IsLoopbackUrl(const std::string& url);
+    // Loads the HTTP library on a worker thread, so that the first request or link does not wait
+    // for it on the game's thread. Once; later calls do nothing.
+    static void PrepareInBackground();
 };
 
 struct HttpOptions {

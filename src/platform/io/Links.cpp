@@ -1,11 +1,11 @@
 #include "platform/io/Links.h"
 
 #include <SDL.h>
-#include <curl/curl.h>
 #include <cctype>
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/io/CurlLibrary.h"
 
 namespace zuv {
 namespace {
@@ -44,13 +44,18 @@ std::string Printable(std::string_view url) {
 // A web page: libcurl's own URL parser must find an https link with a real host name and no user
 // name or password in it (which can disguise the host a player is sent to).
 bool IsWebPage(std::string_view url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
-    auto part = [&parsed](CURLUPart which) {
+    const CurlLibrary* curl = CurlLibrary::Get();
+    if (!curl) {
+        Log::Line("Links: no link can be checked (" + CurlLibrary::loadError() + ")");
+        return false;
+    }
+    std::unique_ptr<CURLU, decltype(curl->url_cleanup)> parsed(curl->url(), curl->url_cleanup);
+    if (!parsed || curl->url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
+    auto part = [&parsed, curl](CURLUPart which) {
         char* text = nullptr;
         std::string value;
-        if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text) value = text;
-        curl_free(text);
+        if (curl->url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text) value = text;
+        curl->free(text);
         return value;
     };
     return part(CURLUPART_SCHEME) == "https" && !part(CURLUPART_HOST).empty() && part(CURLUPART_USER).empty() &&

@@ -66,8 +66,6 @@ bool NeverShrinks(const std::vector<float>& values) {
 
 class HttpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { zuv::Http::GlobalInit(); }
-
     void SetUp() override {
         HttpLimits limits;
         limits.connectTimeoutMs = 5000;
@@ -323,7 +321,6 @@ struct SelfSigned {
 };
 
 TEST(Https, AServerWithAnUntrustedCertificateIsRefused) {
-    zuv::Http::GlobalInit();
     SelfSigned identity;
     ASSERT_TRUE(identity.key && identity.cert);
     httplib::SSLServer server(identity.cert, identity.key);
@@ -397,7 +394,6 @@ private:
 };
 
 TEST(HttpReplies, OnlyACompleteReplyIsSuccess) {
-    zuv::Http::GlobalInit();
     const struct {
         const char* what;
         std::string reply;
@@ -424,7 +420,6 @@ TEST(HttpReplies, OnlyACompleteReplyIsSuccess) {
 
 // 300 bytes a second passes the stall check but would take hours for a song: the average rate ends it.
 TEST(HttpReplies, ADripFeedingServerIsCutOffByTheAverageRate) {
-    zuv::Http::GlobalInit();
     HttpLimits limits;
     limits.minAverageBytesPerSecond = 2000;
     limits.averageGraceSeconds = 1;
