@@ -1,39 +1,27 @@
 #include "platform/audio/AubioLibrary.h"
 
-#include <memory>
-
 #include "platform/core/DynamicLibrary.h"
 
 namespace zuv {
 namespace {
 
-struct Loaded {
-    std::unique_ptr<AubioLibrary> library;
-    std::string error;
-};
+constexpr const char* kName = "libaubio.so.5";
 
-Loaded Load() {
-    constexpr const char* kName = "libaubio.so.5";
-    Loaded loaded;
-    void* handle = DynamicLibrary::Open(kName, loaded.error);
-    if (!handle) return loaded;
-    auto library = std::make_unique<AubioLibrary>();
-#define ZUV_AUBIO_LOOKUP(name) \
-    if (!DynamicLibrary::Find(handle, kName, #name, library->name, loaded.error)) return loaded;
-    ZUV_AUBIO_FUNCTIONS(ZUV_AUBIO_LOOKUP)
-#undef ZUV_AUBIO_LOOKUP
-    loaded.library = std::move(library);
-    return loaded;
-}
-
-const Loaded& Once() {
-    static const Loaded loaded = Load();
+const DynamicLibrary::Loaded<AubioLibrary>& Once() {
+    static const DynamicLibrary::Loaded<AubioLibrary> loaded =
+        DynamicLibrary::Load<AubioLibrary>(kName, [](void* handle, AubioLibrary& f, std::string& error) {
+#define ZUV_LOOKUP(name) \
+    if (!DynamicLibrary::Find(handle, kName, "" #name, f.name, error)) return false;
+            ZUV_AUBIO_FUNCTIONS(ZUV_LOOKUP)
+#undef ZUV_LOOKUP
+            return true;
+        });
     return loaded;
 }
 
 }  // namespace
 
-const AubioLibrary* AubioLibrary::Get() { return Once().library.get(); }
+const AubioLibrary* AubioLibrary::Get() { return Once().functions.get(); }
 
 const std::string& AubioLibrary::loadError() { return Once().error; }
 

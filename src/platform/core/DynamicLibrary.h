@@ -3,6 +3,7 @@
 // for loading them and everything they bring.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace zuv {
@@ -16,6 +17,24 @@ public:
     static bool Find(void* handle, const char* soname, const char* name, Function& slot, std::string& error) {
         slot = reinterpret_cast<Function>(Symbol(handle, soname, name, error));
         return slot != nullptr;
+    }
+
+    // A table of functions read from a library, or why there is none.
+    template <typename Functions>
+    struct Loaded {
+        std::unique_ptr<Functions> functions;
+        std::string error;
+    };
+    // Opens `soname` and has `find(handle, functions, error)` fill the table; false from it, or a
+    // library that cannot be opened, leaves the table null.
+    template <typename Functions, typename FindAll>
+    static Loaded<Functions> Load(const char* soname, FindAll findAll) {
+        Loaded<Functions> loaded;
+        void* handle = Open(soname, loaded.error);
+        if (!handle) return loaded;
+        auto functions = std::make_unique<Functions>();
+        if (findAll(handle, *functions, loaded.error)) loaded.functions = std::move(functions);
+        return loaded;
     }
 
 private:
