@@ -27,6 +27,7 @@ namespace zuv {
 namespace {
 
 constexpr long long kDefaultHeadlessFrames = 600;
+constexpr int kRenderThreadHeaps = 4;  // malloc arenas in a window drawn on a render thread
 
 bool StartScene(const AppOptions& options) {
     if (options.startScene.empty()) {
@@ -85,12 +86,14 @@ private:
 
 // In a window every thread that allocates (the picture workers, the GL driver's rasterisers, the
 // sound card, downloads) would get a heap of its own, and each keeps what it freed: 6-7 MB of the
-// peak of a level. Nothing allocates per frame, so one shared heap costs no waiting. A user's
-// own setting wins.
-void ShareOneHeap() {
+// peak of a level. So the heaps are few. Not one: the GL driver allocates every frame on the
+// render thread while the main thread makes the next frame, and with a single heap the main
+// thread waited for its lock (frames of 4-7 ms with half a millisecond of work; a few heaps cost
+// about 1 MB). A user's own setting wins.
+void ShareFewHeaps(bool renderThread) {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max"))) return;
-    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_ARENA_MAX, renderThread ? kRenderThreadHeaps : 1);
 }
 
 // How long frames take from the start of their work to the end of their present, smoothed.
@@ -119,7 +122,7 @@ bool DrawOnRenderThread(const std::string& rendererName) {
 }  // namespace
 
 int App::Run(const AppOptions& options) {
-    if (!options.headless) ShareOneHeap();  // before any thread starts
+    if (!options.headless) ShareFewHeaps(!options.software);  // before any thread starts
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     // Headless, the device mixes in step with game time; in a window it plays on the sound card
     // (or, without one, runs silent and says so once).
