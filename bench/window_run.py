@@ -7,7 +7,9 @@ Runs `zuvstepper play-map --level N --autoplay --frame-stats F --trace T` under 
 audio on the dummy driver (the song lock active), the songs after level 1 from the local content
 server on 127.0.0.1, and prints per run, between the first tap and the win: the largest and p99
 frame interval, the largest main-thread frame (work, without the present), main-thread CPU per frame
-(median, p99, max; and the p99 of its parts: our drawing, the driver's submission, the swap), the pictures rasterised, the distance between game time and the heard song (p99, max,
+(median, p99, max; and the p99 of its parts: our drawing, the driver's submission, the swap), with a
+render thread its CPU per frame (median, p99, max; p99 of the replay into the driver and of the swap) and
+the time from the hand-over to the present (p99), the pictures rasterised, the distance between game time and the heard song (p99, max,
 after the first second) and what the lock corrected; then start-up to the first frame and peak
 memory (reached by the win, and over the whole process with the end panels). Goals: intervals <= 50 ms, work <= 5 ms, CPU p99 <= 1 ms, no rasterising, start-up <= 300 ms,
 peak memory <= 150 MB.
@@ -53,7 +55,12 @@ def read_stats(path):
                              "submit_cpu": float(c["submit_cpu_ms"]) if c.get("submit_cpu_ms") else 0.0,
                              "swap_cpu": float(c["present_cpu_ms"]) if c.get("present_cpu_ms") else 0.0,
                              "vertices": int(c["vertices"]) if c.get("vertices") else 0,
-                             "peak_kb": int(c["peak_kb"]) if c.get("peak_kb") else 0})
+                             "peak_kb": int(c["peak_kb"]) if c.get("peak_kb") else 0,
+                             # empty without a render thread (and in older builds)
+                             "render_cpu": float(c["render_cpu_ms"]) if c.get("render_cpu_ms") else None,
+                             "render_draw_cpu": float(c["render_draw_cpu_ms"]) if c.get("render_draw_cpu_ms") else 0.0,
+                             "render_swap_cpu": float(c["render_swap_cpu_ms"]) if c.get("render_swap_cpu_ms") else 0.0,
+                             "render_ms": float(c["render_ms"]) if c.get("render_ms") else 0.0})
     return rows, renderer, peak
 
 
@@ -134,6 +141,14 @@ def one_run(args, work, index, port):
         "peak_run_mb": run[-1]["peak_kb"] / 1024.0,
         "landings": len(landings),
     }
+    rendered = [r for r in run if r["render_cpu"] is not None]
+    res["render_thread"] = bool(rendered)
+    res["render_cpu_median"] = percentile([r["render_cpu"] for r in rendered], 0.5)
+    res["render_cpu_p99"] = percentile([r["render_cpu"] for r in rendered], 0.99)
+    res["render_cpu_max"] = max([r["render_cpu"] for r in rendered], default=0.0)
+    res["render_draw_cpu_p99"] = percentile([r["render_draw_cpu"] for r in rendered], 0.99)
+    res["render_swap_cpu_p99"] = percentile([r["render_swap_cpu"] for r in rendered], 0.99)
+    res["render_ms_p99"] = percentile([r["render_ms"] for r in rendered], 0.99)
     print(("run %d (%s): %d frames, interval max %.1f p99 %.1f ms, work max %.2f ms, cpu median %.2f p99 %.2f "
            "max %.2f ms (p99 of drawing %.2f, driver's submission %.2f, swap %.2f; %d vertices), rasterised %d, "
            "song distance p99 %.2f max %.2f ms, start-up %.0f ms, peak %.0f MB by the win, %.0f MB in all") %
@@ -141,6 +156,11 @@ def one_run(args, work, index, port):
            res["cpu_median"], res["cpu_p99"], res["cpu_max"], res["draw_cpu_p99"], res["submit_cpu_p99"],
            res["swap_cpu_p99"], res["vertices"], res["rasters"], res["song_p99"], res["song_max"],
            res["startup_ms"], res["peak_run_mb"], res["peak_mb"]))
+    if res["render_thread"]:
+        print(("       render thread: cpu median %.2f p99 %.2f max %.2f ms (p99 of the replay into the driver %.2f, "
+               "swap %.2f), hand-over to present p99 %.1f ms") %
+              (res["render_cpu_median"], res["render_cpu_p99"], res["render_cpu_max"], res["render_draw_cpu_p99"],
+               res["render_swap_cpu_p99"], res["render_ms_p99"]))
     return res
 
 
@@ -168,13 +188,15 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
     if not results:
         return 1
-    worst = {k: max(r[k] for r in results) for k in results[0] if k != "renderer"}
+    worst = {k: max(r[k] for r in results) for k in results[0] if k not in ("renderer", "render_thread")}
     load = os.getloadavg()[0]
     print("load average at the end: %.1f on %d cores" % (load, os.cpu_count() or 0))
     print(("worst of %d: interval %.1f ms, work %.2f ms, cpu p99 %.2f ms, rasterised %d, song p99 %.2f max %.2f ms, "
            "start-up %.0f ms, peak %.0f MB by the win, %.0f MB in all") %
           (len(results), worst["interval_max"], worst["work_max"], worst["cpu_p99"], worst["rasters"],
            worst["song_p99"], worst["song_max"], worst["startup_ms"], worst["peak_run_mb"], worst["peak_mb"]))
+    if any(r["render_thread"] for r in results):
+        print("worst render thread: cpu p99 %.2f max %.2f ms" % (worst["render_cpu_p99"], worst["render_cpu_max"]))
     return 0
 
 

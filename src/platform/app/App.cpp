@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,15 +40,18 @@ bool StartScene(const AppOptions& options) {
 }
 
 // Game time on the sound card's clock while a run's song plays (TimeLock, SongClock).
+// `displaySeconds` is how long a frame takes from its game time to the screen (the drawing, the
+// render thread, the present): the picture is that much older than the sound heard when it shows,
+// so game time runs that much ahead of the heard song.
 class SongFollower {
 public:
-    double Step(double realSeconds, double gameTime, const AudioSource* song) {
+    double Step(double realSeconds, double gameTime, const AudioSource* song, double displaySeconds) {
         if (AudioDevice::IsHeadless()) return realSeconds;  // no card: nothing to follow
         if (frequency != AudioDevice::Frequency()) {
             frequency = AudioDevice::Frequency();
             clock.SetFrequency(frequency);
         }
-        clock.SetLatency(AudioDevice::OutputLatency() + AudioDevice::LatencyOffset());
+        clock.SetLatency(AudioDevice::OutputLatency() + AudioDevice::LatencyOffset() - displaySeconds);
         int count = 0;
         seen = AudioDevice::Stamps(seen, stamps, kStamps, &count);
         for (int i = 0; i < count; ++i) clock.OnStamp(stamps[i].frames, stamps[i].seconds);
@@ -87,6 +91,29 @@ void ShareOneHeap() {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max"))) return;
     mallopt(M_ARENA_MAX, 1);
+}
+
+// How long frames take from the start of their work to the end of their present, smoothed.
+class DisplayDelay {
+public:
+    void Add(double seconds) {
+        if (seconds < 0 || seconds > kMaxSeconds) return;  // a stall, not the pipeline
+        value = samples++ == 0 ? seconds : value + (seconds - value) * kWeight;
+    }
+    double seconds() const { return value; }
+
+private:
+    static constexpr double kMaxSeconds = 0.1;
+    static constexpr double kWeight = 0.05;
+    double value = 0;
+    long long samples = 0;
+};
+
+// The driver's work (the list run into GL, the swap) goes to a thread of its own on GL renderers.
+// SDL's software renderer draws into the window's surface, which the event pump replaces when
+// the window is resized: it stays on this thread.
+bool DrawOnRenderThread(const std::string& rendererName) {
+    return rendererName == "opengl" || rendererName == "opengles2" || rendererName == "opengles";
 }
 
 }  // namespace
@@ -130,14 +157,29 @@ int App::RunWindow(const AppOptions& options) {
         return 1;
     }
     Window& window = **opened;
+    FrameStats stats;
     window.onPauseChanged = [this](bool paused) {
         AudioDevice::SetPaused(paused);  // a phone call must not end the run: everything waits
         if (onPauseChanged) onPauseChanged(paused);
     };
-    Renderer renderer(window.renderer());
+    const bool threaded = DrawOnRenderThread(window.rendererName());
+    if (threaded) window.RendererOnItsOwnThread();
+    Renderer renderer(window.renderer(), threaded ? Renderer::Replay::Thread : Renderer::Replay::InPlace,
+                      threaded ? window.sdlWindow() : nullptr);
     renderer.art().rasteriseAhead = true;  // no frame waits for a picture to be made
+    DisplayDelay display;
+    FrameClock::Clock::time_point frameBegan{}, heldBegan{};
+    long long shownFrames = 0;
+    // A frame the render thread has shown since: its row, and how long it took to the screen.
+    auto collectShown = [&] {
+        const Renderer::Presented p = renderer.presented();
+        if (p.frame == shownFrames) return;
+        shownFrames = p.frame;
+        display.Add(std::chrono::duration<double>(p.shown - heldBegan).count());
+        stats.Shown(FrameStats::SinceProcessStart(p.shown), p.drawCpu, p.presentCpu,
+                    std::chrono::duration<double>(p.shown - p.handed).count());
+    };
     SongFollower follower;
-    FrameStats stats;
     if (!options.frameStats.empty() && !stats.Open(options.frameStats, window.rendererName())) {
         Log::Line("app: cannot write the frame statistics " + options.frameStats);
         return 1;
@@ -162,11 +204,21 @@ int App::RunWindow(const AppOptions& options) {
             shotFailed |= !saved.ok();
         }
         stats.PresentBegin();
-        window.Flush();
-        stats.SubmitEnd();
-        window.Present();
-        stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
-                         renderer.stats().drawCalls, renderer.stats().vertices);
+        if (threaded) {
+            renderer.Present();  // the frame before is shown by now
+            stats.SubmitEnd();
+            collectShown();
+            stats.HandedOver(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
+                             renderer.stats().drawCalls, renderer.stats().vertices);
+            heldBegan = frameBegan;
+        } else {
+            window.Flush();
+            stats.SubmitEnd();
+            window.Present();
+            stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
+                             renderer.stats().drawCalls, renderer.stats().vertices);
+            display.Add(std::chrono::duration<double>(FrameClock::Clock::now() - frameBegan).count());
+        }
         if (onFrameDrawn) onFrameDrawn();
     };
     if (!StartScene(options)) return 1;
@@ -184,13 +236,16 @@ int App::RunWindow(const AppOptions& options) {
         wasPaused = false;
         double delta = clock.Tick(engine.settings.targetFrameRate);
         stats.FrameBegin();
+        frameBegan = FrameClock::Clock::now();
         const AudioSource* song = followSong ? followSong() : nullptr;
-        delta = follower.Step(delta, engine.time(), song);
+        delta = follower.Step(delta, engine.time(), song, display.seconds());
         // During a run nothing is rasterised on this thread: the pictures were made while loading.
         renderer.art().holdSizes = song != nullptr;
         ++frame;
         engine.Frame(delta);
     }
+    renderer.Finish();  // the last frame handed over is shown: its row
+    collectShown();
     engine.render = nullptr;
     engine.Reset();
     return shotFailed ? 1 : 0;

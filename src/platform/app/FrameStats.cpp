@@ -22,6 +22,10 @@ double FrameStats::SinceProcessStart() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
 
+double FrameStats::SinceProcessStart(std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration<double>(at - kProcessStart).count();
+}
+
 double FrameStats::ThreadCpuSeconds() {
     timespec ts{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
@@ -39,8 +43,11 @@ bool FrameStats::Open(const std::string& path, const std::string& renderer) {
     file = std::fopen(path.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# renderer %s\n", renderer.c_str());
-    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,present_cpu_ms,draws,vertices,peak_kb\n", file);
+    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,"
+               "present_cpu_ms,draws,vertices,peak_kb,render_cpu_ms,render_draw_cpu_ms,render_swap_cpu_ms,render_ms\n",
+               file);
     frames = 0;
+    holding = false;
     lastPresent = -1;
     lastCpu = ThreadCpuSeconds();
     return true;
@@ -66,18 +73,47 @@ void FrameStats::PresentBegin() {
     cpuPresentStart = cpuSubmitEnd = ThreadCpuSeconds();
 }
 
-void FrameStats::PresentEnd(double gameTime, double songMs, int rasterisations, int draws, int vertices) {
-    if (!file) return;
+FrameStats::Row FrameStats::Take(double gameTime, double songMs, int rasterisations, int draws, int vertices) {
     const double now = SinceProcessStart();
     const double cpu = ThreadCpuSeconds();
-    const double interval = lastPresent < 0 ? 0 : now - lastPresent;
-    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, now, interval * 1e3, (cpu - lastCpu) * 1e3,
-                 (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime, rasterisations);
-    if (!std::isnan(songMs)) std::fprintf(file, "%.3f", songMs);
-    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d,%ld\n", (cpuDrawEnd - cpuWorkStart) * 1e3,
-                 (cpuSubmitEnd - cpuPresentStart) * 1e3, (cpu - cpuSubmitEnd) * 1e3, draws, vertices, PeakRssKb());
-    lastPresent = now;
+    Row row{(cpu - lastCpu) * 1e3, (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime, songMs,
+            rasterisations, (cpuDrawEnd - cpuWorkStart) * 1e3, (cpuSubmitEnd - cpuPresentStart) * 1e3,
+            (cpu - cpuSubmitEnd) * 1e3, draws, vertices};
     lastCpu = cpu;
+    return row;
+}
+
+// `render`: the render thread's CPU for the frame, its draw and swap parts and its wall time (ms), or null.
+void FrameStats::Write(const Row& r, double shown, const double* render) {
+    const double interval = lastPresent < 0 ? 0 : shown - lastPresent;
+    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, shown, interval * 1e3, r.cpu, r.work, r.present,
+                 r.gameTime, r.rasters);
+    if (!std::isnan(r.songMs)) std::fprintf(file, "%.3f", r.songMs);
+    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d,%ld,", r.drawCpu, r.submitCpu, r.presentCpu, r.draws, r.vertices, PeakRssKb());
+    if (render)
+        std::fprintf(file, "%.3f,%.3f,%.3f,%.3f\n", render[0], render[1], render[2], render[3]);
+    else
+        std::fputs(",,,\n", file);
+    lastPresent = shown;
+}
+
+void FrameStats::PresentEnd(double gameTime, double songMs, int rasterisations, int draws, int vertices) {
+    if (!file) return;
+    const Row row = Take(gameTime, songMs, rasterisations, draws, vertices);
+    Write(row, SinceProcessStart(), nullptr);
+}
+
+void FrameStats::HandedOver(double gameTime, double songMs, int rasterisations, int draws, int vertices) {
+    if (!file) return;
+    held = Take(gameTime, songMs, rasterisations, draws, vertices);
+    holding = true;
+}
+
+void FrameStats::Shown(double shown, double drawCpu, double swapCpu, double sinceHandOver) {
+    if (!file || !holding) return;
+    const double render[4] = {(drawCpu + swapCpu) * 1e3, drawCpu * 1e3, swapCpu * 1e3, sinceHandOver * 1e3};
+    Write(held, shown, render);
+    holding = false;
 }
 
 void FrameStats::Close() {

@@ -107,8 +107,8 @@ void DrawReplay::Run(DrawList& list) {
     list.Reset();
 }
 
-std::string DrawReplay::ReadPixels(SDL_Surface* shot) {
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0) return {};
+std::string DrawReplay::ReadPixels(void* pixels, int pitch) {
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0) return {};
     return std::string("reading pixels failed: ") + SDL_GetError();
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 
 namespace zuv {
@@ -21,8 +20,8 @@ public:
     DrawReplay& operator=(const DrawReplay&) = delete;
 
     void Run(DrawList& list);  // queues the list's drawing into the renderer, then empties the list
-    // The output's picture so far into `shot` (ARGB, the output's size); empty, or why it failed.
-    std::string ReadPixels(SDL_Surface* shot);
+    // The output's picture so far as ARGB rows `pitch` bytes apart; empty, or why it failed.
+    std::string ReadPixels(void* pixels, int pitch);
     void DestroyAll();
     SDL_Renderer* target() const { return renderer; }
 

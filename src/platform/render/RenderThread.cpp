@@ -44,13 +44,14 @@ void RenderThread::Submit(DrawList& list, bool show) {
     wake.notify_one();
 }
 
-std::string RenderThread::ReadBack(DrawList& list, SDL_Surface* into) {
+std::string RenderThread::ReadBack(DrawList& list, void* pixels, int pitch) {
     std::unique_lock<std::mutex> lock(mutex);
     idle.wait(lock, [this] { return !busy; });
     last = done;
     pending.Swap(list);
     present = false;
-    shot = into;
+    shot = pixels;
+    shotPitch = pitch;
     shotError.clear();
     handedAt = Clock::now();
     busy = true;
@@ -88,7 +89,7 @@ void RenderThread::Draw() {
     const double cpu0 = ThreadCpuSeconds();
     replay.Run(pending);
     SDL_RenderFlush(target);
-    if (shot) shotError = replay.ReadPixels(shot);
+    if (shot) shotError = replay.ReadPixels(shot, shotPitch);
     const double cpu1 = ThreadCpuSeconds();
     if (!present) return;
     SDL_RenderPresent(target);

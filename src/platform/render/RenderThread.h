@@ -19,7 +19,6 @@
 #include "platform/render/DrawReplay.h"
 
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Window;
 
 namespace zuv {
@@ -37,9 +36,9 @@ public:
     // Hands `list` over once the frame before is drawn; `list` comes back empty (with an earlier
     // frame's capacity). With `present` the frame is shown after it is drawn.
     void Submit(DrawList& list, bool present);
-    // Draws `list` now and reads the output back into `shot` before anything is presented; waits
-    // for it. Empty, or why it failed.
-    std::string ReadBack(DrawList& list, SDL_Surface* shot);
+    // Draws `list` now and reads the output back (ARGB rows `pitch` bytes apart) before anything
+    // is presented; waits for it. Empty, or why it failed.
+    std::string ReadBack(DrawList& list, void* pixels, int pitch);
     void Wait();  // until everything handed over is drawn
 
     struct Times {
@@ -63,7 +62,8 @@ private:
     std::mutex mutex;
     std::condition_variable wake, idle;
     bool busy = false, present = false, stop = false;
-    SDL_Surface* shot = nullptr;
+    void* shot = nullptr;    // a read-back asked for: where to
+    int shotPitch = 0;
     std::string shotError;
     Clock::time_point handedAt;
     Times done, last;       // done: written by the thread under the lock

@@ -858,10 +858,10 @@ Status Renderer::SaveScreenshot(const std::string& path) {
     // Read where the drawing is done: on the render thread, after the frame recorded so far.
     std::string failed;
     if (s->thread) {
-        failed = s->thread->ReadBack(s->list, shot);
+        failed = s->thread->ReadBack(s->list, shot->pixels, shot->pitch);
     } else {
         s->RunInPlace();
-        failed = s->replay->ReadPixels(shot);
+        failed = s->replay->ReadPixels(shot->pixels, shot->pitch);
     }
     if (!failed.empty())
         result = Error{"screenshot: " + failed};

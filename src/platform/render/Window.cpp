@@ -36,6 +36,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Error{std::string("window: video start failed: ") + SDL_GetError()};
     std::unique_ptr<Window> w(new Window());
+    // Before the window exists: setting a filter drops the events already queued.
+    SDL_SetEventFilter(&Window::KeepRendererOut, w.get());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Made for GL from the start: SDL would otherwise make the window again for the GL renderer.
@@ -67,9 +69,18 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+    SDL_SetEventFilter(nullptr, nullptr);
     if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// SDL calls the filter before its watchers; the watchers act on a window event only when its id
+// names the renderer's window. The game has one window and reads no id.
+int Window::KeepRendererOut(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && static_cast<Window*>(self)->rendererElsewhere.load(std::memory_order_relaxed))
+        e->window.windowID = 0;
+    return 1;
 }
 
 void Window::UpdateScreenSize() {

@@ -4,6 +4,7 @@
 // background, pauses the game; onPauseChanged tells the rest (the audio device) about it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace zuv {
 
@@ -44,6 +46,12 @@ public:
     bool vsync() const { return hasVsync; }
     const std::string& rendererName() const { return driverName; }  // "opengl", "software", ...
     SDL_Renderer* renderer() const { return sdlRenderer; }
+    SDL_Window* sdlWindow() const { return window; }
+    // The renderer is used on a thread of its own from now on. SDL's renderer watches window
+    // events from the event pump and then touches the renderer (a resize queues a new viewport
+    // into its command queue, a hidden window sets a flag): those events no longer name the
+    // window when SDL's watchers see them, and the drawing resets the viewport itself.
+    void RendererOnItsOwnThread() { rendererElsewhere = true; }
 
     std::function<void(bool paused)> onPauseChanged;
 
@@ -52,6 +60,7 @@ private:
     void UpdateScreenSize();
     void PauseChanged(bool paused);
     bool Handle(const void* event);  // an SDL_Event; false on quit
+    static int KeepRendererOut(void* self, SDL_Event* event);  // SDL's event filter
 
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -61,6 +70,7 @@ private:
     std::string driverName;
     float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
     int pixelHeight = 0;
+    std::atomic<bool> rendererElsewhere{false};  // read by the filter on whatever thread sends an event
 };
 
 }  // namespace zuv
