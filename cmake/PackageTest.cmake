@@ -44,7 +44,7 @@ foreach(package zuvstepper zuvstepper-tools)
   set(${package} ${deb})
 endforeach()
 run(dpkg-deb --field ${zuvstepper} Depends)
-# libcurl, libsndfile and aubio are loaded when first needed: the package must name them.
+# libsndfile and aubio: the player's own songs are read, and their onsets found, by the game itself.
 foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0
                    libsndfile1 libaubio5)
   expect(out MATCHES "(^|, )${dependency}( |,|\n|$)" WHY "the game does not depend on ${dependency}: ${out}")

@@ -142,12 +142,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game tools)
-# The libraries come from the binaries (dpkg-shlibdeps); the font is opened by path, and libcurl,
-# libsndfile and aubio are loaded when first needed, so those are named.
+# The libraries come from the binaries (dpkg-shlibdeps); the font is opened by path, and libcurl
+# and aubio are loaded when first needed, so those are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zuvstepper)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4, libsndfile1, libaubio5")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4, libaubio5")
 # Songs are downloaded over HTTPS.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "ca-certificates")
 # The first line is the summary; Debian wants the others under 80 columns.

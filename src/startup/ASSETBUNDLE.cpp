@@ -49,7 +49,6 @@ ASSETBUNDLE::~ASSETBUNDLE() {
 void ASSETBUNDLE::Awake() {
     if (!instance) instance = this;
     archives = SongArchives::Load();
-    Http::PrepareInBackground();  // a level's first play should not wait for it
 }
 
 std::string ASSETBUNDLE::CachePath(int32_t id) { return Files::Join(Files::DataDir(), "song_" + std::to_string(id)); }

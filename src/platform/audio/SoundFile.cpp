@@ -1,15 +1,15 @@
 #include "platform/audio/SoundFile.h"
 
-#include <algorithm>
+#include <sndfile.h>
 
-#include "platform/audio/SndfileLibrary.h"
+#include <algorithm>
 
 namespace zuv {
 
 struct SoundFile::Handle {
     SNDFILE* file = nullptr;
     ~Handle() {
-        if (file) SndfileLibrary::Get()->close(file);  // there when a file is
+        if (file) sf_close(file);
     }
 };
 
@@ -26,20 +26,14 @@ int FormatCode(SoundFile::Format format) {
     return 0;
 }
 
-Error Unavailable() {
-    return Error{"sound files cannot be read on this system (" + SndfileLibrary::loadError() + ")"};
-}
-
 }  // namespace
 
 SoundFile::~SoundFile() = default;
 
 Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
-    const SndfileLibrary* sf = SndfileLibrary::Get();
-    if (!sf) return Unavailable();
     SF_INFO info{};
-    SNDFILE* file = sf->open(path.c_str(), SFM_READ, &info);
-    if (!file) return Error{"not a sound file libsndfile can read (" + std::string(sf->strerror(nullptr)) + ")"};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return Error{"not a sound file libsndfile can read (" + std::string(sf_strerror(nullptr)) + ")"};
     std::unique_ptr<SoundFile> sound(new SoundFile());
     sound->handle = std::make_unique<Handle>();
     sound->handle->file = file;
@@ -49,47 +43,42 @@ Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
     sound->frames = info.frames;
     sound->oggVorbis = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
                        (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
-    if (const char* title = sf->get_string(file, SF_STR_TITLE)) sound->title = title;
+    if (const char* title = sf_get_string(file, SF_STR_TITLE)) sound->title = title;
     // Integer formats read as floats in -1..1, and a float file's peaks above 1 are kept for the
     // reader to limit.
-    sf->command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     return sound;
 }
 
 Result<size_t> SoundFile::Read(float* interleaved, size_t count) {
-    const SndfileLibrary* sf = SndfileLibrary::Get();  // there: the file was opened
-    sf_count_t got = sf->readf_float(handle->file, interleaved, static_cast<sf_count_t>(count));
+    sf_count_t got = sf_readf_float(handle->file, interleaved, static_cast<sf_count_t>(count));
     if (got < 0) return Error{"the file cannot be read on"};
-    if (got == 0 && sf->error(handle->file) != SF_ERR_NO_ERROR)
-        return Error{sf->strerror(handle->file)};
+    if (got == 0 && sf_error(handle->file) != SF_ERR_NO_ERROR)
+        return Error{sf_strerror(handle->file)};
     return static_cast<size_t>(got);
 }
 
 bool SoundFile::CanWrite(Format format) {
-    const SndfileLibrary* sf = SndfileLibrary::Get();
-    if (!sf) return false;
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = 48000;
     info.format = FormatCode(format);
-    return sf->format_check(&info) == SF_TRUE;
+    return sf_format_check(&info) == SF_TRUE;
 }
 
 Status SoundFile::Write(const std::string& path, Format format, const std::vector<float>& interleaved, int channels,
                         int frequency, const std::string& title) {
     if (channels < 1) return Error{"no channels to write"};
-    const SndfileLibrary* sf = SndfileLibrary::Get();
-    if (!sf) return Unavailable();
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = frequency;
     info.format = FormatCode(format);
-    if (sf->format_check(&info) != SF_TRUE) return Error{"libsndfile cannot write this format here"};
-    SNDFILE* file = sf->open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return Error{path + ": " + sf->strerror(nullptr)};
-    if (!title.empty()) sf->set_string(file, SF_STR_TITLE, title.c_str());
+    if (sf_format_check(&info) != SF_TRUE) return Error{"libsndfile cannot write this format here"};
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return Error{path + ": " + sf_strerror(nullptr)};
+    if (!title.empty()) sf_set_string(file, SF_STR_TITLE, title.c_str());
     // Samples at or past full scale are clipped, not wrapped (FLAC refuses them outright).
-    sf->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels));
     // In blocks: libsndfile's Vorbis writer takes a whole call's frames into one buffer, and fails
     // on a song's worth.
@@ -97,13 +86,13 @@ Status SoundFile::Write(const std::string& path, Format format, const std::vecto
     sf_count_t written = 0;
     while (written < frames) {
         sf_count_t n = std::min(kBlock, frames - written);
-        sf_count_t done = sf->writef_float(file, interleaved.data() + written * channels, n);
+        sf_count_t done = sf_writef_float(file, interleaved.data() + written * channels, n);
         if (done <= 0) break;
         written += done;
     }
-    const int closed = sf->close(file);
+    const int closed = sf_close(file);
     if (written != frames || closed != 0)
-        return Error{path + ": the write did not finish (" + std::string(sf->strerror(nullptr)) + ")"};
+        return Error{path + ": the write did not finish (" + std::string(sf_strerror(nullptr)) + ")"};
     return Ok{};
 }
 

@@ -95,14 +95,6 @@ bool IsPlainlyHttps(const std::string& url) {
 
 }  // namespace
 
-void Http::PrepareInBackground() {
-    // Joined at exit: a thread still loading the library must not outlive the statics it uses.
-    struct Loader {
-        std::thread thread{[] { CurlLibrary::Get(); }};
-        ~Loader() { thread.join(); }
-    };
-    static Loader loader;
-}
 
 bool Http::IsLoopbackUrl(const std::string& url) {
     UrlParts parts;
@@ -112,8 +104,8 @@ bool Http::IsLoopbackUrl(const std::string& url) {
 std::string Http::RefusedUrl(const std::string& url) {
     UrlParts parts;
     if (url.empty()) return "the address is empty";
-    // The settings' address is checked as the game starts, before its window opens: loading
-    // libcurl for it would delay the window.
+    // Asked on the game's thread, as it starts (before its window opens) and before each download:
+    // loading libcurl there would hold it up. The request loads it on its worker.
     if (IsPlainlyHttps(url)) return {};
     if (!CurlLibrary::Get()) return "no address can be checked on this system (" + CurlLibrary::loadError() + ")";
     if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
@@ -142,22 +134,17 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpOptions optio
 
 HttpRequest::HttpRequest(std::string url, HttpOptions options)
     : url(std::move(url)), options(std::move(options)), sha(std::make_unique<Sha256>()) {
-    // Without libcurl the worker fails the request at once, saying why.
-    if (const CurlLibrary* curl = CurlLibrary::Get()) {
-        easy = curl->easy_init();
-        multi = curl->multi_init();
-    }
     HttpLimits limits = Limits();
     worker = std::thread([this, limits] { Run(limits); });
 }
 
 HttpRequest::~HttpRequest() {
     cancel.store(true);
-    const CurlLibrary* curl = CurlLibrary::Get();  // there when the handles are
-    if (multi) curl->multi_wakeup(static_cast<CURLM*>(multi));
+    // A handle means libcurl is loaded: asking for it does not wait.
+    if (void* pool = multi.load()) CurlLibrary::Get()->multi_wakeup(static_cast<CURLM*>(pool));
     if (worker.joinable()) worker.join();
-    if (easy) curl->easy_cleanup(static_cast<CURL*>(easy));
-    if (multi) curl->multi_cleanup(static_cast<CURLM*>(multi));
+    if (easy) CurlLibrary::Get()->easy_cleanup(static_cast<CURL*>(easy));
+    if (void* pool = multi.load()) CurlLibrary::Get()->multi_cleanup(static_cast<CURLM*>(pool));
 }
 
 // [SECTION] The body, in memory or in a file (worker thread)
@@ -258,9 +245,12 @@ int HttpRequest::OnProgress(void* self, long long, long long, long long, long lo
 // [SECTION] The transfer (worker thread)
 
 void HttpRequest::Run(HttpLimits limits) {
+    // Without libcurl the request fails at once, saying why.
     const CurlLibrary* curl = CurlLibrary::Get();
-    CURL* handle = static_cast<CURL*>(easy);
-    CURLM* pool = static_cast<CURLM*>(multi);
+    CURL* handle = curl ? curl->easy_init() : nullptr;
+    CURLM* pool = curl ? curl->multi_init() : nullptr;
+    easy = handle;
+    multi.store(pool);  // a cancel from now on wakes the transfer; one before is seen by the loop
     char errorBuffer[CURL_ERROR_SIZE] = {};
     maxBodyBytes = limits.maxBodyBytes;
     minAverageBytesPerSecond = limits.minAverageBytesPerSecond;

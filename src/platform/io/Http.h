@@ -20,9 +20,6 @@ public:
     // only to this machine (127.0.0.0/8, ::1, localhost) for development.
     static std::string RefusedUrl(const std::string& url);
     static bool IsLoopbackUrl(const std::string& url);
-    // Loads the HTTP library on a worker thread, so that the first request or link does not wait
-    // for it on the game's thread. Once; later calls do nothing.
-    static void PrepareInBackground();
 };
 
 struct HttpOptions {
@@ -106,9 +103,10 @@ private:
     long minAverageBytesPerSecond = 0;
     long averageGraceSeconds = 0;
     std::chrono::steady_clock::time_point started;
-    // curl handles, made and freed on the main thread; the multi handle lets a cancel wake the worker.
+    // curl handles, made on the worker (which loads libcurl the first time, off the game's thread)
+    // and freed after it; the multi handle lets a cancel wake the worker.
     void* easy = nullptr;
-    void* multi = nullptr;
+    std::atomic<void*> multi{nullptr};
 };
 
 }  // namespace zuv

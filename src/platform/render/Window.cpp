@@ -42,6 +42,10 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Made for GL from the start: SDL would otherwise make the window again for the GL renderer.
     const Uint32 gl = options.software ? 0 : SDL_WINDOW_OPENGL;
+    // The game draws flat pictures in order: no depth or stencil buffer, which would cost a
+    // screenful of memory (2 MB at 540 x 960) for nothing.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                  options.height, flags | gl);
     if (!w->window && gl)  // no GL library: a plain window for the software rasteriser
