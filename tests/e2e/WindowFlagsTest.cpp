@@ -76,6 +76,27 @@ TEST(WindowFlags, SoftwareAndFrameStatsReachPlayMapAndRecord) {
     fs::remove_all(dir);
 }
 
+// GL comes through EGL where there is one; where it cannot be loaded, through GLX, not the
+// software rasteriser.
+TEST(WindowFlags, AWindowDrawsWithGlWithOrWithoutEgl) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("zuv_egl_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* egl : {"", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 "}) {
+        SCOPED_TRACE(egl);
+        const std::string stats = (dir / "stats.csv").string();
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ") +
+                                    egl + "xvfb-run -a -s '-screen 0 1280x1280x24' '" + std::string(ZUV_BINARY_DIR) +
+                                    "/zuvstepper' --frame-stats '" + stats + "' play-map --level 1 --frames 10" +
+                                    " --data-dir '" + (dir / "data").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        Stats s = Read(stats);
+        EXPECT_EQ(s.renderer, "opengl");
+        EXPECT_EQ(s.rows, 10);
+    }
+    fs::remove_all(dir);
+}
+
 // A run in a window with the dummy sound driver: game time keeps to the song clock, and no
 // picture is rasterised once the run is under way.
 TEST(WindowFlags, ARunInAWindowKeepsToTheSongClockAndRasterisesNothing) {

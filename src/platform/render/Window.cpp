@@ -46,8 +46,18 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     // screenful of memory (2 MB at 540 x 960) for nothing.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // On X11, GL through EGL: through GLX, SDL makes and drops a whole GL context only to read the
+    // driver's extensions as the window is made (30-40 ms of the start on a software rasteriser).
+    // GLX stays the way back, and a player's own choice of either wins.
+    const bool eglChosen = gl && !SDL_getenv("SDL_VIDEO_X11_FORCE_EGL");
+    if (eglChosen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                  options.height, flags | gl);
+    if (!w->window && eglChosen) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags | gl);
+    }
     if (!w->window && gl)  // no GL library: a plain window for the software rasteriser
         w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      options.width, options.height, flags);
