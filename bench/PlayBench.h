@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ThreadClock.h"
+
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
@@ -41,11 +43,7 @@ struct BenchRun {
     long long spawnFrames = 0;
 };
 
-inline double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+inline double ThreadCpuSeconds() { return zuv::ThreadClock::CpuSeconds(); }
 
 // With mixing off the headless sound device is not advanced: the frame is game logic only. With
 // maxRunFrames the run stops after that many frames of play (a long level's first part).

@@ -1,5 +1,7 @@
 #include "platform/app/FrameStats.h"
 
+#include "platform/core/ThreadClock.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -26,11 +28,7 @@ double FrameStats::SinceProcessStart(std::chrono::steady_clock::time_point at) {
     return std::chrono::duration<double>(at - kProcessStart).count();
 }
 
-double FrameStats::ThreadCpuSeconds() {
-    timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double FrameStats::ThreadCpuSeconds() { return ThreadClock::CpuSeconds(); }
 
 long FrameStats::PeakRssKb() {
     rusage usage{};

@@ -2,18 +2,9 @@
 
 #include <SDL.h>
 
-#include <ctime>
+#include "platform/core/ThreadClock.h"
 
 namespace zuv {
-namespace {
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 RenderThread::RenderThread(SDL_Renderer* r, SDL_Window* w) : target(r), window(w), replay(r) {
     // The context is current on the thread that made the renderer; it may be current on one only.
@@ -31,31 +22,28 @@ RenderThread::~RenderThread() {
     thread.join();
 }
 
-void RenderThread::Submit(DrawList& list, bool show) {
-    std::unique_lock<std::mutex> lock(mutex);
+// Under the lock: waits for the frame before, then gives the thread `list` to draw.
+void RenderThread::HandOver(std::unique_lock<std::mutex>& lock, DrawList& list, bool show, void* pixels, int pitch) {
     idle.wait(lock, [this] { return !busy; });
     last = done;
     pending.Swap(list);
     present = show;
-    shot = nullptr;
-    handedAt = Clock::now();
-    busy = true;
-    lock.unlock();
-    wake.notify_one();
-}
-
-std::string RenderThread::ReadBack(DrawList& list, void* pixels, int pitch) {
-    std::unique_lock<std::mutex> lock(mutex);
-    idle.wait(lock, [this] { return !busy; });
-    last = done;
-    pending.Swap(list);
-    present = false;
     shot = pixels;
     shotPitch = pitch;
     shotError.clear();
     handedAt = Clock::now();
     busy = true;
     wake.notify_one();
+}
+
+void RenderThread::Submit(DrawList& list, bool show) {
+    std::unique_lock<std::mutex> lock(mutex);
+    HandOver(lock, list, show, nullptr, 0);
+}
+
+std::string RenderThread::ReadBack(DrawList& list, void* pixels, int pitch) {
+    std::unique_lock<std::mutex> lock(mutex);
+    HandOver(lock, list, false, pixels, pitch);
     idle.wait(lock, [this] { return !busy; });
     shot = nullptr;
     return shotError;
@@ -86,14 +74,14 @@ void RenderThread::Run() {
 
 // One frame handed over: `pending`, `present` and `shot` are this thread's until busy is cleared.
 void RenderThread::Draw() {
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = ThreadClock::CpuSeconds();
     replay.Run(pending);
     SDL_RenderFlush(target);
     if (shot) shotError = replay.ReadPixels(shot, shotPitch);
-    const double cpu1 = ThreadCpuSeconds();
+    const double cpu1 = ThreadClock::CpuSeconds();
     if (!present) return;
     SDL_RenderPresent(target);
-    const double cpu2 = ThreadCpuSeconds();
+    const double cpu2 = ThreadClock::CpuSeconds();
     Times t;
     t.frame = done.frame + 1;
     t.drawCpu = cpu1 - cpu0;

@@ -52,6 +52,7 @@ public:
     const Times& presented() const { return last; }
 
 private:
+    void HandOver(std::unique_lock<std::mutex>& lock, DrawList& list, bool show, void* pixels, int pitch);
     void Run();
     void Draw();
 
