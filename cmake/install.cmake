@@ -1,10 +1,14 @@
-# The installed game: `cmake --install build --prefix P` (and the .deb, which is the same tree under
-# /usr) lays out
-#   P/bin/zuvstepper, P/bin/zuvstepper-<tool>      the game and the designers' tools
-#   P/share/zuvstepper/                           catalogue, settings, art, level maps, songs, effects,
-#                                                 the song manifest
+# The installed game: `cmake --install build --prefix P` (and the packages, which are the same tree
+# under /usr) lays out
+#   P/games/zuvstepper                            the game (games go in games/, by Debian's policy)
+#   P/bin/zuvstepper-<tool>                       the designers' tools
+#   P/share/zuvstepper/                           catalogue, settings, art, level maps, level 1's song,
+#                                                 effects, the song manifest
+#   P/share/zuvstepper/archives/                  the other levels' song archives (package
+#                                                 zuvstepper-songs); the game plays them offline
 #   P/share/applications, P/share/metainfo,       the menu entry, the store metadata and the icons
-#   P/share/icons/hicolor/
+#   P/share/icons/hicolor/, P/share/man/
+#   /etc/zuvstepper/settings.json                 the operator's settings (packages only: a conffile)
 # The game finds P/share/zuvstepper from its own folder (../share/zuvstepper), so the tree can live
 # under any prefix. The font is the system's DejaVu Sans (fonts-dejavu-core), not a copy.
 
@@ -20,7 +24,7 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 # [SECTION] Programs
 if(TARGET zuvstepper)
-  install(TARGETS zuvstepper RUNTIME DESTINATION bin)
+  install(TARGETS zuvstepper RUNTIME DESTINATION games)
 endif()
 # The tools go in under the game's name so that they cannot clash with other programs; in the build
 # tree they keep their short names.
@@ -41,9 +45,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/content/Level.json ${CMAKE_SOURCE_DIR}/content
         DESTINATION ${ZUV_INSTALL_DATA})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/art DESTINATION ${ZUV_INSTALL_DATA} FILES_MATCHING PATTERN "*.svg")
 install(DIRECTORY ${CMAKE_BINARY_DIR}/content/LevelData DESTINATION ${ZUV_INSTALL_DATA} FILES_MATCHING PATTERN "*.json")
-install(DIRECTORY ${CMAKE_BINARY_DIR}/content/songs ${CMAKE_BINARY_DIR}/content/sfx DESTINATION ${ZUV_INSTALL_DATA}
-        FILES_MATCHING PATTERN "*.ogg")
+# Level 1's song ships with the game; every other level's song comes as a checked archive (below).
+install(FILES ${CMAKE_BINARY_DIR}/content/songs/song_1.ogg DESTINATION ${ZUV_INSTALL_DATA}/songs)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/content/sfx DESTINATION ${ZUV_INSTALL_DATA} FILES_MATCHING PATTERN "*.ogg")
 install(FILES ${CMAKE_BINARY_DIR}/content/SongArchives.json DESTINATION ${ZUV_INSTALL_DATA})
+# The archives the content server hands out, in a package of their own: installed, they are the
+# game's default content address, and each still passes the manifest's check before its song plays.
+install(FILES ${archive_files} DESTINATION ${ZUV_INSTALL_DATA}/archives COMPONENT songs)
+# The operator's settings layer, empty: a conffile of the package, which dpkg keeps through upgrades
+# when edited. Only the packages carry it; an install under a prefix does not write to /etc.
+install(FILES ${CMAKE_SOURCE_DIR}/deploy/linux/settings.json DESTINATION /etc/zuvstepper
+        COMPONENT game EXCLUDE_FROM_ALL)
 
 # [SECTION] Desktop: the menu entry, the store metadata and the icons (scalable, and PNG made from
 # it at build time by tools/iconpng with the game's own rasteriser)
@@ -98,7 +110,7 @@ list(GET months ${month_index} month_name)
 set(ZUV_RELEASE_DATE_DEBIAN "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000")
 find_program(ZUV_GZIP gzip)
 set(changelogs "")
-foreach(package_component zuvstepper:game zuvstepper-tools:tools)
+foreach(package_component zuvstepper:game zuvstepper-tools:tools zuvstepper-songs:songs)
   string(REPLACE ":" ";" pair ${package_component})
   list(GET pair 0 ZUV_PACKAGE)
   list(GET pair 1 component)
@@ -116,21 +128,29 @@ foreach(package_component zuvstepper:game zuvstepper-tools:tools)
   endif()
 endforeach()
 if(ZUV_GZIP)
-  # The game's manual page, compressed like the changelogs.
-  set(manual ${CMAKE_BINARY_DIR}/deploy/zuvstepper.6)
-  add_custom_command(OUTPUT ${manual}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${ZUV_DESKTOP_DIR}/zuvstepper.6 ${manual}
-    COMMAND ${ZUV_GZIP} -n -9 -f ${manual}
-    DEPENDS ${ZUV_DESKTOP_DIR}/zuvstepper.6
-    VERBATIM)
-  list(APPEND changelogs ${manual}.gz)
-  install(FILES ${manual}.gz DESTINATION share/man/man6)
+  # A manual page for every program, compressed like the changelogs: the game's in section 6
+  # (games), the tools' in section 1.
+  foreach(page zuvstepper.6:game zuvstepper-levelgen.1:tools zuvstepper-songsynth.1:tools
+               zuvstepper-pack.1:tools zuvstepper-content-server.1:tools)
+    string(REPLACE ":" ";" pair ${page})
+    list(GET pair 0 name)
+    list(GET pair 1 component)
+    string(REGEX REPLACE "^.*\\." "" section ${name})
+    set(manual ${CMAKE_BINARY_DIR}/deploy/man/${name})
+    add_custom_command(OUTPUT ${manual}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${ZUV_DESKTOP_DIR}/${name} ${manual}
+      COMMAND ${ZUV_GZIP} -n -9 -f ${manual}
+      DEPENDS ${ZUV_DESKTOP_DIR}/${name}
+      VERBATIM)
+    list(APPEND changelogs ${manual}.gz)
+    install(FILES ${manual}.gz DESTINATION share/man/man${section} COMPONENT ${component})
+  endforeach()
 endif()
 add_custom_target(changelogs ALL DEPENDS ${changelogs})
 
-# [SECTION] The Debian packages: zuvstepper_<version>_<arch>.deb (the game) and
-# zuvstepper-tools_<version>_<arch>.deb, made by `cpack --config build/CPackConfig.cmake` from the
-# tree above under /usr
+# [SECTION] The Debian packages, made by `cpack --config build/CPackConfig.cmake` from the tree above
+# under /usr: zuvstepper_<version>_<arch>.deb (the game), zuvstepper-tools_<version>_<arch>.deb and
+# zuvstepper-songs_<version>_all.deb
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuvstepper)
 set(CPACK_PACKAGE_VENDOR TARVEN)
@@ -141,15 +161,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game tools)
+set(CPACK_COMPONENTS_ALL game tools songs)
 # The libraries come from the binaries (dpkg-shlibdeps); the font is opened by path, and libcurl
-# and aubio are loaded when first needed, so those are named.
+# and aubio are loaded when first needed, so those are named (the package test checks every library
+# a program opens by name against its package's Depends).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zuvstepper)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4, libaubio5")
-# Songs are downloaded over HTTPS.
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "ca-certificates")
+# Songs are downloaded over HTTPS, unless the songs package is there: then every level plays offline.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "ca-certificates, zuvstepper-songs (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_GAME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/deploy/linux/conffiles)
 # The first line is the summary; Debian wants the others under 80 columns.
 string(CONCAT CPACK_DEBIAN_GAME_DESCRIPTION
     "Music game: a ball hops from tile to tile on the beat\n"
@@ -159,6 +181,8 @@ string(CONCAT CPACK_DEBIAN_GAME_DESCRIPTION
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zuvstepper-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION misc)
+# levelgen finds a song's onsets with aubio, which it loads when first needed, as the game does.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libaubio5")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "zuvstepper (= ${PROJECT_VERSION})")
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
     "Designers' tools of the music game ZUV Stepper\n"
@@ -166,6 +190,16 @@ string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
     "aubio), zuvstepper-songsynth writes songs and effects, zuvstepper-pack\n"
     "packs songs for the content server, and zuvstepper-content-server serves\n"
     "them on this machine for testing.")
+
+set(CPACK_DEBIAN_SONGS_PACKAGE_NAME zuvstepper-songs)
+set(CPACK_DEBIAN_SONGS_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_SONGS_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_SONGS_PACKAGE_ENHANCES "zuvstepper")
+string(CONCAT CPACK_DEBIAN_SONGS_DESCRIPTION
+    "Songs of the music game ZUV Stepper, to play every level offline\n"
+    "The song archives of levels 2 to 12, as the content server hands them\n"
+    "out. With this package installed the game takes its songs from here\n"
+    "instead of downloading them, after the same checks.")
 # cpack installs the tree without building first: the package test runs it while other tests use
 # the build, and building is the build's job.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
