@@ -21,7 +21,10 @@ foreach(i RANGE ${last_level})
   endif()
 endforeach()
 
+# pack adds to the manifest it is given; the build's own starts afresh each time, and so does its
+# server folder, so that a level taken out of the catalogue leaves both.
 add_custom_command(OUTPUT ${archive_files} ${ZUV_SONG_MANIFEST}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZUV_SONG_MANIFEST} ${ZUV_SERVER_DIR}
   COMMAND pack --catalogue ${ZUV_CATALOGUE} --songs-dir ${CMAKE_BINARY_DIR}/content/songs
                --out-dir ${ZUV_SERVER_DIR} --manifest ${ZUV_SONG_MANIFEST}
   DEPENDS pack ${ZUV_CATALOGUE} ${archive_songs}

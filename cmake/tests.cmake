@@ -13,8 +13,9 @@ add_test(NAME songsynth.Deterministic
           -DSCRATCH=${CMAKE_BINARY_DIR}/songsynth-deterministic
           -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)
 if(TARGET test_e2e)
-  # Whole-game runs of the real binary on the generated level maps.
-  add_dependencies(test_e2e zuvstepper levels content_archives)
+  # Whole-game runs of the real binary on the generated level maps; publishing a song runs the
+  # designers' tools and the local content server too.
+  add_dependencies(test_e2e zuvstepper levels content_archives songsynth levelgen pack contentserver)
   target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 endif()
 if(TARGET test_play)
@@ -50,7 +51,9 @@ if(TARGET test_authoring)
   add_dependencies(test_authoring zuvstepper levels)
 endif()
 if(TARGET test_pack)
-  # Runs the packer and compares with what the build packed.
+  # Runs the packer and compares with what the build packed; the manifest file it adds to, on its own.
+  target_sources(test_pack PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack/ManifestFile.cpp)
+  target_include_directories(test_pack PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
   add_dependencies(test_pack pack content_archives)
 endif()
 if(TARGET test_import)

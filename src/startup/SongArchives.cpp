@@ -67,6 +67,16 @@ const SongArchives::Expected* SongArchives::Find(int32_t id) const {
     return it == archives.end() ? nullptr : &it->second;
 }
 
+void SongArchives::Put(int32_t id, Expected expected) { archives[id] = std::move(expected); }
+
+std::string SongArchives::Text() const {
+    // Ordered: the entries keep the map's numeric order ("2" before "10"), not the keys' text order.
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const auto& [id, expected] : archives)
+        doc[std::to_string(id)] = nlohmann::ordered_json{{"size", expected.size}, {"sha256", expected.sha256}};
+    return doc.dump(2) + "\n";
+}
+
 Result<std::shared_ptr<AudioClip>> SongArchives::OpenSong(const std::string& path, int32_t id) const {
     const std::string name = "song_" + std::to_string(id) + ".ogg";
     const Expected* expected = Find(id);

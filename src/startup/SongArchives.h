@@ -3,6 +3,7 @@
 // before its song is played, whether it was just downloaded or found in the cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,13 @@ public:
     static zuv::Result<SongArchives> Parse(std::string_view json);
 
     const Expected* Find(int32_t id) const;
+
+    // The archive of level id, added or put in place of the one the manifest had (tools/pack).
+    void Put(int32_t id, Expected expected);
+    size_t Count() const { return archives.size(); }
+    // The manifest as it ships: ids in ascending order, two-space indents and a final newline, so
+    // that the same archives always give the same bytes. Parse reads it back.
+    std::string Text() const;
 
     // The song of level id from the archive file at path: the file's size and SHA-256 match the
     // manifest, it opens as an archive, holds "song_<id>.ogg", and that clip passes the Ogg checks

@@ -1,5 +1,5 @@
 // The local content server (tools/contentserver) as a child process on 127.0.0.1 and a free port,
-// serving the build's song archives; stopped when the object goes.
+// serving the build's song archives (or another folder of them); stopped when the object goes.
 #pragma once
 
 #include <signal.h>
@@ -15,8 +15,8 @@ namespace e2e {
 
 class ContentServer {
 public:
-    explicit ContentServer(const std::string& portFile, const std::string& extra = "") {
-        std::string dir = std::string(ZUV_BINARY_DIR) + "/content/server";
+    explicit ContentServer(const std::string& portFile, const std::string& extra = "",
+                           const std::string& dir = std::string(ZUV_BINARY_DIR) + "/content/server") {
         std::string binary = std::string(ZUV_BINARY_DIR) + "/zuvstepper-content-server";
         pid = fork();
         if (pid == 0) {

@@ -9,15 +9,19 @@
 // is (Ogg is compressed already). Level 1's song ships with the app and is never packed. The
 // manifest maps each id to the archive's size and SHA-256:
 //   {"2": {"size": 1509284, "sha256": "3f5c..."}, ...}
-// The same songs always give the same bytes, archives and manifest alike.
+// The packed levels are added to the manifest, or replace their entries; every other level in it
+// stays as it was, so a new song does not take the published ones out of the game. The same songs
+// always give the same bytes, archives and manifest alike.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ManifestFile.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Version.h"
 #include "platform/io/Archive.h"
@@ -36,9 +40,9 @@ struct Options {
     std::vector<int> levels;
 };
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "pack: %s\n", message.c_str());
-    return 1;
+    return code;
 }
 
 // The ids to pack: those given, or every level of the catalogue after the first.
@@ -56,7 +60,7 @@ Result<std::set<int>> LevelIds(const Options& options) {
 }
 
 // One archive; its entry in the manifest.
-Result<nlohmann::ordered_json> PackOne(const Options& options, int id) {
+Result<SongArchives::Expected> PackOne(const Options& options, int id) {
     std::string name = "song_" + std::to_string(id);
     std::string songPath = Files::Join(options.songsDir, name + ".ogg");
     Result<std::vector<uint8_t>> song = Files::ReadBytes(songPath);
@@ -69,27 +73,31 @@ Result<nlohmann::ordered_json> PackOne(const Options& options, int id) {
     if (!written) return written.error();
     Result<Sha256::FileDigest> digest = Sha256::OfFile(archivePath);
     if (!digest) return digest.error();
-    return nlohmann::ordered_json{{"size", digest->size}, {"sha256", digest->hex}};
+    return SongArchives::Expected{digest->size, digest->hex};
 }
 
 int Run(const Options& options) {
     Result<std::set<int>> ids = LevelIds(options);
     if (!ids) return Fail(ids.error().message);
+    // Before anything is packed: a manifest that is not one stops the run with nothing changed.
+    Result<SongArchives> manifest = ManifestFile::Read(options.manifest);
+    if (!manifest) return Fail(manifest.error().message + "; it is left as it is", 2);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail("cannot create " + options.outDir + ": " + ec.message());
-    nlohmann::ordered_json manifest = nlohmann::ordered_json::object();
+    size_t packed = 0;
     for (int id : *ids) {
         if (id < 2) continue;  // level 1's song ships with the app
-        Result<nlohmann::ordered_json> entry = PackOne(options, id);
+        Result<SongArchives::Expected> entry = PackOne(options, id);
         if (!entry) return Fail(entry.error().message);
-        manifest[std::to_string(id)] = *entry;
+        manifest->Put(id, std::move(*entry));
+        ++packed;
     }
-    if (manifest.empty()) return Fail("no level to pack (give --catalogue or --level N with N >= 2)");
-    Status written = Files::WriteText(options.manifest, manifest.dump(2) + "\n");
+    if (packed == 0) return Fail("no level to pack (give --catalogue or --level N with N >= 2)");
+    Status written = ManifestFile::Write(options.manifest, *manifest);
     if (!written) return Fail(written.error().message);
-    std::printf("pack: %zu archives in %s, manifest %s\n", manifest.size(), options.outDir.c_str(),
-                options.manifest.c_str());
+    std::printf("pack: %zu archives in %s, manifest %s (%zu levels)\n", packed, options.outDir.c_str(),
+                options.manifest.c_str(), manifest->Count());
     return 0;
 }
 
@@ -104,7 +112,9 @@ int main(int argc, char** argv) {
     cli.add_option("--level", options.levels, "pack this level (repeatable)")->check(CLI::Range(2, 1000000));
     cli.add_option("--songs-dir", options.songsDir, "folder holding song_N.ogg")->required()->check(CLI::ExistingDirectory);
     cli.add_option("--out-dir", options.outDir, "folder the archives song_N go to")->required();
-    cli.add_option("--manifest", options.manifest, "the manifest file to write (SongArchives.json)")->required();
+    cli.add_option("--manifest", options.manifest,
+                   "the manifest to add the packed levels to (SongArchives.json; started when missing)")
+        ->required();
     CLI11_PARSE(cli, argc, argv);
     return Run(options);
 }
