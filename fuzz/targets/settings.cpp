@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)ContentSettings::Resolve();
     (void)ContentSettings::Resolve("http://127.0.0.1:8080/song_", "");
-    zuv::AdSettings ads = zuv::AdSettings::FromContent();
+    zuv::AdSettings ads = zuv::AdSettings::FromSettings();
     (void)zuv::AdSettings::ViewerName(ads.viewer);
     (void)zuv::AdSettings::FromFile(path, ads);
     if (auto json = zuv::Json::Parse(std::string_view(reinterpret_cast<const char*>(data), size))) {

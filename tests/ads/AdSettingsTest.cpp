@@ -72,7 +72,7 @@ TEST(AdSettings, AFileOverTheBaseAndABrokenFileSaysWhere) {
 
 TEST(AdSettings, ThePackagedSettingsReadWithoutComplaint) {
     LogCapture log;
-    AdSettings s = AdSettings::FromContent();
+    AdSettings s = AdSettings::FromSettings();
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_EQ(s.viewer, AdViewer::Watch);
     EXPECT_EQ(s.testDevice.size(), 32u);
