@@ -1,7 +1,7 @@
 // Song delivery: a cache hit of the largest song (open the cache file, check it against the
 // manifest, hand the clip to the music player), and the memory a first download holds over a
-// loopback server, against the goals: a hit within 20 ms, a download holding no more than its
-// body plus 1 MB.
+// loopback server or a first delivery from a folder holds, against the goals: a hit within 20 ms,
+// a first delivery holding no more than its body plus 1 MB.
 //
 //   build-release/bench_delivery
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "platform/app/Headless.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/io/FileUrl.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Sha256.h"
@@ -103,10 +104,9 @@ void BM_CacheHitLargestSong(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheHitLargestSong)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// A whole first download through ASSETBUNDLE: the heap in use is sampled every frame, from the
+// A whole first delivery through ASSETBUNDLE: the heap in use is sampled every frame, from the
 // request until the song is handed over (the clip it keeps included).
-void BM_FirstDownloadMemory(benchmark::State& state) {
-    Scene scene;
+void MeasureFirstDelivery(benchmark::State& state, Scene& scene) {
     auto [id, size] = LargestArchive();
     const std::string cache = ASSETBUNDLE::CachePath(id);
     size_t worst = 0;
@@ -126,7 +126,7 @@ void BM_FirstDownloadMemory(benchmark::State& state) {
         }
         peak = std::max(peak, HeapInUse());
         if (!scene.Delivered()) {
-            state.SkipWithError("the download did not finish");
+            state.SkipWithError("the delivery did not finish");
             break;
         }
         worst = std::max(worst, peak - baseline);
@@ -137,7 +137,21 @@ void BM_FirstDownloadMemory(benchmark::State& state) {
     state.counters["over_body_MB"] = (static_cast<double>(worst) - static_cast<double>(size)) / (1024.0 * 1024.0);
     state.counters["goal_over_body_MB"] = 1;
 }
+
+void BM_FirstDownloadMemory(benchmark::State& state) {
+    Scene scene;
+    MeasureFirstDelivery(state, scene);
+}
 BENCHMARK(BM_FirstDownloadMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same song read from a folder (a file: content address, as the songs package gives): copied
+// into the cache in pieces, so it holds no more than a download does.
+void BM_FirstDeliveryFromAFolder(benchmark::State& state) {
+    Scene scene;
+    scene.bundle->urlAndroid = FileUrl::FromPath(kServerDir + "/song_");
+    MeasureFirstDelivery(state, scene);
+}
+BENCHMARK(BM_FirstDeliveryFromAFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Any text as content/settings.json, and as a --ads file: read by every reader the game has
-// (content server, ad network, privacy link). Bad settings are logged and the defaults used, never
-// a crash.
+// (content server, ad network, privacy link), also as a layer over itself. Bad settings are logged
+// and the defaults used, never a crash; a file: address from them names the path it was made of.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,9 +10,11 @@
 
 #include "platform/ads/AdSettings.h"
 #include "platform/core/Log.h"
+#include "platform/io/FileUrl.h"
 #include "platform/io/Json.h"
 #include "platform/io/Links.h"
 #include "platform/io/Resources.h"
+#include "platform/io/SettingsLayers.h"
 #include "startup/ContentSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,10 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)ContentSettings::Resolve();
     (void)ContentSettings::Resolve("http://127.0.0.1:8080/song_", "");
-    zuv::AdSettings ads = zuv::AdSettings::FromContent();
+    zuv::AdSettings ads = zuv::AdSettings::FromSettings();
     (void)zuv::AdSettings::ViewerName(ads.viewer);
     (void)zuv::AdSettings::FromFile(path, ads);
+    (void)zuv::SettingsLayers::Read(path, {path}).Merged();
     if (auto json = zuv::Json::Parse(std::string_view(reinterpret_cast<const char*>(data), size))) {
+        if (auto named = zuv::FileUrl::PathOf(json->GetString("contentUrl"))) {
+            auto again = zuv::FileUrl::PathOf(zuv::FileUrl::FromPath(*named));
+            if (!again || *again != *named) __builtin_trap();
+        }
         (void)zuv::Links::IsAllowed(json->GetString("privacyUrl"));
         (void)zuv::AdSettings::ParseViewer(json->Get("ads").GetString("viewer"));
         (void)zuv::AdSettings::ParseOrder(json->Get("ads").GetString("order"));

@@ -26,7 +26,7 @@ void AddAdsOptions(CLI::App& app, AdsOptions& o) {
 }
 
 Result<AdSettings> ResolveAdSettings(const AdsOptions& o) {
-    AdSettings s = AdSettings::FromContent();
+    AdSettings s = AdSettings::FromSettings();
     if (!o.file.empty()) {
         auto fromFile = AdSettings::FromFile(o.file, s);
         if (!fromFile) return fromFile.error();

@@ -185,7 +185,8 @@ GameOptions& AddGameOptions(CLI::App& cli) {
     cli.add_option("--max-seconds", o.maxSeconds, "End with exit code 4 after this much game time")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random choices (background sets)");
-    cli.add_option("--content-url", o.contentUrl, "Content server address ending in song_ (https:, or http: on 127.0.0.1)");
+    cli.add_option("--content-url", o.contentUrl,
+                   "Content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
     cli.add_option("--content-ca", o.contentCa, "Trust this CA file for the content server too");
     return o;
 }

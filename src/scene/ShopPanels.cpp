@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/io/Json.h"
-#include "platform/io/Resources.h"
+#include "platform/io/SettingsLayers.h"
 #include "platform/ui/BallImage.h"
 #include "scene/BallSkins.h"
 #include "scene/UiParts.h"
@@ -98,20 +98,12 @@ GameObject* BuildNotice(GameObject* parent, const char* name, const char* title,
     return panel;
 }
 
-// The privacy page is a setting; a missing or unreadable settings file leaves it empty, and the
-// link opener then refuses it with a log line instead of opening anything.
+// The privacy page is a setting; when no settings layer names it, it is empty, and the link
+// opener then refuses it with a log line instead of opening anything.
 std::string PrivacyUrlSetting() {
-    Result<std::string> text = Resources::LoadText("settings");
-    if (!text) {
-        Log::Line("GAMEMANAGER: no settings: " + text.error().message);
-        return {};
-    }
-    Result<Json> json = Json::Parse(*text);
-    if (!json) {
-        Log::Line("GAMEMANAGER: settings.json: " + json.error().message);
-        return {};
-    }
-    return json->GetString("privacyUrl");
+    Json settings = SettingsLayers::Load().Merged();
+    if (!settings.Has("privacyUrl")) Log::Line("GAMEMANAGER: no settings file names \"privacyUrl\"");
+    return settings.GetString("privacyUrl");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void ASSETBUNDLE::StartDownload() {
 // The request lives in the routine: however the routine ends (done, failed, stopped, its object
 // deactivated or destroyed), the request goes with it and a running transfer is cancelled.
 Routine ASSETBUNDLE::DownloadFromServer() {
-    std::unique_ptr<HttpRequest> www;
+    std::unique_ptr<Transfer> www;
     const int32_t id = idLevel;
     savePathLevel = CachePath(id);
     // A cache hit is delivered inside the call that asked for it: no frame passes.
@@ -95,8 +95,10 @@ Routine ASSETBUNDLE::DownloadFromServer() {
     downloadDataProgress = 0;
     SetStatus("LOADING: 0%");
     const std::string url = urlAndroid + std::to_string(id);
-    if (Http::RefusedUrl(url).empty()) {
-        www = HttpRequest::Get(url, HttpOptions{contentCa, PartPath(savePathLevel)});
+    if (Transfer::RefusedUrl(url).empty()) {
+        // A song read from a folder is read no further than its published size (and a byte).
+        const SongArchives::Expected* expected = archives.Find(id);
+        www = Transfer::Start(url, {contentCa, PartPath(savePathLevel), expected ? expected->size : 0});
         EmitDownload(id, "start", 0, {{"url", url}});
     }
     // However the routine ends, the cancel button goes with the download.
@@ -148,10 +150,10 @@ std::shared_ptr<AudioClip> ASSETBUNDLE::OpenCached(int32_t id) {
 
 // Ends the request; a body that passes every check becomes the cache file, anything else is an
 // error and leaves no file behind.
-Result<std::shared_ptr<AudioClip>> ASSETBUNDLE::TakeDownload(std::unique_ptr<HttpRequest> www) {
+Result<std::shared_ptr<AudioClip>> ASSETBUNDLE::TakeDownload(std::unique_ptr<Transfer> www) {
     const std::string url = urlAndroid + std::to_string(idLevel);
-    if (!www) return Error{"refused to download: " + Http::RefusedUrl(url)};
-    const bool failed = www->IsNetworkError() || www->IsHttpError();
+    if (!www) return Error{"refused to download: " + Transfer::RefusedUrl(url)};
+    const bool failed = www->IsFailed();
     const std::string why = www->ErrorText();
     www.reset();  // the body is on disk, or was removed with a failed transfer
     if (failed) return Error{"download of " + url + " failed: " + why};

@@ -1,7 +1,8 @@
 // The song delivery: hands a level's song to the music player before the level is built. Level 1's
-// song ships with the app; every other song is downloaded once from the content server, checked
-// against the manifest shipped with the app, kept in the data folder as "song_<id>" and opened from
-// there ever after. Also picks the menu music at start-up.
+// song ships with the app; every other song is downloaded once from the content server (or read
+// from a folder of this machine, for a file: address), checked against the manifest shipped with
+// the app, kept in the data folder as "song_<id>" and opened from there ever after. Also picks the
+// menu music at start-up.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Routine.h"
-#include "platform/io/Http.h"
+#include "platform/io/Transfer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "startup/SongArchives.h"
@@ -33,7 +34,7 @@ public:
     zuv::ObjectRef<zuv::Text> txtLoading;          // status label of the overlay: the progress texts
     std::shared_ptr<zuv::AudioClip> Song_1;        // level 1's song, packed with the app
     int32_t idLevel = 0;                           // level whose song is being delivered
-    std::string urlAndroid;                        // content server base address, ends in "song_"
+    std::string urlAndroid;                        // content base address (https:, or file: of a folder), ends in "song_"
     std::string savePathLevel;                     // cache file last looked at
     int32_t downloadDataProgress = 0;              // download percentage last shown
 
@@ -63,7 +64,7 @@ private:
     zuv::Routine DownloadFromServer();
     void StartDownload();
     std::shared_ptr<zuv::AudioClip> OpenCached(int32_t id);
-    zuv::Result<std::shared_ptr<zuv::AudioClip>> TakeDownload(std::unique_ptr<zuv::HttpRequest> www);
+    zuv::Result<std::shared_ptr<zuv::AudioClip>> TakeDownload(std::unique_ptr<zuv::Transfer> www);
     void Deliver(std::shared_ptr<zuv::AudioClip> clip);
     void SetStatus(const std::string& text);
     void ShowError(bool open);

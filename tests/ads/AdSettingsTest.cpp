@@ -4,6 +4,7 @@
 #include "platform/ads/AdSettings.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "platform/io/SettingsLayers.h"
 #include "support/TestSupport.h"
 
 namespace zuv::test {
@@ -72,10 +73,27 @@ TEST(AdSettings, AFileOverTheBaseAndABrokenFileSaysWhere) {
 
 TEST(AdSettings, ThePackagedSettingsReadWithoutComplaint) {
     LogCapture log;
-    AdSettings s = AdSettings::FromContent();
+    AdSettings s = AdSettings::FromSettings();
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_EQ(s.viewer, AdViewer::Watch);
     EXPECT_EQ(s.testDevice.size(), 32u);
+}
+
+// Each layer's "ads" over the ones before it; a layer with a wrong field is left out whole, and told.
+TEST(AdSettings, EachLayersAdsApplyInTurnAndAWrongOneIsLeftOutNamingItsFile) {
+    TempDir dir;
+    ASSERT_TRUE(Files::WriteText(dir.File("defaults.json"), R"({"ads":{"fill":1,"latency":0.8,"show":4}})").ok());
+    ASSERT_TRUE(Files::WriteText(dir.File("system.json"), R"({"ads":{"fill":0.5}})").ok());
+    ASSERT_TRUE(Files::WriteText(dir.File("user.json"), R"({"ads":{"show":2,"fill":"all"}})").ok());
+    LogCapture log;
+    AdSettings s = AdSettings::FromLayers(
+        SettingsLayers::Read(dir.File("defaults.json"), {dir.File("system.json"), dir.File("user.json")}));
+    EXPECT_EQ(s.fill, 0.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(s.latency), 0.8f);
+    EXPECT_EQ(s.show, 4) << "nothing is taken from the wrong layer";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(dir.File("user.json")), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("fill"), std::string::npos) << log.lines[0];
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // progress, cache hits, every kind of failure and the error panel's retry and home.
 #include <httplib.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 
 #include "DeliveryFixture.h"
 #include "platform/app/InputScript.h"
 #include "platform/input/Input.h"
+#include "platform/io/FileUrl.h"
 #include "platform/io/Sha256.h"
 
 namespace {
@@ -277,6 +280,102 @@ TEST_F(DeliveryFixture, CancelOnTheOverlayStopsTheDownloadAndGoesHomeWithNothing
     EXPECT_FALSE(bundle->CancelDownload->activeSelf());
     EXPECT_EQ(*zuv::Files::ReadBytes(data.File("song_9")), ServerFile(9));
 }
+
+// [SECTION] Songs from a folder (file: addresses)
+
+// The content address names a folder of this machine: the archive goes through the delivery as a
+// download does, checks and cache alike, and the server is never asked.
+TEST_F(DeliveryFixture, ASongFromAFolderIsCheckedAndCachedAsADownloadThenIsAHit) {
+    zuv::test::TempDir folder;
+    ASSERT_TRUE(zuv::Files::WriteBytes(folder.File("song_5"), ServerFile(5)));
+    bundle->urlAndroid = zuv::FileUrl::FromPath(folder.File("song_"));
+    bundle->DownLoadLevel(5);
+    ASSERT_FALSE(StatusTexts().empty());
+    EXPECT_EQ(StatusTexts()[0], "LOADING: 0%");
+    ASSERT_TRUE(RunUntil([this] { return Ended(); }));
+    ASSERT_TRUE(Delivered()) << "error panel open";
+    EXPECT_EQ(SongName(), "song_5.ogg");
+    EXPECT_TRUE(LevelBuilt());
+    EXPECT_EQ(SongFiles(), std::vector<std::string>{"song_5"});
+    EXPECT_EQ(*zuv::Files::ReadBytes(data.File("song_5")), ServerFile(5));
+    auto downloads = Events("download");
+    ASSERT_GE(downloads.size(), 2u);
+    EXPECT_EQ(downloads.front()["state"], "start");
+    EXPECT_EQ(downloads.front()["url"], bundle->urlAndroid + "5");
+    EXPECT_EQ(downloads.back()["state"], "done");
+    EXPECT_EQ(downloads.back()["bytes"], ServerFile(5).size());
+    EXPECT_EQ(server.Requests(), 0);
+
+    // The folder may go: the cache holds the song.
+    std::filesystem::remove(folder.File("song_5"));
+    events.clear();
+    bundle->DownLoadLevel(5);
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"100% Complete!"});
+    ASSERT_EQ(Events("download").size(), 1u);
+    EXPECT_EQ(Events("download")[0]["state"], "hit");
+}
+
+struct FolderFault {
+    const char* name;
+    const char* why;  // a part of the logged reason
+};
+
+class DeliveryFromAFolder : public DeliveryFixture, public ::testing::WithParamInterface<FolderFault> {
+protected:
+    // What lies at song_6 in the folder.
+    void Lay(const std::string& name, const std::string& path) {
+        std::vector<uint8_t> good = ServerFile(6);
+        if (name == "damaged") good[good.size() / 2] ^= 0x10;
+        if (name == "truncated") good.resize(good.size() - 1);
+        if (name == "longer") good.push_back(0);
+        if (name == "fifo") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        } else if (name == "link-to-device") {
+            std::filesystem::create_symlink("/dev/zero", path);
+        } else if (name == "folder") {
+            std::filesystem::create_directories(path);
+        } else if (name == "another-level") {
+            ASSERT_TRUE(zuv::Files::WriteBytes(path, ServerFile(8)));  // smaller than level 6's
+        } else if (name != "missing") {
+            ASSERT_TRUE(zuv::Files::WriteBytes(path, good));
+        }
+    }
+};
+
+TEST_P(DeliveryFromAFolder, AFaultyFileEndsInTheErrorPanelWithNothingCached) {
+    const FolderFault& c = GetParam();
+    zuv::test::TempDir folder;
+    Lay(c.name, folder.File("song_6"));
+    bundle->urlAndroid = zuv::FileUrl::FromPath(folder.File("song_"));
+    bundle->DownLoadLevel(6);
+    ASSERT_TRUE(RunUntil([this] { return ErrorPanelOpen() || Delivered(); }, 30));
+    ASSERT_TRUE(ErrorPanelOpen()) << "delivered in spite of the fault";
+    EXPECT_EQ(Status(), "Download Error!");
+    EXPECT_FALSE(LevelBuilt());
+    EXPECT_TRUE(SongFiles().empty()) << "no cache file and no temporary file";
+    auto downloads = Events("download");
+    ASSERT_FALSE(downloads.empty());
+    EXPECT_EQ(downloads.back()["state"], "error");
+    const std::string why = downloads.back()["why"];
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_TRUE(log.Heard(c.why));
+    EXPECT_EQ(server.Requests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeliveryFromAFolder,
+                         ::testing::Values(FolderFault{"missing", "song_6 does not exist"},
+                                           FolderFault{"damaged", "does not match its SHA-256"},
+                                           FolderFault{"truncated", "bytes where the manifest says"},
+                                           FolderFault{"longer", "is larger than the"},
+                                           FolderFault{"another-level", "where the manifest says"},
+                                           FolderFault{"fifo", "is not a regular file"},
+                                           FolderFault{"link-to-device", "is not a regular file"},
+                                           FolderFault{"folder", "is not a regular file"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 // [SECTION] Percentages are truncated
 

@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
-#include "platform/io/Resources.h"
+#include "platform/io/SettingsLayers.h"
 
 namespace zuv {
 namespace {
@@ -125,25 +125,19 @@ Result<AdSettings> AdSettings::FromFile(const std::string& path, const AdSetting
     return settings;
 }
 
-AdSettings AdSettings::FromContent() {
-    AdSettings defaults;
-    auto text = Resources::LoadText("settings");
-    if (!text) {
-        Log::Line("ads settings: " + text.error().message + "; using the built-in defaults");
-        return defaults;
-    }
-    auto json = Json::Parse(*text);
-    if (!json) {
-        Log::Line("ads settings: settings.json: " + json.error().message + "; using the built-in defaults");
-        return defaults;
-    }
-    if (!json->Has("ads")) return defaults;
-    auto settings = FromJson(json->Get("ads"), defaults);
-    if (!settings) {
-        Log::Line("settings.json: " + settings.error().message + "; using the built-in defaults");
-        return defaults;
-    }
-    return *settings;
+AdSettings AdSettings::FromSettings() { return FromLayers(SettingsLayers::Load()); }
+
+AdSettings AdSettings::FromLayers(const SettingsLayers& layers) {
+    AdSettings settings;
+    auto apply = [&settings](const Json& values, const std::string& path) {
+        if (!values.Has("ads")) return;
+        Result<AdSettings> over = FromJson(values.Get("ads"), settings);
+        if (over) settings = *over;
+        else Log::Line(path + ": " + over.error().message + "; its ads settings are left out");
+    };
+    apply(layers.defaults, layers.defaultsFile);
+    for (const SettingsLayers::Layer& layer : layers.overrides) apply(layer.values, layer.path);
+    return settings;
 }
 
 }  // namespace zuv

@@ -1,6 +1,6 @@
 // How the in-process ad network behaves, and the game's ad ids in the network's form. Defaults come
-// from the "ads" object of content/settings.json; a file given with --ads and single --ads-...
-// options override them, in that order.
+// from the "ads" objects of the settings layers (SettingsLayers); a file given with --ads and single
+// --ads-... options override them, in that order.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 namespace zuv {
 
 class Json;
+class SettingsLayers;
 
 // What the viewer of an advertisement does.
 enum class AdViewer : unsigned char {
@@ -47,9 +48,10 @@ struct AdSettings {
     // range is an error naming it, and nothing is taken from that object.
     static Result<AdSettings> FromJson(const Json& object, const AdSettings& base);
     static Result<AdSettings> FromFile(const std::string& path, const AdSettings& base);
-    // The "ads" object of the packaged settings over the built-in defaults; the defaults alone
-    // (with a log line) when the file is missing or wrong.
-    static AdSettings FromContent();
+    // The "ads" objects of the settings layers over the built-in defaults, each over the one
+    // before it; a layer whose "ads" is wrong is logged with its file and left out, the others apply.
+    static AdSettings FromSettings();
+    static AdSettings FromLayers(const SettingsLayers& layers);
 
     static Result<AdViewer> ParseViewer(std::string_view text);           // watch | close-early | player
     static Result<std::vector<AdEndEvent>> ParseOrder(std::string_view text);  // e.g. "closed,earned"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,6 +170,47 @@ Result<std::string> Files::ReadText(const std::string& path) {
     auto bytes = ReadBytes(path);
     if (!bytes) return bytes.error();
     return std::string(bytes->begin(), bytes->end());
+}
+
+Result<int> Files::OpenRegular(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return Error{path + " does not exist"};
+        return IoError("cannot open", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) return Error{path + " is not a regular file"};
+    // Checked again on what was opened: the name may have been replaced in between. O_NONBLOCK
+    // keeps a FIFO put there meanwhile from blocking the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return IoError("cannot open", path, errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{path + " is not a regular file"};
+    }
+    return fd;
+}
+
+Result<std::string> Files::ReadRegularText(const std::string& path, size_t maxBytes) {
+    Result<int> opened = OpenRegular(path);
+    if (!opened) return opened.error();
+    const int fd = *opened;
+    std::string text;
+    char chunk[16 * 1024];
+    while (text.size() <= maxBytes) {
+        size_t want = std::min(sizeof chunk, maxBytes + 1 - text.size());
+        ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return IoError("cannot read", path, err);
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (text.size() > maxBytes) return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    return text;
 }
 
 void Files::IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

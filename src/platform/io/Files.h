@@ -40,6 +40,14 @@ public:
 
     static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
     static Result<std::string> ReadText(const std::string& path);
+
+    // Opens a file to read that is a regular file, also at the end of a symbolic link: a FIFO, a
+    // device or a folder is refused without being opened (nothing blocks, no device wakes up).
+    // The descriptor is the caller's to close.
+    static Result<int> OpenRegular(const std::string& path);
+    // A regular file (as OpenRegular) of at most maxBytes, whole; a longer one is an error, and
+    // no more than maxBytes + 1 bytes are ever read.
+    static Result<std::string> ReadRegularText(const std::string& path, size_t maxBytes);
 };
 
 }  // namespace zuv

@@ -119,11 +119,23 @@ std::string Http::RefusedUrl(const std::string& url) {
 
 namespace {
 
-// A request that started as https: stays on https: through redirects; only a local development
-// server (plain http:, loopback) may send the game on to https:.
-const char* RedirectProtocols(const std::string& url) {
+// Only the web, also after redirects: a redirect to file:, ftp: and the like fails. A request that
+// started as https: stays on https: through redirects; only a local development server (plain
+// http:, loopback) may send the game on to https:. A libcurl older than 7.85 knows only the bit
+// masks; one that takes neither form is not used at all.
+bool KeepToTheWeb(const CurlLibrary& curl, CURL* handle, const std::string& url) {
     UrlParts parts;
-    return ParseUrl(url, parts) && parts.scheme == "http" ? "http,https" : "https";
+    const bool fromHttp = ParseUrl(url, parts) && parts.scheme == "http";
+    if (curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, fromHttp ? "http,https" : "https") == CURLE_OK)
+        return true;
+    // The older options, deprecated where the text forms exist.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const long web = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    return curl.easy_setopt(handle, CURLOPT_PROTOCOLS, web) == CURLE_OK &&
+           curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, fromHttp ? web : long{CURLPROTO_HTTPS}) == CURLE_OK;
+#pragma GCC diagnostic pop
 }
 
 }  // namespace
@@ -260,15 +272,13 @@ void HttpRequest::Run(HttpLimits limits) {
     curl_off_t declaredLength = -1;
     bool fileOpened = OpenBodyFile();
     bool started = handle && pool && fileOpened;
+    bool keptToTheWeb = true;
     if (started) {
         curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // never raise SIGALRM or SIGPIPE in the game
         curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
         curl->easy_setopt(handle, CURLOPT_USERAGENT, "zuvstepper/1.0");
-        // Only the web, also after redirects: a redirect to file:, ftp: and the like fails.
-        curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
         curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl->easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
         curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -288,7 +298,8 @@ void HttpRequest::Run(HttpLimits limits) {
         curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
         curl->easy_setopt(handle, CURLOPT_XFERINFODATA, this);
         curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        started = curl->multi_add_handle(pool, handle) == CURLM_OK;
+        keptToTheWeb = KeepToTheWeb(*curl, handle, url);
+        started = keptToTheWeb && curl->multi_add_handle(pool, handle) == CURLM_OK;
     }
     int running = started ? 1 : 0;
     while (running && !cancel.load()) {
@@ -316,6 +327,9 @@ void HttpRequest::Run(HttpLimits limits) {
     if (cancelled) {
         networkError = true;
         errorText = "cancelled";
+    } else if (!keptToTheWeb) {
+        networkError = true;
+        errorText = "this system's libcurl cannot keep a download to http: and https:";
     } else if (!fileOpened || (succeeded && !bodyKept)) {
         networkError = true;  // errorText says which file could not be written
     } else if (cutHeaders) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/io/Sha256.h"
+#include "platform/io/Transfer.h"
 
 namespace zuv {
 
@@ -42,7 +43,7 @@ struct HttpLimits {
     long maxRedirects = 5;
 };
 
-class HttpRequest {
+class HttpRequest : public Transfer {
 public:
     // Starts the transfer at once; the caller polls it from the main thread.
     static std::unique_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
@@ -50,20 +51,21 @@ public:
     static HttpLimits Limits();
 
     // Cancels a running transfer and waits for its thread, which stops within milliseconds.
-    ~HttpRequest();
+    ~HttpRequest() override;
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
-    float Progress() const;  // 0..1 of the body; 0 while its size is unknown; 1 once done without error
-    bool IsDone() const;
+    float Progress() const override;  // 0..1 of the body; 0 while its size is unknown; 1 once done without error
+    bool IsDone() const override;
+    bool IsFailed() const override { return IsNetworkError() || IsHttpError(); }
     bool IsNetworkError() const;  // no usable response: refused, timed out, cut off, too large, bad redirect
     bool IsHttpError() const;     // the server answered with a status of 400 or more
     long Status() const;          // the final HTTP status, 0 if none arrived
     const std::vector<uint8_t>& Body() const;  // the whole body when done without error, else empty
                                                // (always empty with HttpOptions::bodyFile)
-    uint64_t BodySize() const;                 // bytes of body received, also by a failed request
+    uint64_t BodySize() const override;        // bytes of body received, also by a failed request
     std::string BodySha256() const;            // hex digest of the body when done without error
-    std::string ErrorText() const;
+    std::string ErrorText() const override;
     const std::string& Url() const { return url; }
 
 private:

@@ -54,6 +54,19 @@ double FloatAsWritten(float number) {
     return std::strtod(text, nullptr);
 }
 
+// Recursion as deep as the values: at most maxDepth for parsed documents.
+void MergeNode(nlohmann::ordered_json& base, const nlohmann::ordered_json& over) {
+    if (!base.is_object() || !over.is_object()) {
+        base = over;
+        return;
+    }
+    for (const auto& [key, value] : over.items()) {
+        auto field = base.find(key);
+        if (field == base.end()) base[key] = value;
+        else MergeNode(*field, value);
+    }
+}
+
 }  // namespace
 
 Json::Json() : Json(Node()) {}
@@ -160,6 +173,11 @@ void Json::Push(Json element) {
     Node& self = Mutable();
     if (!self.is_array()) self = Node::array();
     self.push_back(element.Take());
+}
+
+void Json::Merge(const Json& over) {
+    if (&over == this) return;
+    MergeNode(Mutable(), over.value());
 }
 
 Json::Node Json::Take() {

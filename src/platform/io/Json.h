@@ -63,6 +63,9 @@ public:
     void Set(std::string_view key, std::string_view text);
     void Set(std::string_view key, Json child);
     void Push(Json element);
+    // Layers `over` on this value: an object over an object replaces field by field, the same
+    // again inside fields that are objects on both sides; anything else replaces the whole value.
+    void Merge(const Json& over);
     static Json Int(int32_t number);
     static Json Float(float number);
     static Json String(std::string_view text);

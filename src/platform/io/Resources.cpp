@@ -50,6 +50,18 @@ std::string Resources::FindPath(std::string_view relativePath) {
     return {};
 }
 
+std::string Resources::FindFolder(std::string_view relativePath) {
+    if (!IsContentPath(relativePath)) return {};
+    std::error_code ec;
+    for (const std::string& root : Roots()) {
+        std::string candidate = Files::Join(root, relativePath);
+        if (!std::filesystem::is_directory(candidate, ec)) continue;
+        std::filesystem::path absolute = std::filesystem::absolute(candidate, ec);
+        return ec ? candidate : absolute.lexically_normal().string();
+    }
+    return {};
+}
+
 Result<std::string> Resources::LoadText(std::string_view path) {
     std::string file = std::string(path) + ".json";
     std::string found = FindPath(file);

@@ -24,6 +24,9 @@ public:
     static Result<std::vector<uint8_t>> LoadBytes(std::string_view relativePath);
     // The file a relative path names in the first content folder that has it; empty if none does.
     static std::string FindPath(std::string_view relativePath);
+    // The folder a relative path names in the first content folder that has one, as an absolute
+    // path; empty if none does.
+    static std::string FindFolder(std::string_view relativePath);
 };
 
 }  // namespace zuv
