@@ -33,6 +33,9 @@ endfunction()
 
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
+# The unpacked copy reads the operator's settings the package ships (set below, once unpacked) and
+# no player's settings of this machine.
+set(ENV{XDG_CONFIG_HOME} ${SCRATCH}/config)
 
 # [SECTION] The packages
 run(${CPACK} --config ${CPACK_CONFIG} -B ${SCRATCH}/out)
@@ -61,6 +64,7 @@ foreach(package ${packages})
   run(dpkg-deb -e ${${package}} ${SCRATCH}/control/${package})
 endforeach()
 set(data ${root}/usr/share/zuvstepper)
+set(ENV{ZUV_SYSTEM_CONFIG_DIR} ${root}/etc/zuvstepper)
 foreach(file games/zuvstepper bin/zuvstepper-levelgen bin/zuvstepper-songsynth bin/zuvstepper-pack
              bin/zuvstepper-content-server
              share/zuvstepper/Level.json share/zuvstepper/settings.json share/zuvstepper/SongArchives.json
@@ -237,12 +241,16 @@ foreach(isolate "unshare;-n" "unshare;-rn")
 endforeach()
 message(STATUS "the offline run is isolated from the network with: ${offline}")
 foreach(pass download cached)
-  run(${offline} ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${SCRATCH}/config
-      ${root}/usr/games/zuvstepper play-map --level 3 --autoplay --headless --data-dir ${SCRATCH}/offline
+  run(${offline} ${root}/usr/games/zuvstepper play-map --level 3 --autoplay --headless --data-dir ${SCRATCH}/offline
       --trace ${SCRATCH}/offline-${pass}.jsonl)
   file(READ ${SCRATCH}/offline-${pass}.jsonl offlineTrace)
   expect(offlineTrace MATCHES "\"ev\":\"star\",\"value\":3" WHY "level 3 was not won offline (${pass}): ${offlineTrace}")
 endforeach()
+file(READ ${SCRATCH}/offline-download.jsonl offlineTrace)
+expect(offlineTrace MATCHES "\"state\":\"start\",[^}]*\"url\":\"file://${data}/archives/song_3\""
+       WHY "level 3's song did not come from the songs package's folder: ${offlineTrace}")
+file(READ ${SCRATCH}/offline-cached.jsonl offlineTrace)
+expect(offlineTrace MATCHES "\"id\":3,\"state\":\"hit\"" WHY "the second run of level 3 was no cache hit")
 expect(EXISTS ${SCRATCH}/offline/song_3 WHY "level 3's song did not reach the cache")
 file(SHA256 ${SCRATCH}/offline/song_3 cached)
 file(SHA256 ${data}/archives/song_3 shipped)
