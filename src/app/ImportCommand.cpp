@@ -8,7 +8,9 @@
 
 #include "import/MySongs.h"
 #include "import/SongImport.h"
+#include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 #include "progress/DATA.h"
 
@@ -52,10 +54,10 @@ int Remove() {
     Engine::Get().Reset();
     if (!removed) {
         std::fprintf(stderr, "import: %s\n", removed.error().message.c_str());
-        return 1;
+        return kExitInput;
     }
     std::printf("removed: level %d\n", options.remove);
-    return 0;
+    return kExitSuccess;
 }
 
 int Run() {
@@ -63,17 +65,17 @@ int Run() {
     if (options.remove != 0) return Remove();
     if (options.file.empty()) {
         std::fprintf(stderr, "import: give the song's file, or --remove ID\n");
-        return 2;
+        return kExitInput;
     }
     Result<MySong> song = SongImport::Import(options.file, options.difficulty, Progress());
     if (!song) {
         std::fprintf(stderr, "import: %s: %s\n", options.file.c_str(), song.error().message.c_str());
-        return 1;
+        return kExitInput;
     }
     std::printf("%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
                 song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
     std::printf("imported: level %d \"%s\"\n", song->id, song->title.c_str());
-    return 0;
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -87,8 +89,6 @@ void AddImportCommand(CLI::App& app) {
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
     cmd->callback([] {
-        int code = Run();
-        if (code == 0) throw CLI::Success();
-        throw CLI::RuntimeError(code);
+        CommandLine::End(Run());
     });
 }

@@ -14,11 +14,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 #include "platform/io/Archive.h"
 #include "platform/io/Files.h"
@@ -38,7 +41,7 @@ struct Options {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pack: %s\n", message.c_str());
-    return 1;
+    return kExitInput;
 }
 
 // The ids to pack: those given, or every level of the catalogue after the first.
@@ -105,6 +108,6 @@ int main(int argc, char** argv) {
     cli.add_option("--songs-dir", options.songsDir, "folder holding song_N.ogg")->required()->check(CLI::ExistingDirectory);
     cli.add_option("--out-dir", options.outDir, "folder the archives song_N go to")->required();
     cli.add_option("--manifest", options.manifest, "the manifest file to write (SongArchives.json)")->required();
-    CLI11_PARSE(cli, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
     return Run(options);
 }
