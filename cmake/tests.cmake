@@ -15,6 +15,12 @@ add_test(NAME songsynth.Deterministic
 if(TARGET test_e2e)
   # Whole-game runs of the real binary on the generated level maps.
   add_dependencies(test_e2e zuvstepper levels content_archives)
+  # Every program's exit codes and help.
+  foreach(tool levelgen songsynth pack contentserver iconpng)
+    if(TARGET ${tool})
+      add_dependencies(test_e2e ${tool})
+    endif()
+  endforeach()
   target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 endif()
 if(TARGET test_play)

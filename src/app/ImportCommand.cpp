@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>  // isatty: the progress redraws in place only on a terminal
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "import/MySongs.h"
 #include "import/SongImport.h"
@@ -48,6 +50,12 @@ private:
 
 // The progress store is needed to forget a removed song's stars; it lives on a scene object.
 int Remove() {
+    // An id that names no song is a mistake to say, not a removal to report.
+    const std::vector<MySong> songs = MySongs::Read();
+    if (std::none_of(songs.begin(), songs.end(), [](const MySong& s) { return s.id == options.remove; })) {
+        std::fprintf(stderr, "import: there is no imported song %d in %s\n", options.remove, MySongs::Folder().c_str());
+        return kExitInput;
+    }
     GameObject* holder = GameObject::Create("DATA");
     holder->AddComponent<DATA>();
     Status removed = MySongs::Remove(options.remove);
