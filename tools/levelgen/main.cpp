@@ -103,9 +103,13 @@ std::vector<Level> ReadCatalogue(const std::string& path) {
     }
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_discarded() && doc.is_object() && doc.contains("Level") && doc["Level"].is_array())
-        for (const auto& rec : doc["Level"])
-            if (rec.is_object() && rec.value("id", 0) > 0 && rec.value("speed", 0) > 0)
-                levels.push_back({rec["id"].get<int>(), static_cast<float>(rec["speed"].get<int>())});
+        for (const auto& rec : doc["Level"]) {
+            // A record of other types is skipped, as one without an id: asking for its number would throw.
+            auto whole = [&rec](const char* key) {
+                return rec.is_object() && rec.contains(key) && rec[key].is_number() ? rec[key].get<int>() : 0;
+            };
+            if (whole("id") > 0 && whole("speed") > 0) levels.push_back({whole("id"), static_cast<float>(whole("speed"))});
+        }
     if (levels.empty()) std::cerr << "levelgen: " << path << " holds no \"Level\" list of levels with an id and a speed\n";
     return levels;
 }
