@@ -1,11 +1,11 @@
 #include "app/LintMapCommand.h"
-#include "authoring/SongFile.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 
 #include "authoring/MapCheck.h"
+#include "authoring/SongFile.h"
 #include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/ExitCode.h"

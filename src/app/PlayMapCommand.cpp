@@ -1,5 +1,4 @@
 #include "app/PlayMapCommand.h"
-#include "authoring/SongFile.h"
 #include "app/WindowFlags.h"
 #include "scene/RunSong.h"
 
@@ -16,6 +15,7 @@
 
 #include "audio/MUSIC.h"
 #include "authoring/MapCheck.h"
+#include "authoring/SongFile.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "import/MySongs.h"
@@ -128,14 +128,9 @@ std::string InstallDesignerMap(int id) {
     return {};
 }
 
-// The level's song, as the song delivery hands it to the music player before the level is built:
-// --song, or the packaged song of a catalogue level. A designer's map without one plays silently.
-void HandOverSong(int id) {
-    std::shared_ptr<AudioClip> clip = song;
-    if (!clip && options.song.empty() && options.map.empty())
-        clip = scene::LoadSong("songs/song_" + std::to_string(id) + ".ogg");
-    MUSIC::instance->LoadMusicPlay(clip);
-}
+// --song, handed to the music player as the song delivery hands a level's song before the level is
+// built. A designer's map without one plays silently.
+void HandOverSong() { MUSIC::instance->LoadMusicPlay(song); }
 
 // Song play, pause, resume and stop, as the music source shows them after each frame, with the
 // clip heard (the run's song plays as a one-shot of the source, so the source's own clip is not it).
@@ -190,7 +185,7 @@ public:
         // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
         // a designer's map brings its own.
         const bool delivered = options.map.empty() && options.song.empty();
-        if (!delivered) HandOverSong(id);
+        if (!delivered) HandOverSong();
         world = scene::BuildPlayWorld();
         if (delivered) {
             delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);

@@ -1,5 +1,4 @@
 #include "app/RecordCommand.h"
-#include "authoring/SongFile.h"
 #include "app/WindowFlags.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "authoring/GMS_CREATE.h"
+#include "authoring/SongFile.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Headless.h"

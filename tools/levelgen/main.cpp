@@ -104,7 +104,7 @@ std::vector<Level> ReadCatalogue(const std::string& path) {
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_discarded() && doc.is_object() && doc.contains("Level") && doc["Level"].is_array())
         for (const auto& rec : doc["Level"]) {
-            // A record of other types is skipped, as one without an id: asking for its number would throw.
+            // A field of another type counts as missing: asking it for a number would throw.
             auto whole = [&rec](const char* key) {
                 return rec.is_object() && rec.contains(key) && rec[key].is_number() ? rec[key].get<int>() : 0;
             };
