@@ -51,6 +51,7 @@ struct Options {
 
 Options options;
 std::shared_ptr<AudioClip> song;  // --song, read before the session
+bool writeFailed = false;          // a recording or map was not written: the session did not do its work
 // --input: the game's own script format drives the recorder. The script lives in Run(), so that it
 // stops listening to the trace before the process's statics go.
 InputScript* input = nullptr;
@@ -143,6 +144,7 @@ int RunHeadless(ScriptPlayer& script) {
     GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
     bool ended = false;
     recorder->onEnd = [&ended] { ended = true; };
+    recorder->onWriteFailed = [] { writeFailed = true; };
     auto deliver = Engine::Get().pollInput;
     Engine::Get().pollInput = [deliver] {
         deliver();
@@ -175,6 +177,7 @@ int RunWindow(ScriptPlayer& script) {
     Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
         GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
         recorder->onEnd = [&window] { window.Quit(); };
+        recorder->onWriteFailed = [] { writeFailed = true; };
         Engine::Get().pollInput = [&script] {
             script.Deliver(Time::time());
             if (scripted) input->BeforeInput();
@@ -229,6 +232,7 @@ int Run() {
     scripted = false;
     song.reset();  // before the process's statics go, with the mixer
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
+    if (writeFailed && code == kExitSuccess) return Fail("a recording or level map could not be written (see the log above)");
     return code;
 }
 
