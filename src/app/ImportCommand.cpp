@@ -53,7 +53,8 @@ int Remove() {
     // An id that names no song is a mistake to say, not a removal to report.
     const std::vector<MySong> songs = MySongs::Read();
     if (std::none_of(songs.begin(), songs.end(), [](const MySong& s) { return s.id == options.remove; })) {
-        std::fprintf(stderr, "import: there is no imported song %d in %s\n", options.remove, MySongs::Folder().c_str());
+        std::fprintf(stderr, "import: there is no imported song %d in %s\n", options.remove,
+                     MySongs::Folder().c_str());
         return kExitInput;
     }
     GameObject* holder = GameObject::Create("DATA");

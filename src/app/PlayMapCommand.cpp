@@ -384,7 +384,8 @@ int RunHeadless(Session& session) {
     }
     bool shot = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
     int code = session.Finish(stoppedEarly);
-    if (!shot && code == kExitSuccess) code = Fail("the screenshot " + options.screenshot + " could not be written");
+    if (!shot && code == kExitSuccess)
+        code = Fail("the screenshot " + options.screenshot + " could not be written");
     Engine::Get().Reset();
     AudioDevice::Close();
     return code;

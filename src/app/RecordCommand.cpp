@@ -232,7 +232,8 @@ int Run() {
     scripted = false;
     song.reset();  // before the process's statics go, with the mixer
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
-    if (writeFailed && code == kExitSuccess) return Fail("a recording or level map could not be written (see the log above)");
+    if (writeFailed && code == kExitSuccess)
+        return Fail("a recording or level map could not be written (see the log above)");
     return code;
 }
 

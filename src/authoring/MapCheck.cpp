@@ -81,7 +81,9 @@ bool MapReport::Unplayable() const {
 }
 
 // Unplayable is an input that cannot be used, as play-map and levelgen treat it; warnings are findings.
-int MapReport::ExitCode() const { return Unplayable() ? kExitInput : findings.empty() ? kExitSuccess : kExitLost; }
+int MapReport::ExitCode() const {
+    return Unplayable() ? kExitInput : findings.empty() ? kExitSuccess : kExitLost;
+}
 
 float MapCheck::ScreenGain() {
     const float dragDepth = 1000;            // the ball's speedDrag

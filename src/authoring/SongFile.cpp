@@ -15,6 +15,7 @@ Result<std::shared_ptr<AudioClip>> SongFile::Open(const std::string& path) {
     if (clip) return clip;
     // The decoder names the clip itself; the file is named once, first.
     std::string why = clip.error().message;
-    if (const std::string named = "audio clip " + path + ": "; why.starts_with(named)) why.erase(0, named.size());
+    if (const std::string named = "audio clip " + path + ": "; why.starts_with(named))
+        why.erase(0, named.size());
     return Error{path + " cannot be opened as a song (the game plays Ogg Vorbis): " + why};
 }

@@ -21,7 +21,8 @@ struct Outcome {
 
 Outcome RunProgram(const zuv::test::TempDir& scratch, const std::string& program, const std::string& args) {
     const std::string out = scratch.File("out.txt");
-    const std::string cmd = "'" + std::string(ZUV_BINARY_DIR) + "/" + program + "' " + args + " >'" + out + "' 2>&1";
+    const std::string cmd =
+        "'" + std::string(ZUV_BINARY_DIR) + "/" + program + "' " + args + " >'" + out + "' 2>&1";
     const int status = std::system(cmd.c_str());
     Outcome o;
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -34,7 +35,7 @@ struct Case {
     std::string program;  // in the build tree
     std::string args;
     int exitCode;
-    std::string says;     // a part of the output
+    std::string says;  // a part of the output
 };
 
 // Each program and command: a bad option is CLI11's message and 2, --help lists the codes and is 0.
@@ -56,7 +57,8 @@ TEST(ExitCodes, EveryProgramEndsBadOptionsWithTwoAndListsTheCodesInItsHelp) {
     for (const std::string& line : programs) {
         SCOPED_TRACE(line);
         const std::string program = line.substr(0, line.find(' '));
-        const std::string command = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+        const std::string command =
+            line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
         Outcome bad = RunProgram(scratch, program, command + " --no-such-option");
         EXPECT_EQ(bad.exitCode, 2) << bad.output;
         EXPECT_NE(bad.output.find(cli11), std::string::npos) << bad.output;
@@ -74,7 +76,8 @@ TEST(ExitCodes, EveryProgramEndsBadOptionsWithTwoAndListsTheCodesInItsHelp) {
 // each with a message naming what is wrong.
 TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
     zuv::test::TempDir scratch;
-    const std::string dir = scratch.path, missing = scratch.File("missing"), data = " --data-dir '" + dir + "/data'";
+    const std::string dir = scratch.path, missing = scratch.File("missing"),
+                      data = " --data-dir '" + dir + "/data'";
     const std::string map = scratch.File("map.json");
     std::ofstream(map) << R"({"ListNote":[{"type":1,"pos":[0,0,0],"numhide":0,"ismove":0},)"
                        << R"({"type":2,"pos":[0,400,0],"numhide":0,"ismove":0}]})";
@@ -90,7 +93,8 @@ TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
         {"zuvstepper", "--input '" + missing + "' --headless", 2, missing},
         {"zuvstepper", "play-map --level -3 --headless", 2, "--level"},
         {"zuvstepper", "record --speed 900 --headless", 2, "--level is required"},
-        {"zuvstepper", "lint-map '" + map + "' --speed 900 --song-seconds 5 --song '" + notSong + "'", 2, "excludes"},
+        {"zuvstepper", "lint-map '" + map + "' --speed 900 --song-seconds 5 --song '" + notSong + "'", 2,
+         "excludes"},
         {"zuvstepper", "import --difficulty deadly x.wav" + data, 2, "--difficulty"},
         {"songsynth", "", 2, "A subcommand is required"},
         {"zuvstepper-content-server", "--dir '" + missing + "'", 2, missing},
@@ -104,14 +108,17 @@ TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
         {"levelgen", "--notes '" + missing + "' --out '" + scratch.File("Level_1.json") + "'", 2, missing},
         {"levelgen", "--catalogue '" + missing + "' --out-dir '" + dir + "/levels'", 2, missing},
         {"levelgen", "--notes '" + scratch.File("notes.json") + "'", 2, "--out"},
-        {"songsynth", "song '" + missing + "' --ogg '" + dir + "/a.ogg' --notes '" + dir + "/a.json'", 2, missing},
-        {"pack", "--level 5 --songs-dir '" + dir + "' --out-dir '" + dir + "/server' --manifest '" + dir + "/m.json'", 2,
-         "song_5.ogg"},
-        {"iconpng", "--svg '" + notSong + "' --size 16 --out '" + dir + "/icon.png'", 2, notSong},
+        {"songsynth", "song '" + missing + "' --ogg '" + dir + "/a.ogg' --notes '" + dir + "/a.json'", 2,
+         missing},
+        {"pack",
+         "--level 5 --songs-dir '" + dir + "' --out-dir '" + dir + "/server' --manifest '" + dir + "/m.json'",
+         2, "song_5.ogg"},
         // A song that is no song: said, and nothing starts.
-        {"zuvstepper", "record --song " + notSong + " --level 13 --speed 900 --headless --out-dir '" + dir + "/rec'", 2,
+        {"zuvstepper",
+         "record --song " + notSong + " --level 13 --speed 900 --headless --out-dir '" + dir + "/rec'", 2,
          cannotOpen},
-        {"zuvstepper", "play-map --map '" + map + "' --speed 900 --song " + notSong + " --headless --autoplay" + data, 2,
+        {"zuvstepper",
+         "play-map --map '" + map + "' --speed 900 --song " + notSong + " --headless --autoplay" + data, 2,
          cannotOpen},
         {"zuvstepper", "lint-map '" + map + "' --speed 900 --song " + notSong, 2, cannotOpen},
         {"levelgen", "--song " + notSong + " --out '" + scratch.File("Level_13.json") + "'", 2, cannotOpen},

@@ -108,9 +108,11 @@ std::vector<Level> ReadCatalogue(const std::string& path) {
             auto whole = [&rec](const char* key) {
                 return rec.is_object() && rec.contains(key) && rec[key].is_number() ? rec[key].get<int>() : 0;
             };
-            if (whole("id") > 0 && whole("speed") > 0) levels.push_back({whole("id"), static_cast<float>(whole("speed"))});
+            if (whole("id") > 0 && whole("speed") > 0)
+                levels.push_back({whole("id"), static_cast<float>(whole("speed"))});
         }
-    if (levels.empty()) std::cerr << "levelgen: " << path << " holds no \"Level\" list of levels with an id and a speed\n";
+    if (levels.empty())
+        std::cerr << "levelgen: " << path << " holds no \"Level\" list of levels with an id and a speed\n";
     return levels;
 }
 
@@ -197,7 +199,8 @@ int main(int argc, char** argv) {
             auto notes = ReadNotes(notesFile);
             if (!notes) notes = levelgen::FallbackNotes(l.id, 60.0);
             levelgen::Settings s{l.id, static_cast<int>(levels.size()), l.speed};
-            status = std::max(status, Write(*notes, s, outDir + "/Level_" + std::to_string(l.id) + ".json", SongLength(notesFile)));
+            const std::string out = outDir + "/Level_" + std::to_string(l.id) + ".json";
+            status = std::max(status, Write(*notes, s, out, SongLength(notesFile)));
         }
         return status;
     }

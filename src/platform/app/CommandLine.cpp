@@ -12,7 +12,8 @@ namespace {
 void AddExitCodes(CLI::App& app) {
     std::string footer = app.get_footer();
     if (footer.find(CommandLine::ExitCodesHelp()) == std::string::npos)
-        app.footer(footer.empty() ? CommandLine::ExitCodesHelp() : footer + "\n\n" + CommandLine::ExitCodesHelp());
+        app.footer(footer.empty() ? CommandLine::ExitCodesHelp()
+                                  : footer + "\n\n" + CommandLine::ExitCodesHelp());
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) AddExitCodes(*sub);
 }
 
