@@ -113,6 +113,8 @@ TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
         {"pack",
          "--level 5 --songs-dir '" + dir + "' --out-dir '" + dir + "/server' --manifest '" + dir + "/m.json'",
          2, "song_5.ogg"},
+        // (iconpng's unusable SVG, 2 as well, is left to a hand check: it goes through SDL, which the
+        // leak checker faults for an allocation of SDL's own.)
         // A song that is no song: said, and nothing starts.
         {"zuvstepper",
          "record --song " + notSong + " --level 13 --speed 900 --headless --out-dir '" + dir + "/rec'", 2,
