@@ -14,8 +14,14 @@ add_test(NAME songsynth.Deterministic
           -P ${CMAKE_SOURCE_DIR}/cmake/SongsynthDeterministic.cmake)
 if(TARGET test_e2e)
   # Whole-game runs of the real binary on the generated level maps; publishing a song runs the
-  # designers' tools and the local content server too.
-  add_dependencies(test_e2e zuvstepper levels content_archives songsynth levelgen pack contentserver)
+  # designers' tools and the local content server too, and every program's exit codes and help are
+  # checked.
+  add_dependencies(test_e2e zuvstepper levels content_archives)
+  foreach(tool songsynth levelgen pack contentserver iconpng)
+    if(TARGET ${tool})
+      add_dependencies(test_e2e ${tool})
+    endif()
+  endforeach()
   target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 endif()
 if(TARGET test_play)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/app/CommandLine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/ContentSearch.h"
 
 using namespace zuv;
@@ -28,7 +30,7 @@ void AddContentOptions(CLI::App& app) {
                Status used = ContentSearch::Use(dir);
                if (used) return;
                std::fprintf(stderr, "zuvstepper: %s\n", used.error().message.c_str());
-               throw CLI::RuntimeError(2);
+               CommandLine::End(kExitInput);
            },
            "Folder of the game's content (catalogue, maps, art, songs); by default the installed copy in "
            "../share/zuvstepper beside the program, or the build tree")

@@ -15,6 +15,7 @@
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -39,7 +40,7 @@ GameOptions gameOptions;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zuvstepper: %s\n", message.c_str());
-    return 2;
+    return kExitInput;
 }
 
 // [SECTION] The session
@@ -67,10 +68,10 @@ public:
         bool playing = ball && GAMEPLAY::instance && GAMEPLAY::instance->gameObject()->activeInHierarchy();
         if (options.autoplay && playing) autoplay.AfterFrame(*ball, frameSeconds);
         ++frames;
-        if (scripted && script.failed()) return End("script-error", 3);
-        if (scripted && script.quitRequested()) return End("quit", 0);
-        if (maxSeconds() > 0 && Time::time() >= maxSeconds() - 1e-9) return End("max-seconds", 4);
-        if (options.frames > 0 && frames >= options.frames) return End("frames", 0);
+        if (scripted && script.failed()) return End("script-error", kExitScript);
+        if (scripted && script.quitRequested()) return End("quit", kExitSuccess);
+        if (maxSeconds() > 0 && Time::time() >= maxSeconds() - 1e-9) return End("max-seconds", kExitTimeLimit);
+        if (options.frames > 0 && frames >= options.frames) return End("frames", kExitSuccess);
         return -1;
     }
 
@@ -127,7 +128,8 @@ int RunHeadless(Session& session, const GameOptions& options) {
         Headless::Frame();
         code = session.AfterFrame(options.dt);
     }
-    if (!options.screenshot.empty() && !Headless::Screenshot(options.screenshot) && code == 0) code = 2;
+    if (!options.screenshot.empty() && !Headless::Screenshot(options.screenshot) && code == kExitSuccess)
+        code = kExitInput;  // the reason is logged
     engine.Reset();
     engine.advanceAudio = nullptr;
     AudioDevice::Close();
@@ -172,7 +174,7 @@ int RunWindow(Session& session, const GameOptions& options) {
             window.Quit();
     };
     int appCode = window.Run(app);
-    return code >= 0 ? code : session.Closed(appCode != 0 ? 2 : 0);
+    return code >= 0 ? code : session.Closed(appCode != kExitSuccess ? kExitInput : kExitSuccess);
 }
 
 }  // namespace
@@ -201,20 +203,20 @@ int RunGame(const GameOptions& options) {
     int logListener = Log::AddListener([](std::string_view line) { Trace::Emit("log", {{"text", std::string(line)}}); });
 
     Session session(options);
-    int code = 0;
+    int code = kExitSuccess;
     if (!options.input.empty()) {
         int badStep = 0;
         Result<InputScript> script = InputScript::Load(options.input, &badStep);
         if (!script) {
             Trace::Emit("script-error", {{"step", badStep}, {"why", script.error().message}});
             std::fprintf(stderr, "zuvstepper: %s\n", script.error().message.c_str());
-            code = 3;
+            code = kExitScript;
         } else {
             session.script = std::move(*script);
             session.scripted = true;
         }
     }
-    if (code == 0) {
+    if (code == kExitSuccess) {
         scene::RegisterGameScenes();
         code = options.headless ? RunHeadless(session, options) : RunWindow(session, options);
     }

@@ -3,12 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>  // isatty: the progress redraws in place only on a terminal
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "import/MySongs.h"
 #include "import/SongImport.h"
+#include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 #include "progress/DATA.h"
 
@@ -46,16 +50,23 @@ private:
 
 // The progress store is needed to forget a removed song's stars; it lives on a scene object.
 int Remove() {
+    // An id that names no song is a mistake to say, not a removal to report.
+    const std::vector<MySong> songs = MySongs::Read();
+    if (std::none_of(songs.begin(), songs.end(), [](const MySong& s) { return s.id == options.remove; })) {
+        std::fprintf(stderr, "import: there is no imported song %d in %s\n", options.remove,
+                     MySongs::Folder().c_str());
+        return kExitInput;
+    }
     GameObject* holder = GameObject::Create("DATA");
     holder->AddComponent<DATA>();
     Status removed = MySongs::Remove(options.remove);
     Engine::Get().Reset();
     if (!removed) {
         std::fprintf(stderr, "import: %s\n", removed.error().message.c_str());
-        return 1;
+        return kExitInput;
     }
     std::printf("removed: level %d\n", options.remove);
-    return 0;
+    return kExitSuccess;
 }
 
 int Run() {
@@ -63,17 +74,17 @@ int Run() {
     if (options.remove != 0) return Remove();
     if (options.file.empty()) {
         std::fprintf(stderr, "import: give the song's file, or --remove ID\n");
-        return 2;
+        return kExitInput;
     }
     Result<MySong> song = SongImport::Import(options.file, options.difficulty, Progress());
     if (!song) {
         std::fprintf(stderr, "import: %s: %s\n", options.file.c_str(), song.error().message.c_str());
-        return 1;
+        return kExitInput;
     }
     std::printf("%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
                 song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
     std::printf("imported: level %d \"%s\"\n", song->id, song->title.c_str());
-    return 0;
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -87,8 +98,6 @@ void AddImportCommand(CLI::App& app) {
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
     cmd->callback([] {
-        int code = Run();
-        if (code == 0) throw CLI::Success();
-        throw CLI::RuntimeError(code);
+        CommandLine::End(Run());
     });
 }

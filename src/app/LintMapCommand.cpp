@@ -5,7 +5,10 @@
 #include <string>
 
 #include "authoring/MapCheck.h"
+#include "authoring/SongFile.h"
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 
 using namespace zuv;
@@ -25,24 +28,24 @@ int Run() {
     Result<std::string> text = Files::ReadText(options.map);
     if (!text) {
         std::fprintf(stderr, "lint-map: %s\n", text.error().message.c_str());
-        return 2;
+        return kExitInput;
     }
     MapCheck check;
     check.speed = options.speed;
     check.songSeconds = options.songSeconds;
     if (!options.song.empty()) {
-        Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
-        auto clip = bytes ? AudioClip::FromOgg(std::move(*bytes), options.song, true)
-                          : Result<std::shared_ptr<AudioClip>>(bytes.error());
+        Result<std::shared_ptr<AudioClip>> clip = SongFile::Open(options.song);
         if (!clip) {
-            std::fprintf(stderr, "lint-map: %s: %s\n", options.song.c_str(), clip.error().message.c_str());
-            return 2;
+            std::fprintf(stderr, "lint-map: %s\n", clip.error().message.c_str());
+            return kExitInput;
         }
         check.songSeconds = static_cast<float>((*clip)->Length());
     }
     MapReport report = check.CheckText(*text);
     for (const MapFinding& f : report.findings) std::printf("%s: %s\n", options.map.c_str(), f.Line().c_str());
-    const char* verdict = report.ExitCode() == 0 ? "clean" : report.ExitCode() == 1 ? "playable, with warnings" : "unplayable";
+    const char* verdict = report.ExitCode() == kExitSuccess ? "clean"
+                          : report.ExitCode() == kExitLost  ? "playable, with warnings"
+                                                            : "unplayable";
     std::printf("%s: %zu tiles, %s\n", options.map.c_str(), report.tiles.size(), verdict);
     return report.ExitCode();
 }
@@ -61,8 +64,6 @@ void AddLintMapCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber)
         ->excludes(song);
     cmd->callback([] {
-        int code = Run();
-        if (code == 0) throw CLI::Success();
-        throw CLI::RuntimeError(code);
+        CommandLine::End(Run());
     });
 }

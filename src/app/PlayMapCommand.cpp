@@ -15,14 +15,17 @@
 
 #include "audio/MUSIC.h"
 #include "authoring/MapCheck.h"
+#include "authoring/SongFile.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "import/MySongs.h"
 #include "platform/app/App.h"
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
@@ -75,6 +78,7 @@ struct Options {
 };
 
 Options options;
+std::shared_ptr<AudioClip> song;  // --song, read before the run
 InputScript script;     // --input: drives the run like a player
 bool scripted = false;
 
@@ -92,9 +96,9 @@ public:
     bool Close() { return Trace::Close(); }
 };
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code = kExitInput) {
     std::fprintf(stderr, "play-map: %s\n", message.c_str());
-    return 2;
+    return code;
 }
 
 // [SECTION] Setting up the level
@@ -124,24 +128,9 @@ std::string InstallDesignerMap(int id) {
     return {};
 }
 
-// The level's song, as the song delivery hands it to the music player before the level is built.
-// A run without its song still plays (silently), with a log line saying why.
-void HandOverSong(int id) {
-    std::shared_ptr<AudioClip> clip;
-    if (!options.song.empty()) {
-        Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
-        if (!bytes) {
-            Log::Line(bytes.error().message);
-        } else if (auto decoded = AudioClip::FromOgg(std::move(*bytes), options.song, true); !decoded) {
-            Log::Line(options.song + ": " + decoded.error().message);
-        } else {
-            clip = *decoded;
-        }
-    } else if (options.map.empty()) {
-        clip = scene::LoadSong("songs/song_" + std::to_string(id) + ".ogg");
-    }
-    MUSIC::instance->LoadMusicPlay(clip);
-}
+// --song, handed to the music player as the song delivery hands a level's song before the level is
+// built. A designer's map without one plays silently.
+void HandOverSong() { MUSIC::instance->LoadMusicPlay(song); }
 
 // Song play, pause, resume and stop, as the music source shows them after each frame, with the
 // clip heard (the run's song plays as a one-shot of the source, so the source's own clip is not it).
@@ -196,7 +185,7 @@ public:
         // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
         // a designer's map brings its own.
         const bool delivered = options.map.empty() && options.song.empty();
-        if (!delivered) HandOverSong(id);
+        if (!delivered) HandOverSong();
         world = scene::BuildPlayWorld();
         if (delivered) {
             delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);
@@ -283,14 +272,14 @@ public:
         trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
         bool traced = trace.Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
-        if (timedOut) return Fail("the run did not end (no --autoplay?)");
+        if (timedOut) return Fail("the run did not end in its time (no --autoplay?)", kExitTimeLimit);
         if (result == "download-error" || result == "home")
             return Fail("the song of level " + std::to_string(id) + " could not be delivered (see the log above)");
-        if (result == "script-error") return 3;
+        if (result == "script-error") return kExitScript;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly || scriptQuit) return 0;  // --frames or the script ended a run still going
-        return result == "win" ? 0 : 1;
+        if (stoppedEarly || scriptQuit) return kExitSuccess;  // --frames or the script ended a run still going
+        return result == "win" ? kExitSuccess : kExitLost;
     }
 
 private:
@@ -395,7 +384,8 @@ int RunHeadless(Session& session) {
     }
     bool shot = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
     int code = session.Finish(stoppedEarly);
-    if (!shot && code == 0) code = Fail("the screenshot " + options.screenshot + " could not be written");
+    if (!shot && code == kExitSuccess)
+        code = Fail("the screenshot " + options.screenshot + " could not be written");
     Engine::Get().Reset();
     AudioDevice::Close();
     return code;
@@ -454,6 +444,11 @@ int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
     if (!options.screenshotPanel.empty() && options.screenshot.empty())
         return Fail("--screenshot-panel needs --screenshot FILE");
+    if (!options.song.empty()) {
+        Result<std::shared_ptr<AudioClip>> opened = SongFile::Open(options.song);
+        if (!opened) return Fail(opened.error().message);
+        song = *opened;
+    }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
     if (!content) return Fail(content.error().message);
@@ -473,7 +468,7 @@ int Run() {
             std::fprintf(stderr, "play-map: %s\n", loaded.error().message.c_str());
             Log::RemoveListener(logListener);
             trace.Close();
-            return 3;
+            return kExitScript;
         }
         script = std::move(*loaded);
         scripted = true;
@@ -482,6 +477,7 @@ int Run() {
     Session session(trace, id);
     int code = options.headless ? RunHeadless(session) : RunWindow(session);
     Log::RemoveListener(logListener);
+    song.reset();  // before the process's statics go, with the mixer
     return code;
 }
 
@@ -511,8 +507,6 @@ void AddPlayMapCommand(CLI::App& app) {
     WindowFlags::AddTo(*cmd);
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;
-        int code = Run();
-        if (code == 0) throw CLI::Success();
-        throw CLI::RuntimeError(code);
+        CommandLine::End(Run());
     });
 }

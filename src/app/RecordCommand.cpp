@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "authoring/GMS_CREATE.h"
+#include "authoring/SongFile.h"
 #include "platform/app/App.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/Headless.h"
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -47,6 +50,8 @@ struct Options {
 };
 
 Options options;
+std::shared_ptr<AudioClip> song;  // --song, read before the session
+bool writeFailed = false;          // a recording or map was not written: the session did not do its work
 // --input: the game's own script format drives the recorder. The script lives in Run(), so that it
 // stops listening to the trace before the process's statics go.
 InputScript* input = nullptr;
@@ -59,7 +64,7 @@ struct ScriptKey {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "record: %s\n", message.c_str());
-    return 2;
+    return kExitInput;
 }
 
 // [SECTION] The key script
@@ -123,26 +128,11 @@ private:
 
 // [SECTION] The run
 
-std::shared_ptr<AudioClip> LoadSong() {
-    if (options.song.empty()) return nullptr;
-    Result<std::vector<uint8_t>> bytes = Files::ReadBytes(options.song);
-    if (!bytes) {
-        Log::Line(bytes.error().message);
-        return nullptr;
-    }
-    auto clip = AudioClip::FromOgg(std::move(*bytes), options.song, true);
-    if (!clip) {
-        Log::Line(options.song + ": " + clip.error().message);
-        return nullptr;
-    }
-    return *clip;
-}
-
 scene::RecorderScene::Settings SceneSettings() {
     scene::RecorderScene::Settings s;
     s.level = options.level;
     s.speed = options.speed;
-    s.song = LoadSong();
+    s.song = song;
     s.outDir = options.outDir;
     return s;
 }
@@ -154,6 +144,7 @@ int RunHeadless(ScriptPlayer& script) {
     GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
     bool ended = false;
     recorder->onEnd = [&ended] { ended = true; };
+    recorder->onWriteFailed = [] { writeFailed = true; };
     auto deliver = Engine::Get().pollInput;
     Engine::Get().pollInput = [deliver] {
         deliver();
@@ -171,7 +162,7 @@ int RunHeadless(ScriptPlayer& script) {
     if (!ended) recorder->EndRecording();
     Engine::Get().Reset();
     AudioDevice::Close();
-    return scripted && input->failed() ? 3 : 0;
+    return scripted && input->failed() ? kExitScript : kExitSuccess;
 }
 
 int RunWindow(ScriptPlayer& script) {
@@ -186,6 +177,7 @@ int RunWindow(ScriptPlayer& script) {
     Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
         GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
         recorder->onEnd = [&window] { window.Quit(); };
+        recorder->onWriteFailed = [] { writeFailed = true; };
         Engine::Get().pollInput = [&script] {
             script.Deliver(Time::time());
             if (scripted) input->BeforeInput();
@@ -197,10 +189,15 @@ int RunWindow(ScriptPlayer& script) {
     };
     int code = window.Run(app);  // closing the window destroys the recorder, which keeps the recording
     AudioDevice::Close();
-    return code != 0 ? code : scripted && input->failed() ? 3 : 0;
+    return code != 0 ? code : scripted && input->failed() ? kExitScript : kExitSuccess;
 }
 
 int Run() {
+    if (!options.song.empty()) {
+        Result<std::shared_ptr<AudioClip>> opened = SongFile::Open(options.song);
+        if (!opened) return Fail(opened.error().message);
+        song = *opened;
+    }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
@@ -217,7 +214,7 @@ int Run() {
             Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
             Trace::Close();
             Fail(loaded.error().message);
-            return 3;
+            return kExitScript;
         }
         inputScript = std::move(*loaded);
         input = &inputScript;
@@ -233,7 +230,10 @@ int Run() {
     Log::RemoveListener(logListener);
     input = nullptr;
     scripted = false;
+    song.reset();  // before the process's statics go, with the mixer
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
+    if (writeFailed && code == kExitSuccess)
+        return Fail("a recording or level map could not be written (see the log above)");
     return code;
 }
 
@@ -263,8 +263,6 @@ void AddRecordCommand(CLI::App& app) {
     cmd->add_option("--frames", options.frames, "window: close after this many frames")->check(CLI::NonNegativeNumber);
     WindowFlags::AddTo(*cmd);
     cmd->callback([] {
-        int code = Run();
-        if (code == 0) throw CLI::Success();
-        throw CLI::RuntimeError(code);
+        CommandLine::End(Run());
     });
 }

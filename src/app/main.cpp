@@ -1,6 +1,7 @@
 // zuvstepper: the whole game in a window, or headless on a fixed clock for tests and tools; the
 // designers' play-map; the render check scene.
 #include <CLI/CLI.hpp>
+#include <optional>
 
 #include "app/AdsOptions.h"
 #include "app/ContentOptions.h"
@@ -12,6 +13,7 @@
 #include "app/RecordCommand.h"
 #include "app/WindowFlags.h"
 #include "platform/app/App.h"
+#include "platform/app/CommandLine.h"
 #include "platform/core/Version.h"
 #include "platform/io/Files.h"
 #include "scene/MenuScene.h"
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     AddImportCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);
-    CLI11_PARSE(cli, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
 
     o.software = WindowFlags::Shared().software;
     if (!sceneName.empty()) return RunScene(o, sceneName);

@@ -266,6 +266,7 @@ void GMS_CREATE::SaveTemplate() {
     Status written = Files::WriteText(path, doc.Dump(1) + "\n");
     if (!written) {
         Log::Line("GMS_CREATE: cannot keep the recording " + name + ": " + written.error().message);
+        if (onWriteFailed) onWriteFailed();
         return;
     }
     Log::Line("GMS_CREATE: kept " + name + " (" + std::to_string(MAP->childCount()) + " tiles) in " + path);
@@ -392,6 +393,7 @@ void GMS_CREATE::SpawnJson() {
     Status written = Files::WriteText(path, text);
     if (!written) {
         Log::Line("L: cannot write " + path + ": " + written.error().message);
+        if (onWriteFailed) onWriteFailed();
         return;
     }
     const char* verdict = report.ExitCode() == 0   ? "clean"

@@ -52,6 +52,7 @@ public:
     std::string exportDir = ".";
     zuv::ObjectRef<zuv::Text> txtStatus;             // one line on the recorder's screen
     std::function<void()> onEnd;                     // the recording has ended (Escape)
+    std::function<void()> onWriteFailed;             // a recording or level map could not be written (logged)
 
     // The sub-object that marks a tile as moving (placed by X); its side gives the export's digit.
     static constexpr const char* kMoveMark = "MoveMark";

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/core/ExitCode.h"
 #include "platform/io/Json.h"
 
 using namespace zuv;
@@ -79,7 +80,10 @@ bool MapReport::Unplayable() const {
                        [](const MapFinding& f) { return f.severity == MapSeverity::Unplayable; });
 }
 
-int MapReport::ExitCode() const { return Unplayable() ? 2 : findings.empty() ? 0 : 1; }
+// Unplayable is an input that cannot be used, as play-map and levelgen treat it; warnings are findings.
+int MapReport::ExitCode() const {
+    return Unplayable() ? kExitInput : findings.empty() ? kExitSuccess : kExitLost;
+}
 
 float MapCheck::ScreenGain() {
     const float dragDepth = 1000;            // the ball's speedDrag

@@ -194,7 +194,7 @@ void PlayerController::ReportLanding(int32_t k, bool hit, float dx) {
 // [SECTION] The win
 
 void PlayerController::StartEffWin() {
-    Log::Line("WIN");
+    Log::Quiet("WIN");  // a moment for the trace and the tests, not for the console
     isStartGame = false;
     isRunGame = false;
     Transform& t = transform();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -114,6 +115,36 @@ TEST(RecordSession, RecordedKeysBecomeAMapThatAutoplayWinsOnTheBeat) {
         double onSong = landings[i]["t"].get<double>() - start[0]["t"].get<double>();
         EXPECT_NEAR(onSong, tiles[i - 1].first - space, physicsStep + 1e-6) << "tile " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A recording that cannot be kept, or a map that cannot be written, is the session's failure: the
+// designer's script learns it from the exit code, not only from a log line.
+TEST(RecordSession, ARecordingOrMapThatCannotBeWrittenEndsWithAnInputError) {
+    zuv::test::TempDir dir;
+    // A folder where each file should go: the write is refused.
+    std::filesystem::create_directories(dir.File("level_13.template.json"));
+    std::filesystem::create_directories(dir.File("Level_2.json"));
+    WriteKeys(dir.File("record.jsonl"), {{0.2, "Space"}, {0.5, "A"}, {1.0, "Escape"}});
+    const std::string common = " --speed 900 --out-dir " + dir.path + " --headless --data-dir " + dir.File("data");
+    const std::string keys = " --keys " + dir.File("record.jsonl");
+    Outcome kept = Zuv("record --level 13" + keys + common, dir.File("record.txt"));
+    EXPECT_EQ(kept.exitCode, 2) << kept.output;
+    EXPECT_NE(kept.output.find("cannot keep the recording level_13"), std::string::npos) << kept.output;
+    EXPECT_NE(kept.output.find("could not be written"), std::string::npos) << kept.output;
+
+    // A recording of level 2 that K loads, then L cannot write.
+    WriteKeys(dir.File("record2.jsonl"), {{0.2, "Space"}, {0.5, "A"}, {0.8, "S"}, {1.0, "Escape"}});
+    Outcome recorded = Zuv("record --level 2 --keys " + dir.File("record2.jsonl") + common, dir.File("record2.txt"));
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    WriteKeys(dir.File("export.jsonl"), {{0.1, "K"}, {0.2, "L"}, {0.3, "Escape"}});
+    Outcome exported =
+        Zuv("record --level 1 --keys " + dir.File("export.jsonl") + common, dir.File("export.txt"));
+    EXPECT_EQ(exported.exitCode, 2) << exported.output;
+    EXPECT_NE(exported.output.find("L: cannot write"), std::string::npos) << exported.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ TEST_F(PlayMapTest, AutoplayClearsALevelOnTheBeat) {
     int wins = 0;
     for (const auto& e : Events(run, "log")) wins += e["text"] == "WIN";
     EXPECT_EQ(wins, 1);
+    // The win is the trace's; the console has the run's result line and no bare WIN.
+    std::istringstream console(run.output);
+    for (std::string line; std::getline(console, line);) EXPECT_NE(line, "WIN") << run.output;
+    EXPECT_NE(run.output.find("play-map: level 6, win"), std::string::npos) << run.output;
 }
 
 TEST_F(PlayMapTest, DesignerMapWithASidewaysTile) {
@@ -272,7 +277,7 @@ TEST_F(PlayMapTest, ALongMapIsBuiltBeforeAnUnplayedRunGivesUp) {
     map << "]}";
     map.close();
     MapRun run = PlayMap("--map " + dir + "/long.json --speed 1000 --headless --dt 0.0166667");
-    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.exitCode, 4) << run.output;  // the time limit
     EXPECT_NE(run.output.find("did not end"), std::string::npos) << run.output;
     EXPECT_EQ(Events(run, "tile").size(), static_cast<size_t>(kTiles));
 }

@@ -208,8 +208,8 @@ TEST_F(SongImportTest, ASongOverFifteenMinutesIsRefused) {
     EXPECT_TRUE(NothingAdded());
 }
 
-// The command line: the new level on the last line, a refusal with its reason and exit code 1, and
-// removal by id.
+// The command line: the new level on the last line, a refusal with its reason and exit code 2 (bad
+// input), and removal by id.
 TEST_F(SongImportTest, ImportCommandNamesTheLevelOnItsLastLineAndRemovesBySongId) {
     std::string song = Write("tune.wav", SoundFile::Format::Wav, TestSong().stereo, "Test Tune");
     std::string text = scratch.File("words.mp3");
@@ -228,13 +228,14 @@ TEST_F(SongImportTest, ImportCommandNamesTheLevelOnItsLastLineAndRemovesBySongId
     ASSERT_GE(out.size(), 2u);
     std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_EQ(last, "imported: level " + std::to_string(MySongs::kFirstId) + " \"Test Tune\"\n");
-    EXPECT_EQ(import("'" + text + "'", out), 1);
+    EXPECT_EQ(import("'" + text + "'", out), 2);
     EXPECT_NE(err.find("words.mp3: the file cannot be read as a song"), std::string::npos) << err;
     ASSERT_EQ(MySongs::Read().size(), 1u);
     EXPECT_EQ(MySongs::Read()[0].difficulty, "easy");
     EXPECT_EQ(import("--remove " + std::to_string(MySongs::kFirstId), out), 0) << out;
     EXPECT_TRUE(NothingAdded());
-    EXPECT_NE(import("--remove 100", out), 0);  // not an imported song's id
+    EXPECT_EQ(import("--remove 100", out), 2);  // not an imported song's id
+    EXPECT_EQ(import("--remove " + std::to_string(MySongs::kFirstId), out), 2);  // removed already
 }
 
 // Any sample rate and channel count: a low-rate mono copy and a six-channel copy of the song import

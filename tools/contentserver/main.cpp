@@ -9,11 +9,14 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "ContentServer.h"
+#include "platform/app/CommandLine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 #include "platform/io/Files.h"
 
@@ -38,20 +41,20 @@ int main(int argc, char** argv) {
     cli.add_option("--fault", faultName, std::string("answer every request with this fault: ") + contentserver::FaultNames());
     cli.add_option("--rate", rate, "send at most this many bytes a second (0: no limit)")->check(CLI::NonNegativeNumber);
     cli.add_option("--port-file", portFile, "write the port to this file once listening");
-    CLI11_PARSE(cli, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
 
     auto fault = contentserver::ParseFault(faultName);
     if (!fault) {
         std::fprintf(stderr, "zuvstepper-content-server: unknown fault \"%s\" (one of %s)\n", faultName.c_str(),
                      contentserver::FaultNames());
-        return 2;
+        return zuv::kExitInput;
     }
     contentserver::ContentServer server(dir);
     server.SetFault(*fault);
     server.SetRate(rate);
     if (server.Start(port) < 0) {
         std::fprintf(stderr, "zuvstepper-content-server: cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
+        return zuv::kExitInput;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -60,9 +63,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!portFile.empty() && !zuv::Files::WriteText(portFile, std::to_string(server.Port()) + "\n")) {
         std::fprintf(stderr, "zuvstepper-content-server: cannot write %s\n", portFile.c_str());
-        return 1;
+        return zuv::kExitInput;
     }
     while (!stopRequested) ::usleep(100 * 1000);
     server.Stop();
-    return 0;
+    return zuv::kExitSuccess;
 }

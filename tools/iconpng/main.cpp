@@ -4,9 +4,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "platform/app/CommandLine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 #include "platform/render/SvgRaster.h"
 
@@ -18,7 +21,7 @@ int main(int argc, char** argv) {
     cli.add_option("--svg", svg, "the icon")->required()->check(CLI::ExistingFile);
     cli.add_option("--size", size, "width and height in pixels")->required()->check(CLI::Range(1, 4096));
     cli.add_option("--out", out, "the PNG to write (its folder is made)")->required();
-    CLI11_PARSE(cli, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
 
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::path(out).parent_path();
@@ -26,7 +29,7 @@ int main(int argc, char** argv) {
     zuv::Status written = zuv::SvgRaster::WritePng(svg, size, size, out);
     if (!written) {
         std::fprintf(stderr, "iconpng: %s\n", written.error().message.c_str());
-        return 1;
+        return zuv::kExitInput;
     }
-    return 0;
+    return zuv::kExitSuccess;
 }

@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <array>
 
+#include "authoring/SongFile.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/OnsetDetector.h"
-#include "platform/io/Files.h"
 
 namespace levelgen {
 
 zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double minGap,
                                               const std::function<void(double done)>& progress) {
-    auto bytes = zuv::Files::ReadBytes(oggPath);
-    if (!bytes) return bytes.error();
-    auto clip = zuv::AudioClip::FromOgg(std::move(*bytes), oggPath, true);
+    auto clip = SongFile::Open(oggPath);
     if (!clip) return clip.error();
     auto stream = zuv::AudioStream::Open(*clip);
     if (!stream) return stream.error();
 
     zuv::OnsetDetector detector((*clip)->Frequency(), minGap);
-    if (!detector.ok()) return zuv::Error{"levelgen: the onset detector could not start"};
+    if (!detector.ok()) return zuv::Error{"the onset detector could not start"};
     constexpr int kBlock = 256;
     std::array<float, kBlock> block{};
     int64_t frame = 0;
@@ -43,7 +41,7 @@ zuv::Result<std::vector<double>> DetectOnsets(const std::string& oggPath, double
     }
     std::vector<double> onsets = detector.Finish();
     if (progress && reported != 100) progress(1.0);
-    if (onsets.empty()) return zuv::Error{"levelgen: no onsets found in " + oggPath};
+    if (onsets.empty()) return zuv::Error{"no onsets found in " + oggPath};
     return onsets;
 }
 

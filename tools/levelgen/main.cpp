@@ -7,6 +7,7 @@
 // The second form writes Level_N.json for every level of the catalogue; a song without note times
 // gets a steady fallback rhythm, so the build always has a playable map.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>  // isatty: the bar redraws in place only on a terminal
@@ -20,11 +21,16 @@
 #include "authoring/LevelGen.h"
 #include "Onsets.h"
 #include "authoring/MapCheck.h"
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 #include "platform/io/Files.h"
 
 namespace {
+
+using zuv::kExitInput;
+using zuv::kExitSuccess;
 
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -87,19 +93,26 @@ struct Level {
     float speed;
 };
 
+// The catalogue's levels with an id and a speed; empty (and the reason said) when it has none.
 std::vector<Level> ReadCatalogue(const std::string& path) {
     std::vector<Level> levels;
-    if (auto text = ReadFile(path)) {
-        auto doc = nlohmann::json::parse(*text, nullptr, false);
-        if (!doc.is_discarded() && doc.is_object() && doc.contains("Level") && doc["Level"].is_array())
-            for (const auto& rec : doc["Level"])
-                if (rec.is_object() && rec.value("id", 0) > 0 && rec.value("speed", 0) > 0)
-                    levels.push_back({rec["id"].get<int>(), static_cast<float>(rec["speed"].get<int>())});
+    auto text = ReadFile(path);
+    if (!text) {
+        std::cerr << "levelgen: cannot read the catalogue " << path << "\n";
+        return levels;
     }
-    if (levels.empty()) {
-        std::cerr << "levelgen: no catalogue at " << path << "; using 12 levels at speeds 700-1400\n";
-        for (int id = 1; id <= 12; ++id) levels.push_back({id, 700.0f + std::round(700.0f * (id - 1) / 11.0f)});
-    }
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_discarded() && doc.is_object() && doc.contains("Level") && doc["Level"].is_array())
+        for (const auto& rec : doc["Level"]) {
+            // A field of another type counts as missing: asking it for a number would throw.
+            auto whole = [&rec](const char* key) {
+                return rec.is_object() && rec.contains(key) && rec[key].is_number() ? rec[key].get<int>() : 0;
+            };
+            if (whole("id") > 0 && whole("speed") > 0)
+                levels.push_back({whole("id"), static_cast<float>(whole("speed"))});
+        }
+    if (levels.empty())
+        std::cerr << "levelgen: " << path << " holds no \"Level\" list of levels with an id and a speed\n";
     return levels;
 }
 
@@ -114,13 +127,13 @@ int Write(const std::vector<double>& notes, const levelgen::Settings& s, const s
     for (const MapFinding& f : report.findings) std::cerr << "levelgen: " << out << ": " << f.Line() << "\n";
     if (report.Unplayable()) {
         std::cerr << "levelgen: " << out << " cannot be played; not written\n";
-        return 1;
+        return kExitInput;
     }
     if (!WriteIfChanged(out, text)) {
         std::cerr << "levelgen: cannot write " << out << "\n";
-        return 1;
+        return kExitInput;
     }
-    return 0;
+    return kExitSuccess;
 }
 
 // A bar on stderr while a long song is analysed: redrawn in place on a terminal, a line per quarter
@@ -171,27 +184,29 @@ int main(int argc, char** argv) {
     app.add_option("--catalogue", cataloguePath, "level catalogue: write a map for each of its levels");
     app.add_option("--notes-dir", notesDir, "folder of song_N.notes.json files");
     app.add_option("--out-dir", outDir, "folder for Level_N.json");
-    CLI11_PARSE(app, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(app, argc, argv)) return *done;
 
     if (!cataloguePath.empty()) {
         if (outDir.empty()) {
             std::cerr << "levelgen: --catalogue needs --out-dir\n";
-            return 2;
+            return zuv::kExitInput;
         }
         auto levels = ReadCatalogue(cataloguePath);
-        int status = 0;
+        if (levels.empty()) return zuv::kExitInput;
+        int status = zuv::kExitSuccess;
         for (const Level& l : levels) {
             std::string notesFile = notesDir + "/song_" + std::to_string(l.id) + ".notes.json";
             auto notes = ReadNotes(notesFile);
             if (!notes) notes = levelgen::FallbackNotes(l.id, 60.0);
             levelgen::Settings s{l.id, static_cast<int>(levels.size()), l.speed};
-            status |= Write(*notes, s, outDir + "/Level_" + std::to_string(l.id) + ".json", SongLength(notesFile));
+            const std::string out = outDir + "/Level_" + std::to_string(l.id) + ".json";
+            status = std::max(status, Write(*notes, s, out, SongLength(notesFile)));
         }
         return status;
     }
     if ((notesPath.empty() && songPath.empty()) || outPath.empty()) {
         std::cerr << "levelgen: give --notes or --song with --out, or --catalogue and --out-dir (see --help)\n";
-        return 2;
+        return zuv::kExitInput;
     }
     if (!songPath.empty()) {
         const double songSeconds = SongSeconds(songPath);
@@ -199,19 +214,19 @@ int main(int argc, char** argv) {
         if (songSeconds > kLongSong) progress = ProgressBar("levelgen: finding the notes of " + songPath);
         auto onsets = levelgen::DetectOnsets(songPath, levelgen::kMinGap, progress);
         if (!onsets) {
-            std::cerr << onsets.error().message << "\n";
-            return 1;
+            std::cerr << "levelgen: " << onsets.error().message << "\n";
+            return zuv::kExitInput;
         }
         if (!notesOut.empty() && !WriteIfChanged(notesOut, nlohmann::json{{"notes", *onsets}}.dump())) {
             std::cerr << "levelgen: cannot write " << notesOut << "\n";
-            return 1;
+            return zuv::kExitInput;
         }
         return Write(*onsets, {level, levelCount, speed}, outPath, songSeconds);
     }
     auto notes = ReadNotes(notesPath);
     if (!notes) {
         std::cerr << "levelgen: cannot read note times from " << notesPath << "\n";
-        return 1;
+        return zuv::kExitInput;
     }
     return Write(*notes, {level, levelCount, speed}, outPath, SongLength(notesPath));
 }

@@ -16,13 +16,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ManifestFile.h"
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 #include "platform/io/Archive.h"
 #include "platform/io/Files.h"
@@ -40,9 +43,9 @@ struct Options {
     std::vector<int> levels;
 };
 
-int Fail(const std::string& message, int code = 1) {
+int Fail(const std::string& message) {
     std::fprintf(stderr, "pack: %s\n", message.c_str());
-    return code;
+    return kExitInput;
 }
 
 // The ids to pack: those given, or every level of the catalogue after the first.
@@ -81,7 +84,7 @@ int Run(const Options& options) {
     if (!ids) return Fail(ids.error().message);
     // Before anything is packed: a manifest that is not one stops the run with nothing changed.
     Result<SongArchives> manifest = ManifestFile::Read(options.manifest);
-    if (!manifest) return Fail(manifest.error().message + "; it is left as it is", 2);
+    if (!manifest) return Fail(manifest.error().message + "; it is left as it is");
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail("cannot create " + options.outDir + ": " + ec.message());
@@ -115,6 +118,6 @@ int main(int argc, char** argv) {
     cli.add_option("--manifest", options.manifest,
                    "the manifest to add the packed levels to (SongArchives.json; started when missing)")
         ->required();
-    CLI11_PARSE(cli, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
     return Run(options);
 }

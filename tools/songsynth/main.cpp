@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -19,8 +20,10 @@
 #include "Loudness.h"
 #include "Mastering.h"
 #include "Song.h"
+#include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/OggEncoder.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
 
 namespace {
@@ -97,7 +100,7 @@ void Analyze(const std::string& path) {
     if (!in) throw std::runtime_error("cannot read " + path);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto clip = zuv::AudioClip::FromOgg(std::move(bytes), path, false);
-    if (!clip) throw std::runtime_error(path + ": " + clip.error().message);
+    if (!clip) throw std::runtime_error(clip.error().message);  // it names the file
     std::vector<float> stereo = (*clip)->Samples();
     if ((*clip)->Channels() == 1) {
         std::vector<float> mono = std::move(stereo);
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> compared;
     CLI::App* compare = app.add_subcommand("compare", "composes songs and says how alike they are");
     compare->add_option("descriptions", compared, "song descriptions (JSON)")->required();
-    CLI11_PARSE(app, argc, argv);
+    if (std::optional<int> done = zuv::CommandLine::Parse(app, argc, argv)) return *done;
 
     try {
         if (compare->parsed()) {
@@ -179,8 +182,9 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const std::exception& e) {
+        // A description that cannot be read or composed, or a file that cannot be written.
         std::fprintf(stderr, "songsynth: %s\n", e.what());
-        return 1;
+        return zuv::kExitInput;
     }
-    return 0;
+    return zuv::kExitSuccess;
 }

@@ -12,6 +12,7 @@
 #include "platform/audio/SongClock.h"
 #include "platform/core/TimeLock.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 #include "platform/io/Links.h"
 #include "platform/core/FrameClock.h"
@@ -138,13 +139,13 @@ int App::Run(const AppOptions& options) {
 int App::RunHeadless(const AppOptions& options) {
     Headless::Install(options.dt);
     Engine::Get().advanceAudio = AudioDevice::Advance;
-    if (!StartScene(options)) return 1;
+    if (!StartScene(options)) return kExitInput;
     long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
     Headless::Frames(static_cast<int>(frames));
     bool ok = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
     Engine::Get().Reset();
     Engine::Get().advanceAudio = nullptr;
-    return ok ? 0 : 1;
+    return ok ? kExitSuccess : kExitInput;
 }
 
 int App::RunWindow(const AppOptions& options) {
@@ -157,7 +158,7 @@ int App::RunWindow(const AppOptions& options) {
     auto opened = Window::Open(windowOptions);
     if (!opened) {
         Log::Line(opened.error().message);
-        return 1;
+        return kExitInput;
     }
     Window& window = **opened;
     FrameStats stats;
@@ -185,7 +186,7 @@ int App::RunWindow(const AppOptions& options) {
     SongFollower follower;
     if (!options.frameStats.empty() && !stats.Open(options.frameStats, window.rendererName())) {
         Log::Line("app: cannot write the frame statistics " + options.frameStats);
-        return 1;
+        return kExitInput;
     }
 
     Engine& engine = Engine::Get();
@@ -224,7 +225,7 @@ int App::RunWindow(const AppOptions& options) {
         }
         if (onFrameDrawn) onFrameDrawn();
     };
-    if (!StartScene(options)) return 1;
+    if (!StartScene(options)) return kExitInput;
 
     FrameClock clock;
     bool wasPaused = false;
@@ -251,7 +252,7 @@ int App::RunWindow(const AppOptions& options) {
     collectShown();
     engine.render = nullptr;
     engine.Reset();
-    return shotFailed ? 1 : 0;
+    return shotFailed ? kExitInput : kExitSuccess;
 }
 
 }  // namespace zuv

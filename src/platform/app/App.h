@@ -29,7 +29,8 @@ struct AppOptions {
 
 class App {
 public:
-    // Returns the process exit code: 0, or 1 with a logged reason.
+    // Returns the process exit code: kExitSuccess, or kExitInput with a logged reason (no window, a
+    // screenshot or statistics file that cannot be written, a start scene that is not there).
     int Run(const AppOptions& options);
     // Ends the window's loop after the frame that is running (a tool whose run is over).
     void Quit() { quitRequested = true; }

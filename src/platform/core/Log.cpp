@@ -29,6 +29,12 @@ void Log::Line(std::string_view text) {
     for (auto& [id, listener] : s.listeners) listener(text);
 }
 
+void Log::Quiet(std::string_view text) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    for (auto& [id, listener] : s.listeners) listener(text);
+}
+
 int Log::AddListener(Listener listener) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
