@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -71,6 +72,28 @@ void SyncFolder(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Reads an open file to its end, or to one byte past `cap` (so that the caller can tell a file that
+// is too long), and closes it.
+Result<std::vector<uint8_t>> ReadToEnd(int fd, const std::string& path, size_t cap, size_t expected) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(std::min(expected, cap + 1));
+    uint8_t chunk[64 * 1024];
+    while (bytes.size() <= cap) {
+        size_t want = std::min(sizeof chunk, cap + 1 - bytes.size());
+        ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return IoError("cannot read", path, err);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace
@@ -147,23 +170,9 @@ Status Files::WriteText(const std::string& path, std::string_view text) {
 Result<std::vector<uint8_t>> Files::ReadBytes(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IoError("cannot open", path, errno);
-    std::vector<uint8_t> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
-    uint8_t chunk[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return IoError("cannot read", path, err);
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
-    return bytes;
+    size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    return ReadToEnd(fd, path, SIZE_MAX - 1, expected);
 }
 
 Result<std::string> Files::ReadText(const std::string& path) {
@@ -193,24 +202,10 @@ Result<int> Files::OpenRegular(const std::string& path) {
 Result<std::string> Files::ReadRegularText(const std::string& path, size_t maxBytes) {
     Result<int> opened = OpenRegular(path);
     if (!opened) return opened.error();
-    const int fd = *opened;
-    std::string text;
-    char chunk[16 * 1024];
-    while (text.size() <= maxBytes) {
-        size_t want = std::min(sizeof chunk, maxBytes + 1 - text.size());
-        ssize_t n = ::read(fd, chunk, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return IoError("cannot read", path, err);
-        }
-        if (n == 0) break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (text.size() > maxBytes) return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
-    return text;
+    Result<std::vector<uint8_t>> bytes = ReadToEnd(*opened, path, maxBytes, 0);
+    if (!bytes) return bytes.error();
+    if (bytes->size() > maxBytes) return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    return std::string(bytes->begin(), bytes->end());
 }
 
 void Files::IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
