@@ -2,8 +2,6 @@
 // player's settings layers, and in the songs package's folder "archives" of its content folder,
 // read without a network, checked and cached as downloads are.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,24 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct LevelRun {
-    int exitCode = -1;
-    std::string output;                 // stdout and stderr
-    std::vector<nlohmann::json> trace;  // one event per line
-
-    std::vector<nlohmann::json> Downloads() const {
-        std::vector<nlohmann::json> out;
-        for (const auto& e : trace)
-            if (e["ev"] == "download") out.push_back(e);
-        return out;
-    }
-};
+using e2e::GameRun;
 
 class ContentFolderTest : public ::testing::Test {
 protected:
@@ -61,23 +49,14 @@ protected:
     }
 
     // zuvstepper [before] play-map --level N --autoplay --headless, with the given settings folders.
-    LevelRun PlayLevel(int level, const std::string& before = "") {
-        LevelRun run;
-        const std::string trace = Path("trace.jsonl"), out = Path("out.txt");
+    GameRun PlayLevel(int level, const std::string& before = "") {
+        const std::string trace = Path("trace.jsonl");
         fs::remove(trace);
         std::string cmd = "XDG_CONFIG_HOME='" + Path("config/user") + "' ZUV_SYSTEM_CONFIG_DIR='" +
                           Path("config/system") + "' '" + ZUV_BINARY_DIR + "/zuvstepper' " + before +
                           " play-map --level " + std::to_string(level) +
-                          " --autoplay --headless --data-dir '" + Path("data") + "' --trace '" + trace +
-                          "' >'" + out + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream o(out);
-        run.output.assign(std::istreambuf_iterator<char>(o), {});
-        std::ifstream t(trace);
-        for (std::string line; std::getline(t, line);)
-            if (!line.empty()) run.trace.push_back(nlohmann::json::parse(line, nullptr, false));
-        return run;
+                          " --autoplay --headless --data-dir '" + Path("data") + "' --trace '" + trace + "'";
+        return e2e::RunCommand(cmd, Path("out.txt"), trace);
     }
 
     std::vector<std::string> DataSongs() const {
@@ -98,9 +77,9 @@ protected:
 
 TEST_F(ContentFolderTest, TheSongsPackageIsPlayedWithoutANetworkThenComesFromTheCache) {
     const std::string content = InstalledContent();
-    LevelRun first = PlayLevel(3, "--content-dir '" + content + "'");
+    GameRun first = PlayLevel(3, "--content-dir '" + content + "'");
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    auto downloads = first.Downloads();
+    auto downloads = first.Events("download");
     ASSERT_GE(downloads.size(), 2u) << first.output;
     EXPECT_EQ(downloads.front()["state"], "start");
     EXPECT_EQ(downloads.front()["url"], "file://" + content + "/archives/song_3");
@@ -108,10 +87,10 @@ TEST_F(ContentFolderTest, TheSongsPackageIsPlayedWithoutANetworkThenComesFromThe
     EXPECT_EQ(DataSongs(), std::vector<std::string>{"song_3"});
     EXPECT_EQ(Bytes(Path("data/song_3")), Bytes(content + "/archives/song_3"));
 
-    LevelRun second = PlayLevel(3, "--content-dir '" + content + "'");
+    GameRun second = PlayLevel(3, "--content-dir '" + content + "'");
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    ASSERT_EQ(second.Downloads().size(), 1u);
-    EXPECT_EQ(second.Downloads()[0]["state"], "hit");
+    ASSERT_EQ(second.Events("download").size(), 1u);
+    EXPECT_EQ(second.Events("download")[0]["state"], "hit");
 }
 
 TEST_F(ContentFolderTest, ADamagedArchiveInThePackageIsRefusedAndNothingIsCached) {
@@ -121,12 +100,12 @@ TEST_F(ContentFolderTest, ADamagedArchiveInThePackageIsRefusedAndNothingIsCached
     bytes[bytes.size() / 2] ^= 0x01;
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
 
-    LevelRun run = PlayLevel(4, "--content-dir '" + content + "'");
+    GameRun run = PlayLevel(4, "--content-dir '" + content + "'");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("does not match its SHA-256 in the manifest"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("could not be delivered"), std::string::npos) << run.output;
-    ASSERT_FALSE(run.Downloads().empty());
-    EXPECT_EQ(run.Downloads().back()["state"], "error");
+    ASSERT_FALSE(run.Events("download").empty());
+    EXPECT_EQ(run.Events("download").back()["state"], "error");
     EXPECT_TRUE(DataSongs().empty()) << "no cache file and no temporary file";
 }
 
@@ -143,22 +122,22 @@ TEST_F(ContentFolderTest, ThePlayersSettingsOverTheOperatorsChooseWhereSongsCome
     std::ofstream(Path("config/system/settings.json")) << R"({"contentUrl":")" << operatorUrl << R"("})";
     std::ofstream(Path("config/user/zuvstepper/settings.json")) << R"({"contentUrl":")" << userUrl << R"("})";
 
-    LevelRun played = PlayLevel(3);
+    GameRun played = PlayLevel(3);
     ASSERT_EQ(played.exitCode, 0) << played.output;
-    ASSERT_FALSE(played.Downloads().empty());
-    EXPECT_EQ(played.Downloads().front()["url"], userUrl + "3");
-    EXPECT_EQ(played.Downloads().back()["state"], "done");
+    ASSERT_FALSE(played.Events("download").empty());
+    EXPECT_EQ(played.Events("download").front()["url"], userUrl + "3");
+    EXPECT_EQ(played.Events("download").back()["state"], "done");
 
     fs::remove(Path("data/song_3"));
     std::ofstream(Path("config/user/zuvstepper/settings.json"), std::ios::trunc) << R"({"contentUrl":)";
-    LevelRun fallen = PlayLevel(3);
+    GameRun fallen = PlayLevel(3);
     EXPECT_NE(fallen.exitCode, 0);
     EXPECT_NE(fallen.output.find(Path("config/user/zuvstepper/settings.json") + " is not JSON"),
               std::string::npos)
         << fallen.output;
-    ASSERT_FALSE(fallen.Downloads().empty());
-    EXPECT_EQ(fallen.Downloads().front()["url"], operatorUrl + "3");
-    EXPECT_EQ(fallen.Downloads().back()["state"], "error");
+    ASSERT_FALSE(fallen.Events("download").empty());
+    EXPECT_EQ(fallen.Events("download").front()["url"], operatorUrl + "3");
+    EXPECT_EQ(fallen.Events("download").back()["state"], "error");
     EXPECT_TRUE(DataSongs().empty());
 }
 

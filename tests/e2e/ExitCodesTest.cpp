@@ -1,7 +1,6 @@
 // Every program of the game ends with the same codes: 0 done, 1 a run lost or findings, 2 a usage
 // or input error, 3 a script error, 4 the time limit. Run as a script runs them: the real binaries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,26 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/GameRun.h"
 #include "platform/app/CommandLine.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
-
-Outcome RunProgram(const zuv::test::TempDir& scratch, const std::string& program, const std::string& args) {
-    const std::string out = scratch.File("out.txt");
-    const std::string cmd =
-        "'" + std::string(ZUV_BINARY_DIR) + "/" + program + "' " + args + " >'" + out + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    Outcome o;
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    o.output.assign(std::istreambuf_iterator<char>(in), {});
-    return o;
+e2e::GameRun RunProgram(const zuv::test::TempDir& scratch, const std::string& program, const std::string& args) {
+    return e2e::RunCommand("'" + std::string(ZUV_BINARY_DIR) + "/" + program + "' " + args, scratch.File("out.txt"));
 }
 
 struct Case {
@@ -59,14 +46,14 @@ TEST(ExitCodes, EveryProgramEndsBadOptionsWithTwoAndListsTheCodesInItsHelp) {
         const std::string program = line.substr(0, line.find(' '));
         const std::string command =
             line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
-        Outcome bad = RunProgram(scratch, program, command + " --no-such-option");
+        e2e::GameRun bad = RunProgram(scratch, program, command + " --no-such-option");
         EXPECT_EQ(bad.exitCode, 2) << bad.output;
         EXPECT_NE(bad.output.find(cli11), std::string::npos) << bad.output;
-        Outcome help = RunProgram(scratch, program, command + " --help");
+        e2e::GameRun help = RunProgram(scratch, program, command + " --help");
         EXPECT_EQ(help.exitCode, 0) << help.output;
         EXPECT_NE(help.output.find(codes), std::string::npos) << help.output;
         if (command.empty()) {
-            Outcome version = RunProgram(scratch, program, "--version");
+            e2e::GameRun version = RunProgram(scratch, program, "--version");
             EXPECT_EQ(version.exitCode, 0) << version.output;
         }
     }
@@ -127,7 +114,7 @@ TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + c.args);
-        Outcome o = RunProgram(scratch, c.program, c.args);
+        e2e::GameRun o = RunProgram(scratch, c.program, c.args);
         EXPECT_EQ(o.exitCode, c.exitCode) << o.output;
         EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
     }

@@ -40,23 +40,29 @@ inline const std::string& Binary() {
     return path;
 }
 
-// One headless run of the game on the data folder `data`, scripted by `script` (JSON lines).
-inline GameRun PlayGame(const zuv::test::TempDir& scratch, const std::string& data, const std::string& script,
-                        const std::string& extra = "") {
+// Runs `command` through the shell with its stdout and stderr going to `outFile`, then reads them
+// back, and the trace the command wrote to `traceFile` (none when empty).
+inline GameRun RunCommand(const std::string& command, const std::string& outFile, const std::string& traceFile = "") {
     GameRun run;
-    std::string scriptFile = scratch.File("script.jsonl"), traceFile = scratch.File("trace.jsonl"),
-                outFile = scratch.File("out.txt");
-    std::ofstream(scriptFile) << script;
-    std::string cmd = "'" + Binary() + "' --headless --input '" + scriptFile + "' --trace '" + traceFile +
-                      "' --data-dir '" + data + "' " + extra + " >'" + outFile + "' 2>&1";
-    int status = std::system(cmd.c_str());
+    int status = std::system((command + " >'" + outFile + "' 2>&1").c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream o(outFile);
     run.output.assign(std::istreambuf_iterator<char>(o), {});
+    if (traceFile.empty()) return run;
     std::ifstream t(traceFile);
     for (std::string line; std::getline(t, line);)
         if (!line.empty()) run.trace.push_back(nlohmann::json::parse(line, nullptr, false));
     return run;
+}
+
+// One headless run of the game on the data folder `data`, scripted by `script` (JSON lines).
+inline GameRun PlayGame(const zuv::test::TempDir& scratch, const std::string& data, const std::string& script,
+                        const std::string& extra = "") {
+    std::string scriptFile = scratch.File("script.jsonl"), traceFile = scratch.File("trace.jsonl");
+    std::ofstream(scriptFile) << script;
+    std::string cmd = "'" + Binary() + "' --headless --input '" + scriptFile + "' --trace '" + traceFile +
+                      "' --data-dir '" + data + "' " + extra;
+    return RunCommand(cmd, scratch.File("out.txt"), traceFile);
 }
 
 }  // namespace e2e

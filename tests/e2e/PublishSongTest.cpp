@@ -2,8 +2,6 @@
 // pack adds it to the game's song manifest, and the game downloads and plays it from the content
 // server, while the levels published before it still play against the same manifest.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "e2e/ContentServer.h"
+#include "e2e/GameRun.h"
 #include "platform/io/Files.h"
 #include "support/TestSupport.h"
 
@@ -20,19 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = ZUV_BINARY_DIR;
-
-struct Ran {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
-
-Ran Shell(const std::string& command, const std::string& log) {
-    Ran ran;
-    int status = std::system((command + " >'" + log + "' 2>&1").c_str());
-    ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (zuv::Result<std::string> text = zuv::Files::ReadText(log)) ran.output = *text;
-    return ran;
-}
 
 // The game's content in one folder, as an install lays it out: what the build made over what is
 // committed, without the archives that only the content server hands out.
@@ -60,11 +46,11 @@ TEST(PublishSong, AThirteenthSongIsDownloadedAndPlayedAndThePublishedLevelsStill
 
     // The song, and its map from the onsets found in it at the speed of its catalogue entry.
     std::ofstream(scratch.File("song_13.json")) << kSong;
-    Ran synth = Shell(kBuild + "/songsynth song '" + scratch.File("song_13.json") + "' --ogg '" + songs +
+    e2e::GameRun synth = e2e::RunCommand(kBuild + "/songsynth song '" + scratch.File("song_13.json") + "' --ogg '" + songs +
                         "/song_13.ogg' --notes '" + scratch.File("song_13.notes.json") + "'",
                     scratch.File("songsynth.log"));
     ASSERT_EQ(synth.exitCode, 0) << synth.output;
-    Ran mapped = Shell(kBuild + "/levelgen --song '" + songs + "/song_13.ogg' --speed 900 --level 13 --out '" +
+    e2e::GameRun mapped = e2e::RunCommand(kBuild + "/levelgen --song '" + songs + "/song_13.ogg' --speed 900 --level 13 --out '" +
                            content + "/LevelData/Level_13.json'",
                        scratch.File("levelgen.log"));
     ASSERT_EQ(mapped.exitCode, 0) << mapped.output;
@@ -77,7 +63,7 @@ TEST(PublishSong, AThirteenthSongIsDownloadedAndPlayedAndThePublishedLevelsStill
     // that ships with the game gains level 13.
     for (int id = 2; id <= 12; ++id)
         fs::copy_file(kBuild + "/content/server/song_" + std::to_string(id), server + "/song_" + std::to_string(id));
-    Ran packed = Shell(kBuild + "/pack --level 13 --songs-dir '" + songs + "' --out-dir '" + server + "' --manifest '" +
+    e2e::GameRun packed = e2e::RunCommand(kBuild + "/pack --level 13 --songs-dir '" + songs + "' --out-dir '" + server + "' --manifest '" +
                          content + "/SongArchives.json'",
                      scratch.File("pack.log"));
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
@@ -87,7 +73,7 @@ TEST(PublishSong, AThirteenthSongIsDownloadedAndPlayedAndThePublishedLevelsStill
     for (int level : {13, 2}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::string trace = scratch.File("trace_" + std::to_string(level) + ".jsonl");
-        Ran played = Shell("'" + kBuild + "/zuvstepper' --content-dir '" + content + "' play-map --level " +
+        e2e::GameRun played = e2e::RunCommand("'" + kBuild + "/zuvstepper' --content-dir '" + content + "' play-map --level " +
                              std::to_string(level) + " --autoplay --headless --data-dir '" + scratch.File("data") +
                              "' --content-url " + contentServer.url() + " --trace '" + trace + "'",
                          scratch.File("play.log"));

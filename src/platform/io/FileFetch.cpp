@@ -17,20 +17,6 @@ namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<FileFetch> FileFetch::Start(std::string source, std::string bodyFile, uint64_t maxBytes) {
@@ -66,7 +52,7 @@ bool FileFetch::Copy(int from, int to, uint64_t size) {
             return false;
         }
         if (n == 0) return true;
-        if (!WriteAll(to, chunk.data(), static_cast<size_t>(n))) {
+        if (!Files::WriteAll(to, chunk.data(), static_cast<size_t>(n))) {
             errorText = "cannot write " + bodyFile + ": " + std::strerror(errno);
             return false;
         }

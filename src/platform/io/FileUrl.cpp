@@ -2,20 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
+#include "platform/core/Ascii.h"
 
 namespace zuv {
 namespace {
 
 constexpr std::string_view kScheme = "file:";
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,7 +53,7 @@ Result<std::string> Decode(std::string_view url, std::string_view path) {
 }  // namespace
 
 bool FileUrl::IsFileUrl(std::string_view url) {
-    return url.size() >= kScheme.size() && EqualsIgnoringCase(url.substr(0, kScheme.size()), kScheme);
+    return Ascii::StartsWithIgnoreCase(url, kScheme);
 }
 
 Result<std::string> FileUrl::PathOf(std::string_view url) {
@@ -72,7 +64,7 @@ Result<std::string> FileUrl::PathOf(std::string_view url) {
     rest.remove_prefix(2);
     const size_t slash = rest.find('/');
     const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !EqualsIgnoringCase(host, "localhost"))
+    if (!host.empty() && !Ascii::EqualsIgnoreCase(host, "localhost"))
         return Bad(url, "names the machine \"" + std::string(host) +
                             "\"; a file: address reads this machine's files only (file:///folder/name)");
     if (slash == std::string_view::npos) return Bad(url, "has no absolute path after its host");

@@ -54,17 +54,6 @@ Error IoError(const std::string& what, const std::string& path, int err) {
     return Error{what + " " + path + ": " + std::strerror(err)};
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // After a rename the folder's entry must reach the disk too, or a power cut could bring back the old file.
 void SyncFolder(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -179,6 +168,20 @@ Result<std::string> Files::ReadText(const std::string& path) {
     auto bytes = ReadBytes(path);
     if (!bytes) return bytes.error();
     return std::string(bytes->begin(), bytes->end());
+}
+
+bool Files::WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 Result<int> Files::OpenRegular(const std::string& path) {

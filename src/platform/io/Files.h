@@ -41,6 +41,10 @@ public:
     static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
     static Result<std::string> ReadText(const std::string& path);
 
+    // Writes all of data to an open file, going on after short writes; false with errno set when it
+    // cannot.
+    static bool WriteAll(int fd, const uint8_t* data, size_t size);
+
     // Opens a file to read that is a regular file, also at the end of a symbolic link: a FIFO, a
     // device or a folder is refused without being opened (nothing blocks, no device wakes up).
     // The descriptor is the caller's to close.

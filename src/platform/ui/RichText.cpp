@@ -1,7 +1,8 @@
 #include "platform/ui/RichText.h"
 
 #include <array>
-#include <cctype>
+
+#include "platform/core/Ascii.h"
 
 namespace zuv {
 namespace {
@@ -28,18 +29,6 @@ struct Tag {
     Color color;
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -55,11 +44,11 @@ bool ReadTag(std::string_view text, size_t at, Tag& tag) {
     tag.begin = static_cast<uint32_t>(at);
     tag.end = static_cast<uint32_t>(close + 1);
     tag.matched = false;
-    if (EqualsIgnoreCase(inside, "/color")) {
+    if (Ascii::EqualsIgnoreCase(inside, "/color")) {
         tag.open = false;
         return true;
     }
-    if (!StartsWithIgnoreCase(inside, "color=")) return false;
+    if (!Ascii::StartsWithIgnoreCase(inside, "color=")) return false;
     std::string_view value = inside.substr(6);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -99,7 +88,7 @@ bool RichText::ParseColor(std::string_view value, Color& out) {
         return true;
     }
     for (const NamedColor& named : kNamedColors)
-        if (EqualsIgnoreCase(value, named.name)) {
+        if (Ascii::EqualsIgnoreCase(value, named.name)) {
             out = Color::RGB(named.rgb);
             return true;
         }
