@@ -17,6 +17,7 @@
 #include "progress/DATA.h"
 #include "shop/GAMEMANAGER.h"
 #include "startup/ASSETBUNDLE.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -76,7 +77,7 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
     Vector3 p = entry->transform().localPosition();
     entry->transform().SetLocalPosition({p.x, p.y, 0});
 
-    bool unlocked = MySongs::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
+    bool unlocked = LevelSource::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
     std::string cover;
     if (!lstAvatar.empty()) {
         cover = lstAvatar[static_cast<size_t>(idAvataring) % lstAvatar.size()];

@@ -14,6 +14,7 @@
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
 #include "progress/ProgressScene.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -95,7 +96,7 @@ TEST_F(MySongsTest, LoadSweepsOldFilesNoIndexListsAndMakesTheMapsFindable) {
     EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(freshId)));
     EXPECT_TRUE(std::filesystem::exists(MySongs::Folder() + "/notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(kept.id)));
-    EXPECT_TRUE(Resources::LoadText("LevelData/Level_" + std::to_string(kept.id)).ok());
+    EXPECT_TRUE(LevelSource::ReadMap(kept.id).ok());
 }
 
 TEST_F(MySongsTest, ADamagedIndexListsNothingAndIsNotOverwritten) {
