@@ -177,7 +177,8 @@ void MySongs::Publish(const MySong& song) {
 }
 
 Status MySongs::Remove(int32_t id) {
-    if (!LevelSource::IsMySong(id)) return Error{"level " + std::to_string(id) + " is not one of the player's songs"};
+    if (!LevelSource::IsMySong(id))
+        return Error{"level " + std::to_string(id) + " is not one of the player's songs"};
     if (DATA::instance && !DATA::instance->ForgetLevel(id))
         return Error{"the song's stars could not be removed from the progress store"};
     {

@@ -4,10 +4,10 @@
 
 #include "ads/ADS.h"
 #include "audio/SFX.h"
-#include "startup/LevelSource.h"
 #include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 

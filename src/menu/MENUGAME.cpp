@@ -76,7 +76,8 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
     Vector3 p = entry->transform().localPosition();
     entry->transform().SetLocalPosition({p.x, p.y, 0});
 
-    bool unlocked = LevelSource::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
+    bool unlocked =
+        LevelSource::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
     std::string cover;
     if (!lstAvatar.empty()) {
         cover = lstAvatar[static_cast<size_t>(idAvataring) % lstAvatar.size()];

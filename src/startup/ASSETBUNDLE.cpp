@@ -60,19 +60,19 @@ void ASSETBUNDLE::DownLoadLevel(int id) {
     idLevel = id;
     if (Loading) Loading->gameObject()->SetActive(true);
     switch (LevelSource::SongOf(idLevel)) {
-    case LevelSource::Song::Packed:
-        MUSIC::instance->LoadMusicPlay(Song_1);
-        SetStatus(kComplete);
-        SpawnNode::instance->SpawnLevel(idLevel);
-        return;
-    case LevelSource::Song::MySong:
-        // The player's own songs are on disk already; one that cannot be opened plays silently, as
-        // a run without its song does, and the log says why.
-        Deliver(MySongs::OpenSong(idLevel));
-        return;
-    case LevelSource::Song::Server:
-    case LevelSource::Song::Designer:  // the designer's song is handed over before the level is built
-        break;
+        case LevelSource::Song::Packed:
+            MUSIC::instance->LoadMusicPlay(Song_1);
+            SetStatus(kComplete);
+            SpawnNode::instance->SpawnLevel(idLevel);
+            return;
+        case LevelSource::Song::MySong:
+            // The player's own songs are on disk already; one that cannot be opened plays silently, as
+            // a run without its song does, and the log says why.
+            Deliver(MySongs::OpenSong(idLevel));
+            return;
+        case LevelSource::Song::Server:
+        case LevelSource::Song::Designer:  // the designer's song is handed over before the level is built
+            break;
     }
     StartDownload();
 }
@@ -233,16 +233,16 @@ void ASSETBUNDLE::BackToMenu() {
 void ASSETBUNDLE::PlayMainMusic(int idMusic) {
     std::shared_ptr<AudioClip> clip = Song_1;
     switch (LevelSource::SongOf(idMusic)) {
-    case LevelSource::Song::MySong:
-        if (std::shared_ptr<AudioClip> own = MySongs::OpenSong(idMusic)) clip = std::move(own);
-        break;
-    case LevelSource::Song::Server:
-        savePathLevel = CachePath(idMusic);
-        clip = OpenCached(idMusic);
-        break;
-    case LevelSource::Song::Packed:
-    case LevelSource::Song::Designer:
-        break;
+        case LevelSource::Song::MySong:
+            if (std::shared_ptr<AudioClip> own = MySongs::OpenSong(idMusic)) clip = std::move(own);
+            break;
+        case LevelSource::Song::Server:
+            savePathLevel = CachePath(idMusic);
+            clip = OpenCached(idMusic);
+            break;
+        case LevelSource::Song::Packed:
+        case LevelSource::Song::Designer:
+            break;
     }
     MUSIC::instance->PlayMainMusic_L1(std::move(clip));
 }
