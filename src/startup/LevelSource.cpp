@@ -14,10 +14,14 @@ bool LevelSource::IsMySong(int32_t id) {
     return id >= MySongs::kFirstId;
 }
 
+bool LevelSource::IsPacked(int32_t id) {
+    return id < 2;
+}
+
 LevelSource::Song LevelSource::SongOf(int32_t id) {
     if (designer && designer->id == id && (!designer->map.empty() || !designer->song.empty()))
         return Song::Designer;
-    if (id < 2) return Song::Packed;
+    if (IsPacked(id)) return Song::Packed;
     if (IsMySong(id)) return Song::MySong;
     return Song::Server;
 }

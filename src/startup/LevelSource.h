@@ -37,6 +37,8 @@ public:
     static Song SongOf(int32_t id);
     static Map MapOf(int32_t id);
     static bool IsMySong(int32_t id);
+    // Level 1 and below: their song ships with the app, so no archive is ever published for them.
+    static bool IsPacked(int32_t id);
 
     // The level map's text, or why there is none.
     static zuv::Result<std::string> ReadMap(int32_t id);

@@ -60,6 +60,7 @@ void ExpectSources(const std::vector<Case>& cases, const std::string& setting) {
         // A designer's files may stand in for one of the player's songs.
         if (c.song != Song::Designer) {
             EXPECT_EQ(LevelSource::IsMySong(c.id), c.song == Song::MySong) << setting << ", level " << c.id;
+            EXPECT_EQ(LevelSource::IsPacked(c.id), c.song == Song::Packed) << setting << ", level " << c.id;
         }
     }
 }
