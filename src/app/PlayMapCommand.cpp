@@ -51,6 +51,7 @@
 #include "scene/DownloadPanels.h"
 #include "startup/ASSETBUNDLE.h"
 #include "startup/ContentSettings.h"
+#include "startup/LevelSource.h"
 
 
 using namespace zuv;
@@ -103,9 +104,9 @@ int Fail(const std::string& message, int code = kExitInput) {
 
 // [SECTION] Setting up the level
 
-// A designer's map is played as level `id`: its file joins the content as that level's map, ahead
-// of the packaged one, and the catalogue record takes the given speed.
-std::string InstallDesignerMap(int id) {
+// A designer's map is checked before the run; the level source then has the spawner read it
+// where it is, as level `id`, at the given speed.
+std::string CheckDesignerMap() {
     Result<std::string> text = Files::ReadText(options.map);
     if (!text) return text.error().message;
     if (options.speed <= 0) return "--map needs --speed (units per second, e.g. 1000)";
@@ -113,18 +114,6 @@ std::string InstallDesignerMap(int id) {
     MapCheck check;
     check.speed = static_cast<float>(options.speed);
     for (const MapFinding& f : check.CheckText(*text).findings) Log::Line("play-map: " + options.map + ": " + f.Line());
-    std::string root = Files::Join(Files::DataDir(), "play-map");
-    std::error_code ec;
-    std::filesystem::create_directories(Files::Join(root, "LevelData"), ec);
-    Status written = Files::WriteText(Files::Join(root, "LevelData/Level_" + std::to_string(id) + ".json"), *text);
-    if (!written) return written.error().message;
-    std::vector<std::string> roots = Resources::ContentRoots();
-    roots.insert(roots.begin(), root);
-    Resources::SetContentRoots(roots);
-    while (DATA::listLevels.size() < static_cast<size_t>(id))
-        DATA::listLevels.emplace_back(static_cast<int>(DATA::listLevels.size()) + 1, "Designer map", "", options.speed,
-                                      0, 0, false);
-    DATA::listLevels[static_cast<size_t>(id - 1)].speed = options.speed;
     return {};
 }
 
@@ -176,15 +165,16 @@ public:
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
         MySongs::Load();  // the player's own songs play like catalogue levels
         if (!options.map.empty()) {
-            if (std::string why = InstallDesignerMap(id); !why.empty()) return why;
+            if (std::string why = CheckDesignerMap(); !why.empty()) return why;
         } else if (!DATA::FindLevel(id)) {
             return "there is no level " + std::to_string(id) + " in the catalogue (" +
                    std::to_string(DATA::listLevels.size()) + " levels) or among the songs imported into " +
                    Files::DataDir();
         }
+        LevelSource::UseDesigner({id, options.map, options.speed, options.song});
         // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
         // a designer's map brings its own.
-        const bool delivered = options.map.empty() && options.song.empty();
+        const bool delivered = LevelSource::SongOf(id) != LevelSource::Song::Designer;
         if (!delivered) HandOverSong();
         world = scene::BuildPlayWorld();
         if (delivered) {
@@ -478,6 +468,7 @@ int Run() {
     int code = options.headless ? RunHeadless(session) : RunWindow(session);
     Log::RemoveListener(logListener);
     song.reset();  // before the process's statics go, with the mixer
+    LevelSource::ForgetDesigner();
     return code;
 }
 

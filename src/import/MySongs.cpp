@@ -6,12 +6,13 @@
 #include <mutex>
 #include <system_error>
 
+#include "audio/SongClip.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
-#include "platform/io/Resources.h"
 #include "progress/DATA.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -66,7 +67,7 @@ Result<Index> ReadIndex() {
     if (!doc || !doc->IsObject()) return Error{IndexPath() + ": not a song index"};
     for (const Json& entry : doc->GetArray("songs")) {
         MySong song = FromJson(entry);
-        if (MySongs::IsMySong(song.id) && song.speed > 0) index.songs.push_back(song);
+        if (LevelSource::IsMySong(song.id) && song.speed > 0) index.songs.push_back(song);
     }
     index.next = std::max(MySongs::kFirstId, doc->GetInt("next"));
     for (const MySong& song : index.songs) index.next = std::max(index.next, song.id + 1);
@@ -99,7 +100,7 @@ void SweepFolder(const std::string& folder, const std::string& prefix, const std
     const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         int32_t id = IdOf(entry.path().filename().string(), prefix, suffix);
-        if (!MySongs::IsMySong(id)) continue;
+        if (!LevelSource::IsMySong(id)) continue;
         if (std::any_of(listed.begin(), listed.end(), [id](const MySong& s) { return s.id == id; })) continue;
         std::error_code timeError;
         auto written = std::filesystem::last_write_time(entry.path(), timeError);
@@ -124,11 +125,6 @@ std::string MySongs::MapPath(int32_t id) {
 }
 
 void MySongs::Load() {
-    std::vector<std::string> roots = Resources::ContentRoots();
-    if (std::find(roots.begin(), roots.end(), Folder()) == roots.end()) {
-        roots.push_back(Folder());
-        Resources::SetContentRoots(roots);
-    }
     DATA::listMySongs.clear();
     std::lock_guard<std::mutex> hold(indexLock);
     Result<Index> index = ReadIndex();
@@ -181,7 +177,8 @@ void MySongs::Publish(const MySong& song) {
 }
 
 Status MySongs::Remove(int32_t id) {
-    if (!IsMySong(id)) return Error{"level " + std::to_string(id) + " is not one of the player's songs"};
+    if (!LevelSource::IsMySong(id))
+        return Error{"level " + std::to_string(id) + " is not one of the player's songs"};
     if (DATA::instance && !DATA::instance->ForgetLevel(id))
         return Error{"the song's stars could not be removed from the progress store"};
     {
@@ -198,16 +195,11 @@ Status MySongs::Remove(int32_t id) {
 }
 
 std::shared_ptr<AudioClip> MySongs::OpenSong(int32_t id) {
-    Result<std::vector<uint8_t>> bytes = Files::ReadBytes(SongPath(id));
-    if (!bytes) {
-        Log::Line("MySongs: " + bytes.error().message);
-        return nullptr;
-    }
     // Named as a song archive names its clip, like every level's song.
-    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(*bytes), "song_" + std::to_string(id) + ".ogg", true);
-    if (!clip) {
-        Log::Line("MySongs: " + SongPath(id) + ": " + clip.error().message);
-        return nullptr;
-    }
-    return *clip;
+    SongClip::Opened opened = SongClip::Open(SongPath(id), "song_" + std::to_string(id) + ".ogg");
+    if (opened.unreadable)
+        Log::Line("MySongs: " + opened.why);
+    else if (!opened.clip)
+        Log::Line("MySongs: " + SongPath(id) + ": " + opened.why);
+    return opened.clip;
 }

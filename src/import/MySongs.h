@@ -4,7 +4,7 @@
 //
 //   mysongs/index.json                 {"next": 100003, "songs": [{"id": 100001, "title": ...}, ...]}
 //   mysongs/song_<id>.ogg
-//   mysongs/LevelData/Level_<id>.json  found by the spawner like any level map
+//   mysongs/LevelData/Level_<id>.json  read by the spawner through LevelSource
 //
 // A song is added by writing its two files and then the index, each in one atomic step: a crash
 // leaves the song whole or not listed, and files no index lists are swept away later. Saving and
@@ -34,15 +34,15 @@ struct MySong {
 
 class MySongs {
 public:
+    // The first id of the player's songs (LevelSource tells them from the catalogue's by it).
     static constexpr int32_t kFirstId = 100001;
-    static bool IsMySong(int32_t id) { return id >= kFirstId; }
 
     static std::string Folder();
     static std::string SongPath(int32_t id);
     static std::string MapPath(int32_t id);
 
-    // Reads the index, sweeps away what it does not list, makes the maps findable by the spawner
-    // and lists the songs for the menu and the run (DATA::listMySongs). Once at start-up, after the
+    // Reads the index, sweeps away what it does not list and lists the songs for the menu and the
+    // run (DATA::listMySongs). Once at start-up, after the
     // data folder is set.
     static void Load();
     // The songs the index lists; an unreadable index lists none (and says so in the log).

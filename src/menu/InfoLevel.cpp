@@ -4,10 +4,10 @@
 
 #include "ads/ADS.h"
 #include "audio/SFX.h"
-#include "import/MySongs.h"
 #include "menu/MENUGAME.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -32,7 +32,7 @@ void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view
     isUnlock = unlocked;
     if (NAMESONG) NAMESONG->SetText(nameLevel);
     if (SINGER) SINGER->SetText(singer);
-    const bool mySong = MySongs::IsMySong(idLevel);
+    const bool mySong = LevelSource::IsMySong(idLevel);
     // The badge is too small for an imported song's long id; a note marks the player's own songs.
     if (ID) ID->SetText(mySong ? "\u266A" : std::to_string(idLevel));
     if (HEADLEVEL) HEADLEVEL->sprite = sprHead;

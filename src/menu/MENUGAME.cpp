@@ -8,8 +8,8 @@
 #include "audio/SFX.h"
 #include "import/MySongs.h"
 #include "import/SongImporter.h"
-#include "platform/input/Input.h"
 #include "menu/InfoLevel.h"
+#include "menu/MySongsPopup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
@@ -17,6 +17,7 @@
 #include "progress/DATA.h"
 #include "shop/GAMEMANAGER.h"
 #include "startup/ASSETBUNDLE.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -29,7 +30,6 @@ constexpr float kSlideSeconds = 0.25f;   // the popups slide this fast
 constexpr float kRateRestY = 900;        // world y of the rate prompt's body when away
 constexpr float kNoDiamondRestY = 1480;  // local y of the popup's body when away
 constexpr int kDiamondReward = 20;       // diamonds for a menu advertisement
-constexpr size_t kMaxPath = 4096;        // bytes the song path field takes
 
 void TracePanel(const GameObject* panel, bool open) {
     if (panel && Trace::On()) Trace::Emit("panel", {{"name", panel->name()}, {"open", open}});
@@ -76,7 +76,8 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
     Vector3 p = entry->transform().localPosition();
     entry->transform().SetLocalPosition({p.x, p.y, 0});
 
-    bool unlocked = MySongs::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
+    bool unlocked =
+        LevelSource::IsMySong(record.id) || DATA::instance->Get_Level(std::to_string(record.id)) == 1;
     std::string cover;
     if (!lstAvatar.empty()) {
         cover = lstAvatar[static_cast<size_t>(idAvataring) % lstAvatar.size()];
@@ -109,85 +110,14 @@ void MENUGAME::RemoveMySong(InfoLevel* entry) {
 
 // [SECTION] Adding the player's own songs
 
-void MENUGAME::Update() {
-    if (MYSONGS && MYSONGS->activeSelf()) {
-        bool changed = false;
-        if (const std::string& typed = Input::inputString(); !typed.empty()) {
-            for (char c : typed)
-                if (static_cast<unsigned char>(c) >= 0x20 && songPath.size() < kMaxPath) songPath += c;
-            changed = true;
-        }
-        if (Input::GetKeyDown(Key::Backspace) && !songPath.empty()) {
-            // One character, not one byte, of a UTF-8 path.
-            size_t cut = songPath.size() - 1;
-            while (cut > 0 && (static_cast<unsigned char>(songPath[cut]) & 0xC0) == 0x80) --cut;
-            songPath.resize(cut);
-            changed = true;
-        }
-        if (changed) ShowSongPath();
-        if (Input::GetKeyDown(Key::Return)) ButtonImport_Click();
-    }
-    // A file dropped on the window is imported at once; one dropped while an import runs waits.
-    if (!(SongImporter::instance && SongImporter::instance->busy())) {
-        std::string dropped;
-        if (Input::TakeDroppedFile(dropped)) ImportSong(dropped);
-    }
-}
-
-void MENUGAME::ButtonMySongs_Click() {
-    SFX::instance->Sound_Click();
-    if (txtMySongsStatus) txtMySongsStatus->SetText("");
-    ShowMySongs(true);
-}
-
-void MENUGAME::ButtonXMySongs_Click() {
-    SFX::instance->Sound_Click();
-    ShowMySongs(false);
-}
-
-void MENUGAME::ButtonImport_Click() {
-    SFX::instance->Sound_Click();
-    std::string path = songPath;
-    // A path pasted from a file manager may come quoted, or as a file: address.
-    if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') && path.back() == path.front())
-        path = path.substr(1, path.size() - 2);
-    if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    if (path.empty()) {
-        if (txtMySongsStatus) txtMySongsStatus->SetText("Type the path of a song file first.");
-        return;
-    }
-    ImportSong(path);
-}
-
-void MENUGAME::ButtonEasy_Click() { SelectDifficulty("easy"); }
-void MENUGAME::ButtonNormal_Click() { SelectDifficulty("normal"); }
-void MENUGAME::ButtonHard_Click() { SelectDifficulty("hard"); }
-
-void MENUGAME::SelectDifficulty(const std::string& which) {
-    SFX::instance->Sound_Click();
-    difficulty = which;
-    const char* names[] = {"easy", "normal", "hard"};
-    for (size_t i = 0; i < lstDifficulty.size() && i < 3; ++i)
-        if (Image* background = lstDifficulty[i].get()) background->color.a = which == names[i] ? 1.0f : 0.35f;
-}
-
-void MENUGAME::ShowSongPath() {
-    if (txtSongPath) txtSongPath->SetText(songPath.empty() ? std::string("/path/to/song.mp3") : songPath);
-}
-
-void MENUGAME::ShowMySongs(bool open) {
-    if (!MYSONGS || MYSONGS->activeSelf() == open) return;
-    MYSONGS->SetActive(open);
-    TracePanel(MYSONGS.get(), open);
-    if (open) ShowSongPath();
-}
-
 void MENUGAME::ImportSong(const std::string& path) {
+    MySongsPopup* popup = MySongsPopup::instance;
+    const std::string difficulty = popup ? popup->difficulty : "normal";
     if (!SongImporter::instance || !SongImporter::instance->StartImport(path, difficulty)) {
-        if (txtMySongsStatus) txtMySongsStatus->SetText("A song is being added already.");
+        if (popup) popup->SetStatus("A song is being added already.");
         return;
     }
-    ShowMySongs(false);
+    if (popup) popup->Show(false);
     if (Loading) Loading->gameObject()->SetActive(true);
     FadeOverlay(1, [] {}, kOverlaySeconds);
     ImportProgress(0);
@@ -200,18 +130,19 @@ void MENUGAME::ImportProgress(double done) {
 }
 
 void MENUGAME::ImportDone(const Result<MySong>& song) {
+    MySongsPopup* popup = MySongsPopup::instance;
     if (song) {
         AddMySong(*song);
         std::string text = "Added: " + song->title;
         if (txtLoading) txtLoading->SetText(text);
         if (Trace::On()) Trace::Emit("status", {{"text", text}});
-        songPath.clear();
+        if (popup) popup->songPath.clear();
     } else {
         // The popup says why; the field keeps the path so that the player can mend it.
         Log::Line("MENUGAME: the song was not added: " + song.error().message);
-        if (txtMySongsStatus) txtMySongsStatus->SetText("Not added: " + song.error().message);
+        if (popup) popup->SetStatus("Not added: " + song.error().message);
         if (Trace::On()) Trace::Emit("status", {{"text", "Not added: " + song.error().message}});
-        ShowMySongs(true);
+        if (popup) popup->Show(true);
     }
     HideLoading();
 }

@@ -1,7 +1,7 @@
 // The menu screen's controller: builds the level list once, switches the three tabs (levels, ball
 // shop, settings), starts a level behind the loading overlay and takes the player back after a run
 // or a failed download; owns the rate prompt, the not-enough-diamonds popup and the free-diamonds
-// button.
+// button, and adds the player's songs that the add-a-song popup (MySongsPopup) names.
 #pragma once
 
 #include <cstdint>
@@ -49,16 +49,8 @@ public:
     zuv::ObjectRef<zuv::GameObject> EmptyList;
     // The "My songs" heading of the list, with its add button; the player's songs follow it.
     zuv::ObjectRef<zuv::GameObject> MySongsHeader;
-    // The add-a-song popup: a field for the song file's path, the difficulty, and a message line.
-    zuv::ObjectRef<zuv::GameObject> MYSONGS;
-    zuv::ObjectRef<zuv::Text> txtSongPath;
-    zuv::ObjectRef<zuv::Text> txtMySongsStatus;
-    std::vector<zuv::ObjectRef<zuv::Image>> lstDifficulty;  // easy, normal, hard button backgrounds
-    std::string songPath;                                   // what the field holds
-    std::string difficulty = "normal";
 
     void Awake() override;
-    void Update() override;
     ~MENUGAME() override;
 
     // `lateSeconds`: how far past its due time the start-up called it; the overlay's fade is that
@@ -90,17 +82,10 @@ public:
     void AddMySong(const MySong& song);
     void RemoveMySong(InfoLevel* entry);
     // Imports a song file behind the overlay, which shows the analysis as it goes (a dropped
-    // file, or the popup's field).
+    // file, or the popup's field), at the popup's difficulty.
     void ImportSong(const std::string& path);
     void ImportProgress(double done);
     void ImportDone(const zuv::Result<MySong>& song);
-
-    void ButtonMySongs_Click();
-    void ButtonXMySongs_Click();
-    void ButtonImport_Click();
-    void ButtonEasy_Click();
-    void ButtonNormal_Click();
-    void ButtonHard_Click();
 
     // The entries of the level list, in catalogue order, then the player's songs (tests, tools).
     const std::vector<zuv::ObjectRef<InfoLevel>>& entries() const { return lstLevel; }
@@ -114,9 +99,6 @@ private:
     void SlideNotDiamond(float y, float duration, std::function<void()> done);
     const std::string& StarSprite(int idLevel) const;
     void AddEntry(const InfoDataLevel& record);
-    void ShowMySongs(bool open);
-    void SelectDifficulty(const std::string& which);
-    void ShowSongPath();
 
     std::vector<zuv::ObjectRef<InfoLevel>> lstLevel;
 };

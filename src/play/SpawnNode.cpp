@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Random.h"
-#include "platform/io/Resources.h"
+#include "startup/LevelSource.h"
 #include "platform/io/Trace.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
@@ -71,7 +71,7 @@ std::string CheckMap(const Json& list, size_t templates) {
 }  // namespace
 
 Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<GameObject> root) {
-    Result<std::string> text = Resources::LoadText("LevelData/Level_" + std::to_string(idLevel));
+    Result<std::string> text = LevelSource::ReadMap(idLevel);
     if (!text) {
         Fail(idLevel, text.error().message);
         co_return;

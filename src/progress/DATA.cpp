@@ -13,6 +13,7 @@
 #include "platform/core/Tween.h"
 #include "platform/core/GameObject.h"
 #include "platform/io/Trace.h"
+#include "startup/LevelSource.h"
 
 DATA* DATA::instance = nullptr;
 bool DATA::progressUnsaved = false;
@@ -199,6 +200,7 @@ void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
 }
 
 const InfoDataLevel* DATA::FindLevel(int id) {
+    if (const InfoDataLevel* designer = LevelSource::DesignerRecord(id)) return designer;
     if (id >= 1 && static_cast<size_t>(id) <= listLevels.size() && listLevels[static_cast<size_t>(id - 1)].id == id)
         return &listLevels[static_cast<size_t>(id - 1)];
     for (const InfoDataLevel& song : listMySongs)

@@ -9,6 +9,7 @@
 #include "import/SongImporter.h"
 #include "menu/InfoLevel.h"
 #include "menu/MENUGAME.h"
+#include "menu/MySongsPopup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Prefabs.h"
 #include "platform/ui/Button.h"
@@ -81,6 +82,13 @@ Button* AddButton(GameObject* o, std::function<void()> handler) {
 std::function<void()> Handler(void (MENUGAME::*method)()) {
     return [method] {
         if (MENUGAME::instance) (MENUGAME::instance->*method)();
+    };
+}
+
+// The same for the live add-a-song popup.
+std::function<void()> Handler(void (MySongsPopup::*method)()) {
+    return [method] {
+        if (MySongsPopup::instance) (MySongsPopup::instance->*method)();
     };
 }
 
@@ -213,7 +221,7 @@ void BuildMySongsHeader(GameObject* panel, MENUGAME* m) {
     AddText(hint, "Drop a song file on the window, or add one here.", 32, kTextSoft, false, TextAlign::Left);
     GameObject* add = Element("ButtonMySongs", header, {1, 0.5f}, {240, 110}, {-20, 10}, {1, 0.5f});
     AddImage(add, "menu_btn_green");
-    AddButton(add, Handler(&MENUGAME::ButtonMySongs_Click));
+    AddButton(add, Handler(&MySongsPopup::ButtonMySongs_Click));
     GameObject* label = Element("Label", add, {0.5f, 0.5f}, {220, 90}, {0, 0});
     AddText(label, "Add song", 40, kTextBright, true);
     header->SetActive(false);
@@ -323,7 +331,9 @@ void BuildNotDiamond(GameObject* root, MENUGAME* m) {
 }
 
 // The add-a-song popup: the path field, three difficulty buttons, add and close, a message line.
-void BuildMySongs(GameObject* root, MENUGAME* m) {
+// Its controller sits on the menu's root, so that a dropped file is heard with the popup closed.
+MySongsPopup* BuildMySongs(GameObject* root) {
+    auto* songs = root->AddComponent<MySongsPopup>();
     GameObject* popup = BuildBackdrop(root, "MYSONGS");
     GameObject* body = BuildBody(popup, "MySongsMove", {960, 900}, 0);
     GameObject* title = Element("Title", body, {0.5f, 1}, {820, 110}, {0, -80});
@@ -333,32 +343,33 @@ void BuildMySongs(GameObject* root, MENUGAME* m) {
     GameObject* field = Element("SongPath", body, {0.5f, 1}, {860, 100}, {0, -290});
     AddImage(field, "", Color{0.02f, 0.04f, 0.14f, 0.9f}, false);
     GameObject* path = Element("txtSongPath", field, {0.5f, 0.5f}, {820, 90}, {0, 0});
-    m->txtSongPath = AddText(path, "/path/to/song.mp3", 36, kTextBright, false, TextAlign::Left);
-    m->txtSongPath->ellipsis = true;
+    songs->txtSongPath = AddText(path, "/path/to/song.mp3", 36, kTextBright, false, TextAlign::Left);
+    songs->txtSongPath->ellipsis = true;
     struct Choice {
         const char* name;
         const char* label;
-        void (MENUGAME::*handler)();
+        void (MySongsPopup::*handler)();
         float x;
     };
-    for (const Choice& c : {Choice{"ButtonEasy", "Easy", &MENUGAME::ButtonEasy_Click, -290},
-                            Choice{"ButtonNormal", "Normal", &MENUGAME::ButtonNormal_Click, 0},
-                            Choice{"ButtonHard", "Hard", &MENUGAME::ButtonHard_Click, 290}}) {
+    for (const Choice& c : {Choice{"ButtonEasy", "Easy", &MySongsPopup::ButtonEasy_Click, -290},
+                            Choice{"ButtonNormal", "Normal", &MySongsPopup::ButtonNormal_Click, 0},
+                            Choice{"ButtonHard", "Hard", &MySongsPopup::ButtonHard_Click, 290}}) {
         GameObject* button = Element(c.name, body, {0.5f, 1}, {260, 110}, {c.x, -430});
         Image* background = AddImage(button, "menu_btn_grey", Color{1, 1, 1, c.x == 0 ? 1.0f : 0.35f});
         AddButton(button, Handler(c.handler));
         GameObject* caption = Element("Label", button, {0.5f, 0.5f}, {240, 90}, {0, 0});
         AddText(caption, c.label, 42, kTextBright, true);
-        m->lstDifficulty.emplace_back(background);
+        songs->lstDifficulty.emplace_back(background);
     }
-    AddButton(BuildWideButton(body, "ButtonImport", "menu_btn_green", "Add song", -170), Handler(&MENUGAME::ButtonImport_Click));
+    AddButton(BuildWideButton(body, "ButtonImport", "menu_btn_green", "Add song", -170),
+              Handler(&MySongsPopup::ButtonImport_Click));
     GameObject* status = Element("txtMySongsStatus", body, {0.5f, 0}, {880, 130}, {0, 30}, {0.5f, 0});
-    m->txtMySongsStatus = AddText(status, "", 32, kGold);
+    songs->txtMySongsStatus = AddText(status, "", 32, kGold);
     GameObject* close = Element("ButtonXMySongs", body, {1, 1}, {100, 100}, {-20, -20}, {1, 1});
     AddImage(close, "menu_close");
-    AddButton(close, Handler(&MENUGAME::ButtonXMySongs_Click));
+    AddButton(close, Handler(&MySongsPopup::ButtonXMySongs_Click));
     popup->SetActive(false);
-    m->MYSONGS = popup;
+    songs->MYSONGS = popup;
     // The import's worker, heard on the menu's frame ticks.
     auto* importer = root->AddComponent<SongImporter>();
     importer->onProgress = [](double done) {
@@ -367,6 +378,7 @@ void BuildMySongs(GameObject* root, MENUGAME* m) {
     importer->onDone = [](const Result<MySong>& song) {
         if (MENUGAME::instance) MENUGAME::instance->ImportDone(song);
     };
+    return songs;
 }
 
 // The overlay covers the menu, opaque, until LoadDataLevel fades it out.
@@ -417,7 +429,7 @@ MenuScreen BuildMenuScreen(GameObject* gameplayScreen, DATA* store, MUSIC* music
     BuildTabBar(s.root, m);
     BuildRate(s.root, m);
     BuildNotDiamond(s.root, m);
-    BuildMySongs(s.root, m);
+    s.mySongs = BuildMySongs(s.root);
     BuildLoading(s.root, m);
 
     if (!store) store = DATA::instance;

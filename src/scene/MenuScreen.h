@@ -13,6 +13,7 @@ class DATA;
 class InfoWaveMusic;
 class MENUGAME;
 class MUSIC;
+class MySongsPopup;
 
 namespace scene {
 
@@ -31,6 +32,7 @@ void RegisterMenuPrefabs();
 struct MenuScreen {
     zuv::GameObject* root = nullptr;  // "MENUGAME": the menu screen's root, with its canvas
     MENUGAME* menu = nullptr;
+    MySongsPopup* mySongs = nullptr;  // the add-a-song popup's controller
     // Where the shop and the settings put their content: an empty area under each tab's title.
     zuv::GameObject* shopContent = nullptr;
     zuv::GameObject* settingContent = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/io/Trace.h"
 #include "play/SpawnNode.h"
 #include "startup/ContentSettings.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -58,17 +59,20 @@ std::string ASSETBUNDLE::CachePath(int32_t id) { return Files::Join(Files::DataD
 void ASSETBUNDLE::DownLoadLevel(int id) {
     idLevel = id;
     if (Loading) Loading->gameObject()->SetActive(true);
-    if (idLevel < 2) {
-        MUSIC::instance->LoadMusicPlay(Song_1);
-        SetStatus(kComplete);
-        SpawnNode::instance->SpawnLevel(idLevel);
-        return;
-    }
-    // The player's own songs are on disk already; one that cannot be opened plays silently, as a
-    // run without its song does, and the log says why.
-    if (MySongs::IsMySong(idLevel)) {
-        Deliver(MySongs::OpenSong(idLevel));
-        return;
+    switch (LevelSource::SongOf(idLevel)) {
+        case LevelSource::Song::Packed:
+            MUSIC::instance->LoadMusicPlay(Song_1);
+            SetStatus(kComplete);
+            SpawnNode::instance->SpawnLevel(idLevel);
+            return;
+        case LevelSource::Song::MySong:
+            // The player's own songs are on disk already; one that cannot be opened plays silently, as
+            // a run without its song does, and the log says why.
+            Deliver(MySongs::OpenSong(idLevel));
+            return;
+        case LevelSource::Song::Server:
+        case LevelSource::Song::Designer:  // the designer's song is handed over before the level is built
+            break;
     }
     StartDownload();
 }
@@ -228,11 +232,17 @@ void ASSETBUNDLE::BackToMenu() {
 
 void ASSETBUNDLE::PlayMainMusic(int idMusic) {
     std::shared_ptr<AudioClip> clip = Song_1;
-    if (MySongs::IsMySong(idMusic)) {
-        if (std::shared_ptr<AudioClip> own = MySongs::OpenSong(idMusic)) clip = std::move(own);
-    } else if (idMusic > 1) {
-        savePathLevel = CachePath(idMusic);
-        clip = OpenCached(idMusic);
+    switch (LevelSource::SongOf(idMusic)) {
+        case LevelSource::Song::MySong:
+            if (std::shared_ptr<AudioClip> own = MySongs::OpenSong(idMusic)) clip = std::move(own);
+            break;
+        case LevelSource::Song::Server:
+            savePathLevel = CachePath(idMusic);
+            clip = OpenCached(idMusic);
+            break;
+        case LevelSource::Song::Packed:
+        case LevelSource::Song::Designer:
+            break;
     }
     MUSIC::instance->PlayMainMusic_L1(std::move(clip));
 }

@@ -8,6 +8,7 @@
 #include "platform/io/Archive.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Sha256.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -54,8 +55,8 @@ Result<SongArchives> SongArchives::Parse(std::string_view text) {
         int32_t id = LevelId(key);
         const nlohmann::json* size = entry.is_object() && entry.contains("size") ? &entry["size"] : nullptr;
         const nlohmann::json* sha = entry.is_object() && entry.contains("sha256") ? &entry["sha256"] : nullptr;
-        if (id < 2 || !size || !size->is_number_unsigned() || !sha ||
-            !sha->is_string() || !IsHexDigest(sha->get<std::string>()) || size->get<uint64_t>() == 0)
+        if (LevelSource::IsPacked(id) || !size || !size->is_number_unsigned() || !sha || !sha->is_string() ||
+            !IsHexDigest(sha->get<std::string>()) || size->get<uint64_t>() == 0)
             return Error{"SongArchives: the entry \"" + key + "\" needs a level id of 2 or more, a size and a sha256"};
         manifest.archives[id] = Expected{size->get<uint64_t>(), sha->get<std::string>()};
     }

@@ -132,10 +132,34 @@ TEST_F(PlayMapTest, DesignerMapWithASidewaysTile) {
     EXPECT_TRUE(Events(steered, "music").empty());  // no song: nothing played, paused or stopped
 }
 
+// A designer's map stands in for the level it is played as, inside the catalogue or past its end,
+// at the designer's speed; it is read where it lies, and nothing is copied into the data folder.
+TEST_F(PlayMapTest, DesignerMapPlaysAsTheLevelAskedFor) {
+    std::ofstream(dir + "/map.json") << R"({"ListNote":[{"type":1,"pos":[0,0,0],"numhide":0,"ismove":0},)"
+                                     << R"({"type":2,"pos":[0,400,0],"numhide":0,"ismove":0}]})";
+    struct Case {
+        std::string level;  // empty: level 1
+        double speed;
+    };
+    for (const Case& c : {Case{"", 900}, Case{"--level 3 ", 1300}, Case{"--level 40 ", 700}}) {
+        MapRun run = PlayMap(c.level + "--map " + dir + "/map.json --speed " +
+                             std::to_string(static_cast<int>(c.speed)) + " --autoplay --headless");
+        EXPECT_EQ(run.exitCode, 0) << c.level << run.output;
+        auto start = Events(run, "start");
+        ASSERT_EQ(start.size(), 1u) << c.level << run.output;
+        EXPECT_EQ(start[0]["speed"], c.speed) << c.level;
+        EXPECT_EQ(Events(run, "tile").size(), 2u) << c.level;
+        ASSERT_FALSE(run.trace.empty());
+        EXPECT_EQ(run.trace.back()["result"], "win") << c.level;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/data/play-map")) << c.level;
+    }
+}
+
 // The names of the panel events, in order: "+CONTINUES" opened, "-CONTINUES" closed.
 std::vector<std::string> PanelSteps(const std::vector<nlohmann::json>& panels) {
     std::vector<std::string> out;
-    for (const auto& p : panels) out.push_back((p["open"].get<bool>() ? "+" : "-") + p["name"].get<std::string>());
+    for (const auto& p : panels)
+        out.push_back((p["open"].get<bool>() ? "+" : "-") + p["name"].get<std::string>());
     return out;
 }
 

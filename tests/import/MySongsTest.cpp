@@ -10,10 +10,12 @@
 
 #include "import/MySongs.h"
 #include "import/SongImport.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
 #include "progress/ProgressScene.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -95,7 +97,7 @@ TEST_F(MySongsTest, LoadSweepsOldFilesNoIndexListsAndMakesTheMapsFindable) {
     EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(freshId)));
     EXPECT_TRUE(std::filesystem::exists(MySongs::Folder() + "/notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(kept.id)));
-    EXPECT_TRUE(Resources::LoadText("LevelData/Level_" + std::to_string(kept.id)).ok());
+    EXPECT_TRUE(LevelSource::ReadMap(kept.id).ok());
 }
 
 TEST_F(MySongsTest, ADamagedIndexListsNothingAndIsNotOverwritten) {
@@ -127,5 +129,25 @@ TEST(SongImportTitle, TagOrFileNameMadeSafeForALabel) {
         {"Über Café Ünïcödé Ünïcödé Ünïcödé Ünïcödé Ünïcödé Ünïcödé", "/x.wav",
          "Über Café Ünïcödé Ünïcödé Ünïcödé Ünïcödé"},  // whole characters, within 60 bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(SongImport::TitleFor(c.tag, c.path), c.title) << c.tag << " / " << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(SongImport::TitleFor(c.tag, c.path), c.title) << c.tag << " / " << c.path;
+}
+
+// A song that cannot be opened plays silently; the log says whether its file is gone or damaged.
+TEST_F(MySongsTest, ASongThatCannotBeOpenedIsLoggedAndGivesNoClip) {
+    MySong damaged = Saved("Damaged");  // three bytes, no Ogg Vorbis song
+    MySong gone = Saved("Gone");
+    std::filesystem::remove(MySongs::SongPath(gone.id));
+    EXPECT_EQ(MySongs::OpenSong(damaged.id), nullptr);
+    EXPECT_TRUE(log.Heard("MySongs: " + MySongs::SongPath(damaged.id) + ": audio clip song_" +
+                          std::to_string(damaged.id) + ".ogg: "));
+    EXPECT_EQ(MySongs::OpenSong(gone.id), nullptr);
+    EXPECT_TRUE(log.Heard("MySongs: cannot open " + MySongs::SongPath(gone.id)));
+
+    std::filesystem::copy_file(std::string(ZUV_BINARY_DIR) + "/content/songs/song_1.ogg",
+                               MySongs::SongPath(gone.id));
+    std::shared_ptr<AudioClip> clip = MySongs::OpenSong(gone.id);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Name(), "song_" + std::to_string(gone.id) + ".ogg");  // as a song archive names it
+    EXPECT_TRUE(clip->Streamed());
 }
