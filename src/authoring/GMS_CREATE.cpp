@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/io/Trace.h"
+#include "play/LevelMap.h"
 #include "progress/DATA.h"
 
 using namespace zuv;
@@ -337,16 +338,7 @@ void GMS_CREATE::RemoveStarAndPercent() {
 }
 
 void GMS_CREATE::MaHoa(int type, float posx, float posy, float posz, int numHide, int iMove) {
-    Json record = Json::Object();
-    record.Set("type", type);
-    Json pos = Json::Array();
-    pos.Push(Json::Float(posx));
-    pos.Push(Json::Float(posy));
-    pos.Push(Json::Float(posz));
-    record.Set("pos", std::move(pos));
-    record.Set("numhide", numHide);
-    record.Set("ismove", iMove);
-    arrListNote.Push(std::move(record));
+    arrListNote.Push(LevelMap::Record(type, posx, posy, posz, numHide, iMove));
 }
 
 void GMS_CREATE::SpawnJson() {
@@ -378,8 +370,7 @@ void GMS_CREATE::SpawnJson() {
         Vector3 p = tile->position();
         MaHoa(record ? record->type : 1, p.x, p.y, p.z, 0, HasLiveChild(*tile, kMoveMark) ? 1 : 0);
     }
-    if (!ListNote.IsObject()) ListNote = Json::Object();
-    ListNote.Set("ListNote", arrListNote);
+    ListNote = LevelMap::Document(arrListNote);
 
     const std::string file = "Level_" + std::to_string(idCreate) + ".json";
     const std::string text = ListNote.Dump();

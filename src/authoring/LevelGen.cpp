@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "authoring/MapCheck.h"
+#include "play/LevelMap.h"
 
 namespace levelgen {
 namespace {
@@ -199,18 +199,10 @@ std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& 
 }
 
 std::string ToJson(const std::vector<Tile>& tiles) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Tile& t : tiles) {
-        nlohmann::ordered_json record;
-        record["type"] = t.type;
-        record["pos"] = {t.x, t.y, 0.0f};
-        record["numhide"] = 0;
-        record["ismove"] = t.moving ? 1 : 0;
-        list.push_back(std::move(record));
-    }
-    nlohmann::ordered_json doc;
-    doc["ListNote"] = std::move(list);
-    return doc.dump() + "\n";
+    std::vector<MapTile> map;
+    map.reserve(tiles.size());
+    for (const Tile& t : tiles) map.push_back({t.type, t.x, t.y, 0, t.moving});
+    return LevelMap::Write(map) + "\n";
 }
 
 std::vector<double> FallbackNotes(int level, double seconds) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "play/PlayReach.h"
+
 namespace levelgen {
 
 struct Tile {
@@ -36,10 +38,11 @@ LevelTargets Targets(const Settings& settings);
 // Notes closer together than this are merged: the ball needs a visible hop between tiles. An eighth
 // at 160 beats a minute (0.1875 s) still gets its own tile, so fast songs can run in eighths.
 constexpr double kMinGap = 0.18;
-// Half width of the lane that tiles may use; the ball is caught within 120 of a tile's centre.
+// Half width of the lane that tiles may use; the ball is caught within the hit distance of a tile's
+// centre.
 constexpr float kLaneHalfWidth = 300;
 // Sway amplitude of a moving tile (the tiles' own behaviour).
-constexpr float kSway = 220;
+constexpr float kSway = PlayReach::kSwayAmplitude;
 
 // Sideways speed, in units per second, that a player can follow at this difficulty (0-1).
 float Reach(float difficulty);

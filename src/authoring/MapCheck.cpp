@@ -1,12 +1,11 @@
 #include "authoring/MapCheck.h"
 
 #include <algorithm>
-#include <cmath>   // std::sin for the sway, std::trunc for the records' numbers
+#include <cmath>  // std::sin for the sway, std::tan for the view
 #include <cstdarg>
 #include <cstdio>
 
 #include "platform/core/ExitCode.h"
-#include "platform/io/Json.h"
 
 using namespace zuv;
 
@@ -26,54 +25,7 @@ void Add(MapReport& report, int tile, MapSeverity severity, std::string text) {
     report.findings.push_back({tile, severity, std::move(text)});
 }
 
-// One record as the spawner reads it; what it cannot use is reported.
-bool ReadRecord(MapReport& report, const Json& record, int i, int templateTypes, MapTile& tile) {
-    if (!record.IsObject()) {
-        Add(report, i, MapSeverity::Unplayable, "the record is not a JSON object");
-        return false;
-    }
-    Json pos = record.Get("pos");
-    if (!pos.IsArray() || pos.Size() < 3 || !pos.At(0).IsNumber() || !pos.At(1).IsNumber() || !pos.At(2).IsNumber()) {
-        Add(report, i, MapSeverity::Unplayable, "\"pos\" is not an array of three numbers");
-        return false;
-    }
-    if (pos.Size() > 3)
-        Add(report, i, MapSeverity::Warning,
-            Format("\"pos\" holds %zu numbers; the game reads the first three", pos.Size()));
-    Json type = record.Get("type");
-    if (!type.IsNumber()) {
-        Add(report, i, MapSeverity::Unplayable, "\"type\" is missing or not a number");
-        return false;
-    }
-    tile.type = type.AsInt();
-    if (static_cast<double>(type.AsFloat()) != std::trunc(static_cast<double>(type.AsFloat())))
-        Add(report, i, MapSeverity::Warning, Format("\"type\" %g is read as %d", type.AsFloat(), tile.type));
-    if (tile.type < 1 || tile.type > templateTypes) {
-        Add(report, i, MapSeverity::Unplayable,
-            Format("type %d has no tile template (types 1 to %d)", tile.type, templateTypes));
-        return false;
-    }
-    Json move = record.Get("ismove");
-    tile.moving = move.IsNumber() && move.AsInt() == 1;
-    if (!move.IsNumber())
-        Add(report, i, MapSeverity::Warning, "\"ismove\" is missing or not a number: a still tile");
-    else if (move.AsInt() != 0 && move.AsInt() != 1)
-        Add(report, i, MapSeverity::Warning, Format("\"ismove\" %d makes a still tile; only 1 sways", move.AsInt()));
-    tile.x = pos.At(0).AsFloat();
-    // From tile 5 on the game keeps only the whole part of y (the tile waits ahead, then slides back).
-    tile.y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(pos.At(1).AsInt());
-    tile.z = pos.At(2).AsFloat();
-    if (tile.z != 0)
-        Add(report, i, MapSeverity::Warning, Format("lies off the lane's surface (z = %g; the lane is z = 0)", tile.z));
-    return true;
-}
-
 }  // namespace
-
-std::string MapFinding::Line() const {
-    std::string where = tile < 0 ? "map" : "tile " + std::to_string(tile);
-    return where + (severity == MapSeverity::Unplayable ? ": unplayable: " : ": warning: ") + text;
-}
 
 bool MapReport::Unplayable() const {
     return std::any_of(findings.begin(), findings.end(),
@@ -86,19 +38,18 @@ int MapReport::ExitCode() const {
 }
 
 float MapCheck::ScreenGain() {
-    const float dragDepth = 1000;            // the ball's speedDrag
-    const float verticalView = 60;           // the camera's field of view, degrees
     const float aspect = 1080.0f / 1920.0f;  // the portrait canvas
-    const float widthAtDepth = 2 * dragDepth * std::tan(verticalView * 0.5f * 3.14159265f / 180) * aspect;
-    const float drag = 1.35f;         // ball x per unit of the finger's world x
-    const float cameraShare = 0.2f;   // the camera follows a fifth of the ball's x
+    const float widthAtDepth =
+        2 * PlayReach::kDragDepth * std::tan(PlayReach::kViewDegrees * 0.5f * 3.14159265f / 180) * aspect;
+    const float drag = PlayReach::kDragGain;
+    const float cameraShare = 1 / PlayReach::kCameraDivisor;  // rounded once, as the camera's divide is
     return drag / (1 - drag * cameraShare) * widthAtDepth;
 }
 
 float MapCheck::Distance(const MapTile& from, const MapTile& to, float seconds) const {
     if (from.moving && to.moving) {
-        // Both sway in one phase; the worst start of it parts them by 2 x 220 x |sin(w t / 2)|.
-        float w = speed / 600.0f;
+        // Both sway in one phase; the worst start of it parts them by 2 x kSway x |sin(w t / 2)|.
+        float w = speed / PlayReach::kSwayLength;
         return 2 * kSway * std::fabs(std::sin(w * seconds * 0.5f));
     }
     if (from.moving) return std::fabs(to.x) + kSway;
@@ -107,29 +58,15 @@ float MapCheck::Distance(const MapTile& from, const MapTile& to, float seconds) 
 }
 
 MapReport MapCheck::CheckText(std::string_view text) const {
-    MapReport report;
-    Result<Json> doc = Json::Parse(text);
-    if (!doc) {
-        Add(report, -1, MapSeverity::Unplayable, "not a JSON document: " + doc.error().message);
+    LevelMap map = LevelMap::Read(text, templateTypes);
+    if (map.Refusal()) {  // the game would not build this level
+        MapReport report;
+        report.findings = std::move(map.findings);
         return report;
     }
-    Json list = doc->Get("ListNote");
-    if (!doc->IsObject() || !list.IsArray()) {
-        Add(report, -1, MapSeverity::Unplayable, "no \"ListNote\" array of tiles");
-        return report;
-    }
-    if (list.Size() == 0) {
-        Add(report, -1, MapSeverity::Unplayable, "\"ListNote\" holds no tiles");
-        return report;
-    }
-    std::vector<MapTile> tiles(list.Size());
-    bool readable = true;
-    for (size_t i = 0; i < list.Size(); ++i)
-        readable &= ReadRecord(report, list.At(i), static_cast<int>(i), templateTypes, tiles[i]);
-    if (!readable) return report;  // the game would not build this level
-    MapReport checked = Check(std::move(tiles));
+    MapReport checked = Check(std::move(map.tiles));
     // The record findings first, then the play findings, each group in tile order.
-    checked.findings.insert(checked.findings.begin(), report.findings.begin(), report.findings.end());
+    checked.findings.insert(checked.findings.begin(), map.findings.begin(), map.findings.end());
     std::stable_sort(checked.findings.begin(), checked.findings.end(),
                      [](const MapFinding& a, const MapFinding& b) { return a.tile < b.tile; });
     return checked;

@@ -14,25 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// One tile as the spawner reads its record.
-struct MapTile {
-    int type = 1;         // template number, 1-based
-    float x = 0;          // sideways
-    float y = 0;          // forward distance; whole units from tile 5 on, as the game places them
-    float z = 0;          // height; 0 is the lane surface
-    bool moving = false;  // sways sideways during play
-};
-
-enum class MapSeverity { Warning, Unplayable };
-
-struct MapFinding {
-    int tile = -1;  // index of the tile the finding is about; -1 for the map as a whole
-    MapSeverity severity = MapSeverity::Warning;
-    std::string text;
-
-    // "tile 12: unplayable: ..." or "map: unplayable: ...".
-    std::string Line() const;
-};
+#include "play/LevelMap.h"
+#include "play/PlayReach.h"
 
 struct MapReport {
     std::vector<MapTile> tiles;        // the tiles read, when the records could be read
@@ -54,20 +37,21 @@ public:
     int templateTypes = 8;       // tile types 1..templateTypes have templates in every background set
     float startX = 0, startY = 0;  // where the ball stands before the first tap
 
-    // Ball x per screen width of finger travel. The ball moves 1.35 times the finger's world x at
-    // the drag depth (1000 in front of the camera, whose 60-degree view on the portrait canvas is
-    // 650 wide there), and the camera follows a fifth of the ball's x, which carries the finger's
-    // world point along: 1.35 / (1 - 1.35 / 5) x 650 = 1201 units.
+    // Ball x per screen width of finger travel. The ball moves by the drag gain times the finger's
+    // world x at the drag depth (where the camera's view on the portrait canvas is about 650 wide),
+    // and the camera follows its share of the ball's x, which carries the finger's world point
+    // along: gain / (1 - gain x share) x width, about 1201 units with the game's values.
     static float ScreenGain();
     // A finger that aims its stop can sweep at most this many screen widths a second (a phone's
     // width is about 7 cm); moves beyond it cannot be made.
     static constexpr float kFingerMax = 3.0f;
     // What most players can follow for a whole song; faster moves are warned about.
     static constexpr float kFingerComfort = 1.5f;
-    // A hit is a sideways distance below 120 at the landing; a player keeps a unit of margin.
-    static constexpr float kHitReach = 119.0f;
-    // Moving tiles sway sin(t x speed / 600) x 220, whatever their map x.
-    static constexpr float kSway = 220.0f;
+    // A hit is a sideways distance below the hit distance at the landing; a player keeps a unit of
+    // margin.
+    static constexpr float kHitReach = static_cast<float>(PlayReach::kHitDistance) - 1;
+    // Moving tiles sway this far either side of the lane's middle, whatever their map x.
+    static constexpr float kSway = PlayReach::kSwayAmplitude;
     // The lane the tiles lie on spans this far either side of its middle.
     static constexpr float kLaneHalfWidth = 380.0f;
     // Landings are decided on frame ticks; two within one frame at 60 fps cannot be told apart.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Prefabs.h"
 #include "platform/core/Time.h"
+#include "play/PlayReach.h"
 #include "play/PlayerController.h"
 #include "play/RaceLoop.h"
 
@@ -46,7 +47,7 @@ void CameraFollow::CamFollowV2() {
     if (!Character) return;
     Vector3 t = Character->position() - Character->forward() * 500.0f;
     Vector3 current = transform().position();
-    Vector3 goal{t.x / 5.0f, t.y + oldPos.y, current.z};
+    Vector3 goal{t.x / PlayReach::kCameraDivisor, t.y + oldPos.y, current.z};
     Vector3 velocity{};  // starts at zero on every frame tick
     transform().SetPosition(Mathf::SmoothDamp(current, goal, velocity, 0.01f, Time::deltaTime()));
     transform().SetEulerAngles({-71, 0, 0});

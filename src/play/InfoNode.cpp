@@ -6,6 +6,7 @@
 #include "gameplay/GAMEPLAY.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+#include "play/PlayReach.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;
@@ -25,7 +26,9 @@ void InfoNode::Update() {
     Transform& t = tranF ? *tranF : transform();
     Vector3 p = t.position();
     // All moving tiles share one phase: the sway depends only on the game time.
-    float x = static_cast<float>(std::sin(Time::time() * PlayerController::speedMove / 600.0)) * 220.0f;
+    float x =
+        static_cast<float>(std::sin(Time::time() * PlayerController::speedMove / PlayReach::kSwayLength)) *
+        PlayReach::kSwayAmplitude;
     t.SetPosition({x, p.y, p.z});
 }
 

@@ -104,13 +104,13 @@ void PlayerController::PlayDrag() {
     if (!isRunGame) return;
     Transform& t = transform();
     if (Input::GetMouseButtonDown(0)) {
-        posDown = PointerWorldX() - t.position().x / 1.35f;
+        posDown = PointerWorldX() - t.position().x / PlayReach::kDragGain;
         isDragNow = true;
     } else if (Input::GetMouseButton(0)) {
         posDrag = PointerWorldX() - posDown;
         if (isDragNow) {
             Vector3 p = t.position();
-            t.SetPosition({posDrag * 1.35f, p.y, p.z});
+            t.SetPosition({posDrag * PlayReach::kDragGain, p.y, p.z});
         }
     } else if (Input::GetMouseButtonUp(0)) {
         isDragNow = false;

@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/core/Transform.h"
 #include "platform/core/Tween.h"
+#include "play/PlayReach.h"
 
 class InfoNode;
 class RaceLoop;
@@ -33,7 +34,7 @@ public:
     float angleBall = 0;                                 // spin of the sphere, degrees
     bool isStartGame = false;                            // armed: the next tap starts a run
     bool isRunGame = false;                              // running: motion, spin and drag
-    const float speedDrag = 1000;                        // depth at which pointer points are converted
+    const float speedDrag = PlayReach::kDragDepth;       // depth at which pointer points are converted
     float posDrag = 0;                                   // last drag offset
     float posDown = 0;                                   // drag anchor
     bool isDragNow = false;                              // a drag anchor is held
@@ -44,7 +45,7 @@ public:
     float timeJump = 0;                                  // duration of the current jump, seconds
     float posJumpDown = 0;                               // ground height
     float posDownLose = 0;                               // fall depth
-    const int32_t distanceFalse = 120;                   // landing tolerance, exclusive
+    const int32_t distanceFalse = PlayReach::kHitDistance;  // landing tolerance, exclusive
     std::vector<zuv::ObjectRef<InfoNode>> lstInfoNode;   // tiles' components
     std::vector<zuv::ObjectRef<zuv::Transform>> lstNote; // tiles' transforms
     int32_t idNote = 0;                                  // the tile the current jump aims at

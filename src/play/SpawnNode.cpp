@@ -3,7 +3,6 @@
 #include <string>
 
 #include "gameplay/GAMEPLAY.h"
-#include "platform/io/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Random.h"
@@ -48,71 +47,39 @@ void SpawnNode::StopBuild() {
     building = nullptr;
 }
 
-namespace {
-
-// The map's records, or why they cannot be used. A map is checked whole before any tile is made,
-// so a broken one never leaves half a level behind.
-std::string CheckMap(const Json& list, size_t templates) {
-    if (list.Size() == 0) return "\"ListNote\" is missing, not an array or empty";
-    for (size_t i = 0; i < list.Size(); ++i) {
-        Json record = list.At(i);
-        Json pos = record.Get("pos");
-        if (!record.IsObject() || pos.Size() < 3 || !pos.At(0).IsNumber() || !pos.At(1).IsNumber() ||
-            !pos.At(2).IsNumber())
-            return "record " + std::to_string(i) + " has no \"pos\" of three numbers";
-        int type = record.GetInt("type");
-        if (type < 1 || static_cast<size_t>(type) > templates)
-            return "record " + std::to_string(i) + " has type " + std::to_string(type) + ", outside 1.." +
-                   std::to_string(templates);
-    }
-    return {};
-}
-
-}  // namespace
-
 Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<GameObject> root) {
     Result<std::string> text = LevelSource::ReadMap(idLevel);
     if (!text) {
         Fail(idLevel, text.error().message);
         co_return;
     }
-    Result<Json> doc = Json::Parse(*text);
-    if (!doc) {
-        Fail(idLevel, doc.error().message);
-        co_return;
-    }
-    Json list = doc->Get("ListNote");
     if (idMap < 0 || static_cast<size_t>(idMap) >= lstNODE.size()) {
         Fail(idLevel, "no tile templates for background set " + std::to_string(idMap) + " (spawner not active yet?)");
         co_return;
     }
     const std::vector<std::string>& templates = lstNODE[static_cast<size_t>(idMap)];
-    if (std::string why = CheckMap(list, templates.size()); !why.empty()) {
-        Fail(idLevel, why);
+    // The map is read whole before any tile is made, so a broken one never leaves half a level.
+    const LevelMap map = LevelMap::Read(*text, static_cast<int>(templates.size()));
+    if (const MapFinding* refusal = map.Refusal()) {
+        Fail(idLevel, refusal->Line());
         co_return;
     }
 
     std::vector<ObjectRef<Transform>> lstNote;
     std::vector<ObjectRef<InfoNode>> lstInfoNode;
-    const size_t count = list.Size();
+    const size_t count = map.tiles.size();
     lstNote.reserve(count);
     lstInfoNode.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        Json record = list.At(i);
-        int type = record.GetInt("type");
-        Json pos = record.Get("pos");
-        // From record 5 on the tile waits 2000 ahead, at a whole y, until the ball reveals it. The
-        // sum is taken in 64 bits: a y near the int32 limit must not overflow.
-        float y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(static_cast<int64_t>(pos.At(1).AsInt()) + 2000);
-        float x = pos.At(0).AsFloat();
-        float z = pos.At(2).AsFloat();
-        bool moving = record.GetInt("ismove") == 1;
-        GameObject* tile = Prefabs::Instantiate(templates[static_cast<size_t>(type - 1)], {x, y, z},
-                                                Quaternion::Euler(-90, 0, 0));
+        const MapTile& record = map.tiles[i];
+        // From record 5 on the tile waits further on, hidden, until the ball reveals it.
+        const float y = record.placedY;
+        const std::string& name = templates[static_cast<size_t>(record.type - 1)];
+        GameObject* tile = Prefabs::Instantiate(name, {record.x, y, record.z}, Quaternion::Euler(-90, 0, 0));
         InfoNode* info = tile ? tile->GetComponent<InfoNode>() : nullptr;
         if (!info) {
             if (tile) GameObject::Destroy(tile);  // not yet under the root, so not removed with it
-            Fail(idLevel, "tile template " + templates[static_cast<size_t>(type - 1)] + " has no InfoNode");
+            Fail(idLevel, "tile template " + name + " has no InfoNode");
             co_return;
         }
         // From record 5 on the tile waits hidden; hidden from the start, it never joins the frame's
@@ -123,7 +90,7 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
         lstNote.emplace_back(&tile->transform());
         lstInfoNode.emplace_back(info);
         info->oldPos = y;
-        info->isMove = moving;
+        info->isMove = record.moving;
         co_await WaitSeconds{0.002f};
         // Destroyed from outside while waiting (a scene switch): nothing left to build on.
         if (!root || root->isDestroyed()) {
@@ -133,17 +100,23 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
     }
     building = nullptr;
     SetStarForMap();
-    if (Trace::On()) ReportTiles(list, lstNote, lstInfoNode);
+    if (Trace::On()) ReportTiles(map.tiles, lstNote, lstInfoNode);
     GAMEPLAY::instance->LoadData(idLevel, lstNote, lstInfoNode);
 }
 
 // The level as it is handed over: where each tile stands, its kind, and whether it shows yet.
-void SpawnNode::ReportTiles(const Json& list, const std::vector<ObjectRef<Transform>>& lstNote,
+void SpawnNode::ReportTiles(const std::vector<MapTile>& tiles,
+                            const std::vector<ObjectRef<Transform>>& lstNote,
                             const std::vector<ObjectRef<InfoNode>>& lstInfoNode) {
     for (size_t i = 0; i < lstNote.size(); ++i) {
         Vector3 p = lstNote[i]->position();
-        Trace::Emit("tile", {{"i", i}, {"x", p.x}, {"y", p.y}, {"z", p.z}, {"type", list.At(i).GetInt("type")},
-                             {"moving", lstInfoNode[i]->isMove}, {"active", lstNote[i]->gameObject()->activeSelf()},
+        Trace::Emit("tile", {{"i", i},
+                             {"x", p.x},
+                             {"y", p.y},
+                             {"z", p.z},
+                             {"type", tiles[i].type},
+                             {"moving", lstInfoNode[i]->isMove},
+                             {"active", lstNote[i]->gameObject()->activeSelf()},
                              {"star", lstInfoNode[i]->isPlusStar}});
     }
 }

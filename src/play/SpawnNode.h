@@ -1,9 +1,7 @@
 // The spawner: turns a level map into the level's tiles, one per record, and hands them over.
 //
-// A level map is the text resource "LevelData/Level_<id>":
-//   {"ListNote": [{"type": 1, "pos": [x, y, z], "numhide": 0, "ismove": 0}, ...]}
-// "type" is the 1-based template of the background set, "ismove" 1 makes a swaying tile, and from
-// record 5 on y is truncated and placed 2000 ahead (the tile slides back when revealed).
+// A level map is the text resource "LevelData/Level_<id>", read by LevelMap; "type" picks the tile
+// template of the background set drawn for the level.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +13,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
-#include "platform/io/Json.h"
+#include "play/LevelMap.h"
 
 class InfoNode;
 
@@ -47,7 +45,8 @@ private:
     void SetStarForMap();
     void SpawnStar(int32_t numStar);
     void Fail(int32_t idLevel, const std::string& why);
-    void ReportTiles(const zuv::Json& list, const std::vector<zuv::ObjectRef<zuv::Transform>>& lstNote,
+    void ReportTiles(const std::vector<MapTile>& tiles,
+                     const std::vector<zuv::ObjectRef<zuv::Transform>>& lstNote,
                      const std::vector<zuv::ObjectRef<InfoNode>>& lstInfoNode);
 
     zuv::ObjectRef<zuv::GameObject> building;  // root of the build under way, empty when none

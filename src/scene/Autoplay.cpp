@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/core/Time.h"
 #include "play/InfoNode.h"
+#include "play/PlayReach.h"
 #include "play/PlayerController.h"
 
 using namespace zuv;
@@ -48,17 +49,19 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     if (info.isMove) {
         double remaining = std::max(0.0, static_cast<double>(tile.position().y - at.y) / PlayerController::speedMove);
         double landing = Time::time() + std::ceil(remaining / frameSeconds - 1e-6) * frameSeconds;
-        target = static_cast<float>(std::sin(landing * PlayerController::speedMove / 600.0)) * 220.0f;
+        target =
+            static_cast<float>(std::sin(landing * PlayerController::speedMove / PlayReach::kSwayLength)) *
+            PlayReach::kSwayAmplitude;
     }
 
-    // The ball's x is 1.35 times the pointer's world x (at the drag depth) less the anchor. The
+    // The ball's x is kDragGain times the pointer's world x (at the drag depth) less the anchor. The
     // camera moves before the ball reads the pointer, a fifth of the ball's x behind it, so aim
     // through the camera as it will stand then.
-    const float pointerWorld = target / 1.35f + ball.posDown;
+    const float pointerWorld = target / PlayReach::kDragGain + ball.posDown;
     const Camera& cam = *ball.Cam;
     Vector3 camNow = cam.transform().position();
     Vector3 velocity{};
-    Vector3 goal{at.x / 5.0f, camNow.y, camNow.z};
+    Vector3 goal{at.x / PlayReach::kCameraDivisor, camNow.y, camNow.z};
     float camNext = Mathf::SmoothDamp(camNow, goal, velocity, 0.01f, static_cast<float>(frameSeconds)).x;
     float shift = camNext - camNow.x;
     float w0 = cam.ScreenToWorldPoint({0, sy, ball.speedDrag}).x + shift;

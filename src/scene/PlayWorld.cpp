@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
+#include "play/PlayReach.h"
 #include "play/PlayerController.h"
 #include "play/RaceLoop.h"
 #include "play/SpawnNode.h"
@@ -187,7 +188,7 @@ void BuildCamera(PlayWorld& w) {
     o->transform().SetLocalPosition({0, -1300, -750});
     o->transform().SetLocalEulerAngles({-71, 0, 0});
     auto* cam = o->AddComponent<Camera>();
-    cam->fieldOfView = 60;
+    cam->fieldOfView = PlayReach::kViewDegrees;
     cam->farClip = 20000;
     w.camera = o->AddComponent<CameraFollow>();
 }
