@@ -31,20 +31,10 @@ add_custom_command(OUTPUT ${archive_files} ${ZUV_SONG_MANIFEST}
   COMMENT "Packing the song archives for the content server"
   VERBATIM)
 add_custom_target(content_archives ALL DEPENDS ${archive_files} ${ZUV_SONG_MANIFEST})
-if(TARGET content_audio)
-  add_dependencies(content_archives content_audio)
-endif()
-
-# The packer is build machinery, quick even in the sanitizer build (see content.cmake).
-get_target_property(pack_options pack COMPILE_OPTIONS)
-if(pack_options)
-  list(FILTER pack_options EXCLUDE REGEX "^-fsanitize")
-  set_target_properties(pack PROPERTIES COMPILE_OPTIONS "${pack_options}")
-endif()
+add_dependencies(content_archives content_audio)
 
 # The local content server: serves a folder on 127.0.0.1 with fault modes for testing.
-if(TARGET contentserver)
-  set_target_properties(contentserver PROPERTIES OUTPUT_NAME zuvstepper-content-server)
-  target_link_libraries(contentserver PRIVATE PkgConfig::HTTPLIB)
-endif()
+set_target_properties(contentserver PROPERTIES OUTPUT_NAME zuvstepper-content-server)
+target_link_libraries(zuvstepper_contentserver PRIVATE PkgConfig::HTTPLIB)
+target_link_libraries(contentserver PRIVATE PkgConfig::HTTPLIB)
 

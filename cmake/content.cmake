@@ -1,13 +1,6 @@
 # Content built at build time from committed descriptions: the songs (with their note times) and the
 # effects, written by tools/songsynth into ${CMAKE_BINARY_DIR}/content/.
-
-# The synthesizer is build machinery: even in the sanitizer build its own code is compiled without
-# the sanitizers (it stays linked with their runtime for the engine library), so content stays quick.
-get_target_property(songsynth_options songsynth COMPILE_OPTIONS)
-if(songsynth_options)
-  list(FILTER songsynth_options EXCLUDE REGEX "^-fsanitize")
-  set_target_properties(songsynth PROPERTIES COMPILE_OPTIONS "${songsynth_options}")
-endif()
+# The synthesizer is build machinery, quick even in the sanitizer builds (ZUV_BUILD_MACHINERY).
 
 set(ZUV_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
 file(MAKE_DIRECTORY ${ZUV_CONTENT_DIR}/songs ${ZUV_CONTENT_DIR}/sfx)

@@ -23,22 +23,16 @@ set(ZUV_INSTALL_DATA share/zuvstepper)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 # [SECTION] Programs
-if(TARGET zuvstepper)
-  install(TARGETS zuvstepper RUNTIME DESTINATION games)
-endif()
+install(TARGETS zuvstepper RUNTIME DESTINATION games)
 # The tools go in under the game's name so that they cannot clash with other programs; in the build
 # tree they keep their short names.
 foreach(tool levelgen songsynth pack)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION bin COMPONENT tools)
-    install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${tool}\"
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuvstepper-${tool}\")"
-            COMPONENT tools)
-  endif()
+  install(TARGETS ${tool} RUNTIME DESTINATION bin COMPONENT tools)
+  install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${tool}\"
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuvstepper-${tool}\")"
+          COMPONENT tools)
 endforeach()
-if(TARGET contentserver)
-  install(TARGETS contentserver RUNTIME DESTINATION bin COMPONENT tools)  # zuvstepper-content-server already
-endif()
+install(TARGETS contentserver RUNTIME DESTINATION bin COMPONENT tools)  # zuvstepper-content-server already
 
 # [SECTION] Content: the committed part and what the build generated, merged into one folder
 install(FILES ${CMAKE_SOURCE_DIR}/content/Level.json ${CMAKE_SOURCE_DIR}/content/settings.json
@@ -66,27 +60,19 @@ configure_file(${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_D
 install(FILES ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/deploy/${ZUV_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
-if(TARGET iconpng)
-  set(ZUV_ICON_SIZES 48 64 128 256 512)
-  set(icon_files "")
-  foreach(size ${ZUV_ICON_SIZES})
-    set(png ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${ZUV_APP_ID}.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND iconpng --svg ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg --size ${size} --out ${png}
-      DEPENDS iconpng ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg
-      COMMENT "Icon ${size}x${size}"
-      VERBATIM)
-    list(APPEND icon_files ${png})
-  endforeach()
-  add_custom_target(icons ALL DEPENDS ${icon_files})
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
-  # Build machinery, quick also in the sanitizer build (see content.cmake).
-  get_target_property(iconpng_options iconpng COMPILE_OPTIONS)
-  if(iconpng_options)
-    list(FILTER iconpng_options EXCLUDE REGEX "^-fsanitize")
-    set_target_properties(iconpng PROPERTIES COMPILE_OPTIONS "${iconpng_options}")
-  endif()
-endif()
+set(ZUV_ICON_SIZES 48 64 128 256 512)
+set(icon_files "")
+foreach(size ${ZUV_ICON_SIZES})
+  set(png ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${ZUV_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND iconpng --svg ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg --size ${size} --out ${png}
+    DEPENDS iconpng ${ZUV_DESKTOP_DIR}/${ZUV_APP_ID}.svg
+    COMMENT "Icon ${size}x${size}"
+    VERBATIM)
+  list(APPEND icon_files ${png})
+endforeach()
+add_custom_target(icons ALL DEPENDS ${icon_files})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
 
 # [SECTION] Each package's /usr/share/doc: the copyright, and the changelog with the release's
 # version and date; the game's manual page.
@@ -151,6 +137,12 @@ add_custom_target(changelogs ALL DEPENDS ${changelogs})
 # [SECTION] The Debian packages, made by `cpack --config build/CPackConfig.cmake` from the tree above
 # under /usr: zuvstepper_<version>_<arch>.deb (the game), zuvstepper-tools_<version>_<arch>.deb and
 # zuvstepper-songs_<version>_all.deb
+# The packages to ship come from a build with the build type's own flags, which carry -DNDEBUG;
+# scripts/test's builds keep the asserts on.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" MATCHES "-DNDEBUG")
+  message(STATUS "Asserts are on: this build is one to test, not one to package")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuvstepper)
 set(CPACK_PACKAGE_VENDOR TARVEN)

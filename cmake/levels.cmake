@@ -8,10 +8,5 @@ add_custom_target(levels ALL
                    --notes-dir ${CMAKE_BINARY_DIR}/content/songs --out-dir ${ZUV_LEVEL_DIR}
   COMMENT "Level maps from the songs' note times"
   VERBATIM)
-add_dependencies(levels levelgen)
-# The songs (and their note times) are made by the content build when it is present.
-foreach(songs_target content_audio)
-  if(TARGET ${songs_target})
-    add_dependencies(levels ${songs_target})
-  endif()
-endforeach()
+# The songs and their note times come from the content build.
+add_dependencies(levels levelgen content_audio)

@@ -104,7 +104,7 @@ void Analyze(const std::string& path) {
     std::vector<float> stereo = (*clip)->Samples();
     if ((*clip)->Channels() == 1) {
         std::vector<float> mono = std::move(stereo);
-        stereo.resize(mono.size() * 2);
+        stereo.assign(mono.size() * 2, 0.0f);
         for (size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
     }
     const songsynth::Measurement m = songsynth::Measure(stereo, (*clip)->Frequency());
