@@ -22,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
+#include "scene/BallPatterns.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -67,6 +68,7 @@ void BuildScene() {
 
     GameObject* ball = GameObject::Create("Ball", root);
     ball->transform().SetPosition({0, 200, -90});
+    scene::UseBallPatterns();
     auto* mesh = ball->AddComponent<MeshRenderer>();
     mesh->radius = 70;
     mesh->material = {"bench", Color::RGB(0xFFC800), Color::RGB(0x2040FF), 1, 0.6f};

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "ads/ADS.h"
 #include "platform/ads/AdNetwork.h"

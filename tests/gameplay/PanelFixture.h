@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/io/KeyValueStore.h"
 #include "platform/ui/Button.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"

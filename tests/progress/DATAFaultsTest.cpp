@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "ProgressScene.h"
 #include "platform/io/Trace.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "ContentServer.h"
 #include "audio/MUSIC.h"

@@ -20,6 +20,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"

@@ -12,16 +12,17 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/DrawReplay.h"
-#include "platform/ui/BallImage.h"
+#include "platform/ui/SphereImage.h"
 #include "platform/ui/CanvasTree.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/ui/Image.h"
 #include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderThread.h"
+#include "platform/render/SpherePattern.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/render/TextLayout.h"
@@ -656,9 +657,9 @@ struct Renderer::State {
         Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f), 0, 0, 1, 1);
     }
 
-    // The world ball's picture, centred in the element's rectangle at the size of its shorter side.
-    void DrawBallImage(const UiNode& node, const Affine2& toScreen) {
-        if (!node.ball->enabled) return;
+    // The world sphere's picture, centred in the element's rectangle at the size of its shorter side.
+    void DrawSphereImage(const UiNode& node, const Affine2& toScreen) {
+        if (!node.sphere->enabled) return;
         Affine2 m = toScreen * node.toCanvas;
         const Rect& r = node.rect;
         float side = std::min(r.width, r.height);
@@ -667,7 +668,7 @@ struct Renderer::State {
             Vector2 v = m.Apply({px, py});
             return SDL_FPoint{v.x, v.y};
         };
-        Use(BallTexture(node.ball->material));
+        Use(BallTexture(node.sphere->material));
         SDL_Color white{255, 255, 255, 255};
         Quad(p(x, y), p(x + side, y), p(x + side, y + side), p(x, y + side), white, 0, 0, 1, 1);
     }
@@ -710,7 +711,7 @@ struct Renderer::State {
         // Canvas units to SDL pixels (y down).
         Affine2 toScreen{box.scale, 0, 0, -box.scale, box.offsetX, static_cast<float>(height) - box.offsetY};
         for (const UiNode& node : nodes) {
-            if (!node.image && !node.text && !node.ball) continue;
+            if (!node.image && !node.text && !node.sphere) continue;
             SDL_Rect area{static_cast<int>(std::floor(box.offsetX + node.clip.x * box.scale)),
                           static_cast<int>(std::floor(height - (box.offsetY + node.clip.yMax() * box.scale))),
                           static_cast<int>(std::ceil(node.clip.width * box.scale)),
@@ -718,7 +719,7 @@ struct Renderer::State {
             if (area.w <= 0 || area.h <= 0) continue;
             SetClip(&area);
             if (node.image) DrawImage(node, toScreen);
-            if (node.ball) DrawBallImage(node, toScreen);
+            if (node.sphere) DrawSphereImage(node, toScreen);
             if (node.text) DrawText(node, toScreen, box.scale);
         }
         Flush();
@@ -735,6 +736,7 @@ TextureId Renderer::State::MakeBallTexture(const Material& m) {
     if (!surface) return 0;
     const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
     const Vector3 halfway = (light + Vector3{0, 0, 1}).Normalized();
+    const SpherePattern::Accent pattern = SpherePattern::Get();
     for (int py = 0; py < size; ++py) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + py * surface->pitch);
         for (int px = 0; px < size; ++px) {
@@ -746,37 +748,9 @@ TextureId Renderer::State::MakeBallTexture(const Material& m) {
                 continue;
             }
             Vector3 n{x, y, std::sqrt(std::max(0.0f, 1.0f - r2))};
-            // The pattern lives on the sphere: latitude, longitude and distance from the front.
+            // The pattern lives on the sphere: latitude and longitude.
             float lat = std::asin(std::clamp(n.y, -1.0f, 1.0f)), lon = std::atan2(n.x, n.z);
-            bool accent = false;
-            switch (m.pattern) {
-                case 1: accent = static_cast<int>(std::floor((lat / kPi + 0.5f) * 6.0f)) % 2 == 1; break;
-                case 2: {
-                    float a = std::fmod(lon * 3.0f / kPi + 10.5f, 1.0f) - 0.5f, b = std::fmod(lat * 3.0f / kPi + 10.5f, 1.0f) - 0.5f;
-                    accent = a * a + b * b < 0.06f;
-                    break;
-                }
-                case 3: accent = static_cast<int>(std::floor(std::sqrt(r2) * 5.0f)) % 2 == 1; break;
-                case 4: {
-                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
-                    float star = 0.32f + 0.22f * std::cos(5.0f * (angle - kPi / 2));
-                    accent = rr < star;
-                    break;
-                }
-                case 5: {  // a chequerboard of latitude and longitude squares
-                    int a = static_cast<int>(std::floor(lon * 4.0f / kPi + 8.0f));
-                    int b = static_cast<int>(std::floor(lat * 4.0f / kPi + 8.0f));
-                    accent = (a + b) % 2 == 1;
-                    break;
-                }
-                case 6: {  // three arms winding out from the front of the sphere
-                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
-                    float arm = std::fmod(angle * 3.0f / (2.0f * kPi) + rr * 2.2f + 10.0f, 1.0f);
-                    accent = arm < 0.45f;
-                    break;
-                }
-                default: break;
-            }
+            bool accent = pattern && pattern(m.pattern, {x, y, r2, lat, lon});
             Color base = accent ? m.accentColor : m.baseColor;
             float diffuse = std::max(0.0f, Vector3::Dot(n, light));
             float shade = 0.35f + 0.75f * diffuse;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/AppLifecycle.h"
+#include "platform/render/AppLifecycle.h"
 #include "platform/input/PointerInput.h"
 #include "platform/core/Result.h"
 

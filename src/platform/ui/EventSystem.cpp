@@ -4,7 +4,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/ScrollList.h"
 

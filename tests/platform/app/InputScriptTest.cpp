@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/Headless.h"
 #include "platform/core/Engine.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "support/TestSupport.h"
 
