@@ -14,22 +14,22 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
+#include "platform/app/Headless.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/app/Headless.h"
-#include "platform/ui/Image.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "scene/BallPatterns.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Text.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "scene/BallPatterns.h"
 
 using namespace zuv;
 

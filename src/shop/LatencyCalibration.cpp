@@ -136,7 +136,8 @@ void LatencyCalibration::Finish() {
 
 void LatencyCalibration::ButtonKeep_Click() {
     SFX::instance->Sound_Click();
-    if (proposal && LatencySetting::instance) LatencySetting::instance->Set(static_cast<int>(std::lround(*proposal * 1000)));
+    if (proposal && LatencySetting::instance)
+        LatencySetting::instance->Set(static_cast<int>(std::lround(*proposal * 1000)));
     Close();
 }
 

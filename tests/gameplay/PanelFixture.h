@@ -2,10 +2,10 @@
 // finger would, and read what the trace heard (panels, countdown, payout, sounds, store writes).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "platform/io/KeyValueStore.h"
 #include "platform/ui/Button.h"

@@ -8,10 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "ProgressScene.h"
 #include "platform/io/Trace.h"

@@ -18,9 +18,9 @@
 // stops (the caller ends the run with exit code 3).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/SphereImage.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Letterbox.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
+#include "platform/ui/SphereImage.h"
 #include "platform/ui/Text.h"
 
 namespace zuv {
