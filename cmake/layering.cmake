@@ -28,7 +28,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.25)
 set(rooms "")
 get_cmake_property(vars VARIABLES)
 foreach(var IN LISTS vars)
