@@ -14,21 +14,22 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
+#include "platform/app/Headless.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/app/Headless.h"
-#include "platform/ui/Image.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Text.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "scene/BallPatterns.h"
 
 using namespace zuv;
 
@@ -67,6 +68,7 @@ void BuildScene() {
 
     GameObject* ball = GameObject::Create("Ball", root);
     ball->transform().SetPosition({0, 200, -90});
+    scene::UseBallPatterns();
     auto* mesh = ball->AddComponent<MeshRenderer>();
     mesh->radius = 70;
     mesh->material = {"bench", Color::RGB(0xFFC800), Color::RGB(0x2040FF), 1, 0.6f};

@@ -4,6 +4,7 @@
 #include "gameplay/GAMEPLAY.h"
 #include "menu/InfoLevel.h"
 #include "menu/MENUGAME.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/io/Trace.h"
 #include "shop/GAMEMANAGER.h"
 #include "shop/InfoShop.h"
@@ -33,6 +34,14 @@ void TraceAd(int iType, const char* event) {
 }  // namespace
 
 // [SECTION] Lifecycle
+
+ADS::ADS()
+    : IDTest_AppID_Android(zuv::AdNetwork::kTestAppIdAndroid),
+      IDTest_Inter_Android(zuv::AdNetwork::kTestInterstitialAndroid),
+      IDTest_Reward_Android(zuv::AdNetwork::kTestRewardedAndroid),
+      IDTest_AppID_Ios(zuv::AdNetwork::kTestAppIdIos),
+      IDTest_Inter_Ios(zuv::AdNetwork::kTestInterstitialIos),
+      IDTest_Reward_Ios(zuv::AdNetwork::kTestRewardedIos) {}
 
 void ADS::Awake() {
     if (!instance) instance = this;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/AdNetwork.h"
 #include "platform/ads/FullScreenAd.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Component.h"
@@ -36,12 +35,12 @@ public:
     std::string ID_AppID;   // production ids, set in the scene from the settings
     std::string ID_Inter;
     std::string ID_Reward;
-    std::string IDTest_AppID_Android = zuv::AdNetwork::kTestAppIdAndroid;
-    std::string IDTest_Inter_Android = zuv::AdNetwork::kTestInterstitialAndroid;
-    std::string IDTest_Reward_Android = zuv::AdNetwork::kTestRewardedAndroid;
-    std::string IDTest_AppID_Ios = zuv::AdNetwork::kTestAppIdIos;
-    std::string IDTest_Inter_Ios = zuv::AdNetwork::kTestInterstitialIos;
-    std::string IDTest_Reward_Ios = zuv::AdNetwork::kTestRewardedIos;
+    std::string IDTest_AppID_Android;  // the network's published test units, by platform
+    std::string IDTest_Inter_Android;
+    std::string IDTest_Reward_Android;
+    std::string IDTest_AppID_Ios;
+    std::string IDTest_Inter_Ios;
+    std::string IDTest_Reward_Ios;
     std::shared_ptr<void> bannerView;                    // never used: the game shows no banner
     std::shared_ptr<zuv::InterstitialAd> interstitialAd; // the current interstitial
     std::shared_ptr<zuv::RewardedAd> rewardedAd;         // the current rewarded advertisement
@@ -67,6 +66,7 @@ public:
     std::string Keyword = "music";     // the targeting keyword
     float timeOpenAd = 3;              // seconds a shown advertisement has to open before it counts as failed
 
+    ADS();
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/audio/AudioDevice.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
@@ -62,7 +61,6 @@ void DATA::Awake() {
         SetData(KEY_TARGETSHOWRATE, 3);
         SetData(KEY_VERRATE, verRate);
     }
-    zuv::AudioDevice::SetLatencyOffset(Get_Latency() / 1000.0);
 }
 
 void DATA::Start() {
@@ -95,7 +93,6 @@ int32_t DATA::Get_Latency() {
 void DATA::Set_Latency(int ms) {
     const int32_t value = std::clamp(ms, -kMaxLatencyMs, kMaxLatencyMs);
     SetData(KEY_LATENCY, value);
-    zuv::AudioDevice::SetLatencyOffset(value / 1000.0);
 }
 
 // [SECTION] Levels and skins
@@ -236,9 +233,9 @@ bool DATA::DeleteData(std::string_view key) {
     bool deleted = store.Delete(key);
     if (!deleted) WarnUnsaved("a change could not be saved");
     if (zuv::Trace::On()) {
-        zuv::Trace::Event event = {{"key", key}, {"value", 0}, {"deleted", true}};
-        if (!deleted) event["ok"] = false;
-        zuv::Trace::Emit("store", std::move(event));
+        zuv::Trace::Fields event = {{"key", key}, {"value", 0}, {"deleted", true}};
+        if (!deleted) event.push_back({"ok", false});
+        zuv::Trace::Emit("store", event);
     }
     return deleted;
 }
@@ -361,9 +358,9 @@ bool DATA::SetData(std::string_view key, int32_t i) {
     bool written = zuv::KeyValueStore::Instance().SetInt(key, i);
     if (!written) WarnUnsaved("a change could not be saved");
     if (zuv::Trace::On()) {
-        zuv::Trace::Event event = {{"key", key}, {"value", i}};
-        if (!written) event["ok"] = false;  // the store refused it; the log says why
-        zuv::Trace::Emit("store", std::move(event));
+        zuv::Trace::Fields event = {{"key", key}, {"value", i}};
+        if (!written) event.push_back({"ok", false});  // the store refused it; the log says why
+        zuv::Trace::Emit("store", event);
     }
     return written;
 }

@@ -60,7 +60,7 @@ public:
     void Set_Item_Selected(int id);
 
     // The latency offset (ms, -500..500) that the calibration found: how much later than the sound
-    // card says the player hears the music. Setting it stores it and applies it to the song clock.
+    // card says the player hears the music. LatencySetting applies it to the song clock.
     int32_t Get_Latency();
     void Set_Latency(int ms);
     static constexpr int kMaxLatencyMs = 500;

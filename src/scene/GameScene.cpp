@@ -19,6 +19,7 @@
 #include "scene/SettingsPanels.h"
 #include "scene/ShopPanels.h"
 #include "shop/GAMEMANAGER.h"
+#include "shop/LatencySetting.h"
 #include "startup/ASSETBUNDLE.h"
 #include "startup/LoadDataGame.h"
 #include "startup/OPENGAME.h"
@@ -58,6 +59,7 @@ void BuildManagers(GameScene& s) {
 
     GameObject* data = Sleeping(GameObject::Create("DATA", s.managers));
     s.store = data->AddComponent<DATA>();
+    data->AddComponent<LatencySetting>();
     if (Result<std::string> catalogue = Resources::LoadText("Level"))
         s.store->AssetData = *catalogue;
     else

@@ -20,6 +20,7 @@
 #include "play/PlayerController.h"
 #include "play/RaceLoop.h"
 #include "play/SpawnNode.h"
+#include "scene/BallPatterns.h"
 #include "scene/BallSkins.h"
 #include "scene/ResultPanels.h"
 
@@ -157,6 +158,7 @@ void BuildBall(PlayWorld& w, Camera* cam) {
     body->size = {100, 100, 100};
     GameObject* sphere = Child(o, "SpherePlayer");
     sphere->transform().SetLocalPosition({0, 0, -50});  // resting on the lane
+    UseBallPatterns();
     auto* mesh = sphere->AddComponent<MeshRenderer>();
     mesh->radius = 50;
     mesh->sortingOrder = 10;  // over the tile it lands on

@@ -10,6 +10,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/render/SpriteRenderer.h"
+#include "scene/BallPatterns.h"
 #include "platform/ui/Text.h"
 
 namespace zuv {
@@ -65,6 +66,7 @@ void RenderCheckScene::Build() {
 
     GameObject* ball = GameObject::Create("Ball", world);
     ball->transform().SetPosition(kBallPosition);
+    scene::UseBallPatterns();
     auto* mesh = ball->AddComponent<MeshRenderer>();
     mesh->radius = kBallRadius;
     mesh->material = {"check", Color::RGB(kBallColor), Color::RGB(0x2040FF), 1, 0.6f};

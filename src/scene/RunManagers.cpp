@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
+#include "shop/LatencySetting.h"
 
 using namespace zuv;
 
@@ -112,6 +113,7 @@ GameObject* BuildRunManagers(bool headlessAudio) {
     GameObject* root = GameObject::Create("Managers");
     // The catalogue is the store's scene data: its creation step copies it for the parse.
     auto* data = root->AddComponent<DATA>();
+    root->AddComponent<LatencySetting>();
     if (Result<std::string> catalogue = Resources::LoadText("Level")) data->AssetData = std::move(*catalogue);
     GameObject* music = GameObject::Create("MUSIC", root);
     auto* musicSource = music->AddComponent<AudioSource>();

@@ -1,5 +1,7 @@
 #include "scene/RunObserver.h"
 
+#include <nlohmann/json.hpp>
+
 #include "gameplay/GAMEPLAY.h"
 #include "platform/io/Trace.h"
 #include "play/PlayerController.h"

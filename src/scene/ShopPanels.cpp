@@ -6,7 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/io/Json.h"
 #include "platform/io/SettingsLayers.h"
-#include "platform/ui/BallImage.h"
+#include "platform/ui/SphereImage.h"
+#include "scene/BallPatterns.h"
 #include "scene/BallSkins.h"
 #include "scene/UiParts.h"
 #include "shop/GAMEMANAGER.h"
@@ -57,7 +58,7 @@ InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 pos
     float ballBottom = nameY + 26, ballTop = card.y * 0.5f - 14;
     float ballSide = std::min(card.x * 0.62f, ballTop - ballBottom);
     GameObject* preview = ui::Element(entry, "Preview", {0, (ballTop + ballBottom) * 0.5f}, {ballSide, ballSide});
-    preview->AddComponent<BallImage>()->material = skin;
+    preview->AddComponent<SphereImage>()->material = skin;
     ui::Label(entry, "Name", {0, nameY}, {card.x, 44}, skin.name, 34, Color{1, 1, 1, 0.9f});
 
     // The in-use mark: a frame round the whole entry and a badge where the buttons are.
@@ -109,6 +110,7 @@ std::string PrivacyUrlSetting() {
 }  // namespace
 
 ShopManager* BuildShopPanel(GameObject* tab) {
+    UseBallPatterns();
     const std::vector<Material>& skins = BallSkins();
     Vector2 area = ui::SizeOf(tab);
     GameObject* shop = ui::Element(tab, "ShopBall", {0, 0}, area);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 
 using namespace zuv;
 

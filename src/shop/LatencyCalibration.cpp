@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
+#include "shop/LatencySetting.h"
 
 using namespace zuv;
 
@@ -127,15 +128,16 @@ void LatencyCalibration::Finish() {
     if (ButtonKeep) ButtonKeep->SetActive(proposal.has_value());
     if (ButtonDiscard) ButtonDiscard->SetActive(true);
     if (Trace::On()) {
-        Trace::Event e{{"name", "CALIBRATE"}, {"taps", static_cast<int>(taps.size())}};
-        if (proposal) e["offset_ms"] = static_cast<int>(std::lround(*proposal * 1000));
-        Trace::Emit("calibration", std::move(e));
+        Trace::Fields e{{"name", "CALIBRATE"}, {"taps", static_cast<int>(taps.size())}};
+        if (proposal) e.push_back({"offset_ms", static_cast<int>(std::lround(*proposal * 1000))});
+        Trace::Emit("calibration", e);
     }
 }
 
 void LatencyCalibration::ButtonKeep_Click() {
     SFX::instance->Sound_Click();
-    if (proposal && DATA::instance) DATA::instance->Set_Latency(static_cast<int>(std::lround(*proposal * 1000)));
+    if (proposal && LatencySetting::instance)
+        LatencySetting::instance->Set(static_cast<int>(std::lround(*proposal * 1000)));
     Close();
 }
 

@@ -28,11 +28,11 @@ constexpr float kErrorWait = 1.5f;  // seconds between a failed request and the 
 // Where a download is written until it has passed every check.
 std::string PartPath(const std::string& cachePath) { return cachePath + ".download"; }
 
-void EmitDownload(int32_t id, const char* state, uint64_t bytes, Trace::Event extra = Trace::Event::object()) {
+void EmitDownload(int32_t id, const char* state, uint64_t bytes, Trace::Fields extra = {}) {
     if (!Trace::On()) return;
-    Trace::Event event{{"id", id}, {"state", state}, {"bytes", bytes}};
-    for (auto& [key, value] : extra.items()) event[key] = value;
-    Trace::Emit("download", std::move(event));
+    Trace::Fields event{{"id", id}, {"state", state}, {"bytes", bytes}};
+    for (TraceField& field : extra) event.push_back(std::move(field));
+    Trace::Emit("download", event);
 }
 
 }  // namespace

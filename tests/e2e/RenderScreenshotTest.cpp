@@ -10,7 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/app/Headless.h"
 #include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/render/PixelBuffer.h"
 #include "scene/RenderCheckScene.h"
 

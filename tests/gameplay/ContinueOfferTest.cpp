@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "PanelFixture.h"
 
 using namespace zuv;

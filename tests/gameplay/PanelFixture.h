@@ -2,6 +2,7 @@
 // finger would, and read what the trace heard (panels, countdown, payout, sounds, store writes).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

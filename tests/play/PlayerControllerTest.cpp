@@ -1,4 +1,6 @@
 #include "PlayFixture.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/io/Trace.h"
 
 using namespace zuv;

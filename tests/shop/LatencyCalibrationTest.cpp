@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioDevice.h"
 #include "shop/LatencyCalibration.h"
+#include "shop/LatencySetting.h"
 #include "ShopScene.h"
 
 using namespace zuv;
@@ -82,7 +84,7 @@ TEST_F(LatencyCalibrationTest, TappingAlongProposesTheOffsetAndKeepStoresAndAppl
 }
 
 TEST_F(LatencyCalibrationTest, DiscardKeepsTheOffsetThatWasThereAndEarlyTapsCountBeforeTheirClick) {
-    DATA::instance->Set_Latency(12);
+    LatencySetting::instance->Set(12);
     OpenTab(settingsTab);
     Press("ButtonCalibrate");
     TapAlong(-2);  // two frames before each next click

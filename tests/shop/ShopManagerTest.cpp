@@ -2,7 +2,7 @@
 #include <tuple>
 
 #include "ShopScene.h"
-#include "platform/ui/BallImage.h"
+#include "platform/ui/SphereImage.h"
 #include "scene/BallSkins.h"
 
 using zuv::Headless;
@@ -29,7 +29,7 @@ TEST_F(ShopManagerTest, EachEntryPreviewsItsOwnSkinAndTheSkinsLookDifferent) {
     for (size_t k = 0; k < skins.size(); ++k) {
         zuv::GameObject* preview = Find("Ball_" + std::to_string(k) + "/Preview");
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->GetComponent<zuv::BallImage>()->material, skins[k]) << k;
+        EXPECT_EQ(preview->GetComponent<zuv::SphereImage>()->material, skins[k]) << k;
         auto pack = [](zuv::Color c) {
             return static_cast<uint32_t>(c.r * 255) << 16 | static_cast<uint32_t>(c.g * 255) << 8 | static_cast<uint32_t>(c.b * 255);
         };

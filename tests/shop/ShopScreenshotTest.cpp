@@ -14,7 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/io/KeyValueStore.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/render/PixelBuffer.h"
 #include "platform/ui/CanvasTree.h"
 #include "scene/BallSkins.h"

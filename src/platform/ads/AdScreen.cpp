@@ -5,10 +5,10 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Letterbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 

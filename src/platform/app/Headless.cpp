@@ -3,7 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
 

@@ -10,9 +10,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/io/Files.h"
-#include "platform/render/Letterbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasTree.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
 

@@ -18,6 +18,7 @@
 // stops (the caller ends the run with exit code 3).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

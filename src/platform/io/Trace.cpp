@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
+
 #include "platform/core/Time.h"
 
 namespace zuv {
@@ -52,17 +54,59 @@ bool Trace::On() {
     return s.file || !s.listeners.empty();
 }
 
-void Trace::Emit(const std::string& ev, Event fields) {
-    if (!On()) return;
-    Event event = Event::object();
-    event["ev"] = ev;
-    for (auto it = fields.begin(); it != fields.end(); ++it) event[it.key()] = std::move(it.value());
+namespace {
+
+Trace::Event ToJson(const TraceValue& v) {
+    switch (v.kind) {
+        case TraceValue::Kind::Bool:
+            return v.integer != 0;
+        case TraceValue::Kind::Int:
+            return v.integer;
+        case TraceValue::Kind::Unsigned:
+            return v.natural;
+        case TraceValue::Kind::Float:
+            return v.real;
+        case TraceValue::Kind::String:
+            return v.text;
+        case TraceValue::Kind::Ints:
+            return v.ints;
+    }
+    return nullptr;
+}
+
+void Write(Trace::Event& event) {
     if (!event.contains("t")) event["t"] = Time::time();
     Sink& s = sink();
     if (s.file) *s.file << event.dump() << '\n';
     // A listener may add or remove listeners (a script step that ends the run): walk a copy.
-    std::vector<std::pair<int, Listener>> listeners = s.listeners;
+    std::vector<std::pair<int, Trace::Listener>> listeners = s.listeners;
     for (auto& [id, listener] : listeners) listener(event);
+}
+
+void EmitFields(const std::string& ev, const TraceField* fields, size_t count) {
+    if (!Trace::On()) return;
+    Trace::Event event = Trace::Event::object();
+    event["ev"] = ev;
+    for (size_t i = 0; i < count; ++i) event[fields[i].name] = ToJson(fields[i].value);
+    Write(event);
+}
+
+}  // namespace
+
+void Trace::Emit(const std::string& ev, std::initializer_list<TraceField> fields) {
+    EmitFields(ev, fields.begin(), fields.size());
+}
+
+void Trace::Emit(const std::string& ev, const Fields& fields) {
+    EmitFields(ev, fields.data(), fields.size());
+}
+
+void Trace::Emit(const std::string& ev, const Event& fields) {
+    if (!On()) return;
+    Event event = Event::object();
+    event["ev"] = ev;
+    for (auto it = fields.begin(); it != fields.end(); ++it) event[it.key()] = it.value();
+    Write(event);
 }
 
 int Trace::AddListener(Listener listener) {

@@ -4,15 +4,22 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
-#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/io/TraceField.h"
 
 namespace zuv {
 
 class Trace {
 public:
+    // What listeners hear: the whole event as JSON (include <nlohmann/json.hpp> to read it).
     using Event = nlohmann::ordered_json;
     using Listener = std::function<void(const Event& event)>;
+    // Fields gathered before the event is written, when some are there only at times.
+    using Fields = std::vector<TraceField>;
 
     // False when the file cannot be written; an empty path closes the file and succeeds.
     static bool Open(const std::string& path);
@@ -26,7 +33,10 @@ public:
     static bool On();
     // Writes {"ev": ev, ...fields, "t": game time} unless the event already carries "t".
     // Main thread only, like every other game call.
-    static void Emit(const std::string& ev, Event fields = Event::object());
+    static void Emit(const std::string& ev, std::initializer_list<TraceField> fields = {});
+    static void Emit(const std::string& ev, const Fields& fields);
+    // The fields as a JSON object already (a recorded event played back).
+    static void Emit(const std::string& ev, const Event& fields);
 
     static int AddListener(Listener listener);
     static void RemoveListener(int id);

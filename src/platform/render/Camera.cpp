@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 
 namespace zuv {
 namespace {

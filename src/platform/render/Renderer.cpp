@@ -8,31 +8,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/DrawReplay.h"
-#include "platform/ui/BallImage.h"
-#include "platform/ui/CanvasTree.h"
-#include "platform/core/GameObject.h"
 #include "platform/render/GlyphAtlas.h"
-#include "platform/ui/Image.h"
-#include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderThread.h"
+#include "platform/render/SpherePattern.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Text.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/Textures.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Time.h"
+#include "platform/ui/CanvasTree.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Letterbox.h"
+#include "platform/ui/SphereImage.h"
+#include "platform/ui/Text.h"
 
 namespace zuv {
 namespace {
 
-constexpr int kBallTextureSize = 256;
+constexpr int kSphereTextureSize = 256;
 // Slanted quads: how far the affine picture of a cell may stray from the true one, and bounds on
 // the grid. A quad whose depth changes by less than the flat ratio is drawn whole.
 constexpr float kWarpPixels = 0.5f;
@@ -57,7 +58,7 @@ SDL_Color ToSdl(Color c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
 }
 
-enum class Kind : uint8_t { Sprite, Ball, Particles };
+enum class Kind : uint8_t { Sprite, Sphere, Particles };
 
 struct DrawItem {
     int order;
@@ -137,11 +138,11 @@ struct Renderer::State {
     std::vector<DrawItem> items;
     std::vector<UiNode> nodes;
     std::unordered_map<const Text*, LabelEntry> labels;
-    struct BallSkin {
+    struct SpherePicture {
         Material material;
         TextureId texture;
     };
-    std::vector<BallSkin> balls;
+    std::vector<SpherePicture> spheres;
     int width = 0, height = 0;   // output pixels
     int listWidth = 0, listHeight = 0;  // the output size the drawing last covered
     float atlasScale = 0;        // letterbox scale the glyphs were made for
@@ -185,7 +186,7 @@ struct Renderer::State {
         nodes.reserve(256);
     }
     ~State() {
-        for (BallSkin& b : balls) textures.Destroy(b.texture);
+        for (SpherePicture& b : spheres) textures.Destroy(b.texture);
         atlas.Clear();
         art.Clear();
         if (thread) {
@@ -392,7 +393,7 @@ struct Renderer::State {
         for (MeshRenderer* mesh : MeshRenderer::all()) {
             if (!mesh->enabled) continue;
             float depth = view.ToCamera(mesh->transform().position()).z;
-            if (depth > view.nearClip) items.push_back({mesh->sortingOrder, depth, Kind::Ball, mesh});
+            if (depth > view.nearClip) items.push_back({mesh->sortingOrder, depth, Kind::Sphere, mesh});
         }
         for (ParticleSystem* system : ParticleSystem::all()) {
             if (!system->enabled || system->particles().empty()) continue;
@@ -570,21 +571,22 @@ struct Renderer::State {
         Fan(out, n);
     }
 
-    TextureId BallTexture(const Material& m) {
-        for (BallSkin& b : balls)
+    TextureId SphereTexture(const Material& m) {
+        for (SpherePicture& b : spheres)
             if (b.material == m) return b.texture;
-        TextureId texture = MakeBallTexture(m);
-        if (balls.size() >= 16) {  // skins come and go in the shop; keep the last few
-            textures.Destroy(balls.front().texture);  // after the frames recorded so far
-            balls.erase(balls.begin());
+        TextureId texture = MakeSphereTexture(m);
+        // A game may swap materials often; keep the pictures of the last few.
+        if (spheres.size() >= 16) {
+            textures.Destroy(spheres.front().texture);  // after the frames recorded so far
+            spheres.erase(spheres.begin());
         }
-        balls.push_back({m, texture});
+        spheres.push_back({m, texture});
         return texture;
     }
 
-    TextureId MakeBallTexture(const Material& m);
+    TextureId MakeSphereTexture(const Material& m);
 
-    void DrawBall(const CameraView& view, MeshRenderer& mesh) {
+    void DrawSphere(const CameraView& view, MeshRenderer& mesh) {
         Transform& t = mesh.transform();
         Vector3 scale = t.lossyScale();
         float radius = mesh.radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -592,7 +594,7 @@ struct Renderer::State {
         if (c.z <= view.nearClip || radius <= 0) return;
         SDL_FPoint centre = view.Project(c);
         float r = radius * view.focal / c.z;
-        Use(BallTexture(mesh.material));
+        Use(SphereTexture(mesh.material));
         SDL_Color white{255, 255, 255, 255};
         Quad({centre.x - r, centre.y + r}, {centre.x + r, centre.y + r}, {centre.x + r, centre.y - r},
              {centre.x - r, centre.y - r}, white, 0, 0, 1, 1);
@@ -633,7 +635,7 @@ struct Renderer::State {
         inWorld = true;
         for (const DrawItem& item : items) {
             if (item.kind == Kind::Sprite) DrawSprite(view, *static_cast<SpriteRenderer*>(item.component));
-            if (item.kind == Kind::Ball) DrawBall(view, *static_cast<MeshRenderer*>(item.component));
+            if (item.kind == Kind::Sphere) DrawSphere(view, *static_cast<MeshRenderer*>(item.component));
             if (item.kind == Kind::Particles) DrawParticles(view, *static_cast<ParticleSystem*>(item.component));
         }
         Flush();
@@ -656,9 +658,9 @@ struct Renderer::State {
         Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f), 0, 0, 1, 1);
     }
 
-    // The world ball's picture, centred in the element's rectangle at the size of its shorter side.
-    void DrawBallImage(const UiNode& node, const Affine2& toScreen) {
-        if (!node.ball->enabled) return;
+    // The world sphere's picture, centred in the element's rectangle at the size of its shorter side.
+    void DrawSphereImage(const UiNode& node, const Affine2& toScreen) {
+        if (!node.sphere->enabled) return;
         Affine2 m = toScreen * node.toCanvas;
         const Rect& r = node.rect;
         float side = std::min(r.width, r.height);
@@ -667,7 +669,7 @@ struct Renderer::State {
             Vector2 v = m.Apply({px, py});
             return SDL_FPoint{v.x, v.y};
         };
-        Use(BallTexture(node.ball->material));
+        Use(SphereTexture(node.sphere->material));
         SDL_Color white{255, 255, 255, 255};
         Quad(p(x, y), p(x + side, y), p(x + side, y + side), p(x, y + side), white, 0, 0, 1, 1);
     }
@@ -710,7 +712,7 @@ struct Renderer::State {
         // Canvas units to SDL pixels (y down).
         Affine2 toScreen{box.scale, 0, 0, -box.scale, box.offsetX, static_cast<float>(height) - box.offsetY};
         for (const UiNode& node : nodes) {
-            if (!node.image && !node.text && !node.ball) continue;
+            if (!node.image && !node.text && !node.sphere) continue;
             SDL_Rect area{static_cast<int>(std::floor(box.offsetX + node.clip.x * box.scale)),
                           static_cast<int>(std::floor(height - (box.offsetY + node.clip.yMax() * box.scale))),
                           static_cast<int>(std::ceil(node.clip.width * box.scale)),
@@ -718,7 +720,7 @@ struct Renderer::State {
             if (area.w <= 0 || area.h <= 0) continue;
             SetClip(&area);
             if (node.image) DrawImage(node, toScreen);
-            if (node.ball) DrawBallImage(node, toScreen);
+            if (node.sphere) DrawSphereImage(node, toScreen);
             if (node.text) DrawText(node, toScreen, box.scale);
         }
         Flush();
@@ -729,12 +731,13 @@ struct Renderer::State {
     }
 };
 
-TextureId Renderer::State::MakeBallTexture(const Material& m) {
-    const int size = kBallTextureSize;
+TextureId Renderer::State::MakeSphereTexture(const Material& m) {
+    const int size = kSphereTextureSize;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return 0;
     const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
     const Vector3 halfway = (light + Vector3{0, 0, 1}).Normalized();
+    const SpherePattern::Accent pattern = SpherePattern::Get();
     for (int py = 0; py < size; ++py) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + py * surface->pitch);
         for (int px = 0; px < size; ++px) {
@@ -746,37 +749,9 @@ TextureId Renderer::State::MakeBallTexture(const Material& m) {
                 continue;
             }
             Vector3 n{x, y, std::sqrt(std::max(0.0f, 1.0f - r2))};
-            // The pattern lives on the sphere: latitude, longitude and distance from the front.
+            // The pattern lives on the sphere: latitude and longitude.
             float lat = std::asin(std::clamp(n.y, -1.0f, 1.0f)), lon = std::atan2(n.x, n.z);
-            bool accent = false;
-            switch (m.pattern) {
-                case 1: accent = static_cast<int>(std::floor((lat / kPi + 0.5f) * 6.0f)) % 2 == 1; break;
-                case 2: {
-                    float a = std::fmod(lon * 3.0f / kPi + 10.5f, 1.0f) - 0.5f, b = std::fmod(lat * 3.0f / kPi + 10.5f, 1.0f) - 0.5f;
-                    accent = a * a + b * b < 0.06f;
-                    break;
-                }
-                case 3: accent = static_cast<int>(std::floor(std::sqrt(r2) * 5.0f)) % 2 == 1; break;
-                case 4: {
-                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
-                    float star = 0.32f + 0.22f * std::cos(5.0f * (angle - kPi / 2));
-                    accent = rr < star;
-                    break;
-                }
-                case 5: {  // a chequerboard of latitude and longitude squares
-                    int a = static_cast<int>(std::floor(lon * 4.0f / kPi + 8.0f));
-                    int b = static_cast<int>(std::floor(lat * 4.0f / kPi + 8.0f));
-                    accent = (a + b) % 2 == 1;
-                    break;
-                }
-                case 6: {  // three arms winding out from the front of the sphere
-                    float angle = std::atan2(y, x), rr = std::sqrt(r2);
-                    float arm = std::fmod(angle * 3.0f / (2.0f * kPi) + rr * 2.2f + 10.0f, 1.0f);
-                    accent = arm < 0.45f;
-                    break;
-                }
-                default: break;
-            }
+            bool accent = pattern && pattern(m.pattern, {x, y, r2, lat, lon});
             Color base = accent ? m.accentColor : m.baseColor;
             float diffuse = std::max(0.0f, Vector3::Dot(n, light));
             float shade = 0.35f + 0.75f * diffuse;

@@ -1,10 +1,10 @@
 // Draws a frame into an SDL renderer's target: the world through Camera::main() into the
-// letterboxed canvas area (sprites, the ball, particles; sorted by sorting order, then back to
+// letterboxed canvas area (sprites, spheres, particles; sorted by sorting order, then back to
 // front), then every canvas's interface in hierarchy order (images, labels).
 // The frame is recorded as a draw list. In place (headless, tests, tools) the list is replayed into
 // the target at the end of Draw, and presenting is the caller's. On a render thread (a window's GL
 // renderer) Present hands the list over and the thread draws and presents it while the next frame
-// is made; every texture of the art cache, the glyph pages and the balls then lives on that thread.
+// is made; every texture of the art cache, the glyph pages and the spheres then lives on that thread.
 #pragma once
 
 #include <chrono>

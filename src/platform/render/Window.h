@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/AppLifecycle.h"
-#include "platform/input/PointerInput.h"
 #include "platform/core/Result.h"
+#include "platform/input/PointerInput.h"
+#include "platform/render/AppLifecycle.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

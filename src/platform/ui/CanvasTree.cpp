@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/BallImage.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
+#include "platform/ui/SphereImage.h"
 #include "platform/ui/Text.h"
 
 namespace zuv {
@@ -43,7 +43,7 @@ void FindParts(GameObject* object, UiNode& node, RectTransform*& rect) {
         if (!rect) rect = dynamic_cast<RectTransform*>(p);
         if (!node.image) node.image = dynamic_cast<Image*>(p);
         if (!node.text) node.text = dynamic_cast<Text*>(p);
-        if (!node.ball) node.ball = dynamic_cast<BallImage*>(p);
+        if (!node.sphere) node.sphere = dynamic_cast<SphereImage*>(p);
         if (!node.button) node.button = dynamic_cast<Button*>(p);
         if (!node.list) node.list = dynamic_cast<ScrollList*>(p);
     }

@@ -10,11 +10,11 @@
 
 namespace zuv {
 
-class BallImage;
 class Button;
 class GameObject;
 class Image;
 class ScrollList;
+class SphereImage;
 class Text;
 
 // A 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty.
@@ -36,7 +36,7 @@ struct UiNode {
     Rect clip;                    // canvas area it may draw in and be pressed in
     Image* image = nullptr;
     Text* text = nullptr;
-    BallImage* ball = nullptr;
+    SphereImage* sphere = nullptr;
     Button* button = nullptr;
     ScrollList* list = nullptr;
 };

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/ui/Button.h"
-#include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Letterbox.h"
 #include "platform/ui/ScrollList.h"
 
 namespace zuv {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/app/AppLifecycle.h"
+#include "platform/render/AppLifecycle.h"
 
 using namespace zuv;
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,50 @@ TEST(Trace, EventsCarryTheirNameFieldsAndGameTimeToFileAndListeners) {
     EXPECT_EQ(lines[1]["t"], 1.5);  // an event's own time is kept
     EXPECT_EQ(lines[2]["ev"], "summary");
     EXPECT_EQ(heard, (std::vector<std::string>{"panel", "landing"}));
+}
+
+// The fields written from braces come out byte for byte as the JSON library writes the same
+// values: readers of the trace compare its lines.
+TEST(Trace, FieldsOfEveryKindAreWrittenAsTheJsonOfTheirValue) {
+    const std::string text = "a \"quoted\" name";
+    struct Case {
+        const char* what;
+        zuv::TraceField field;
+        nlohmann::ordered_json expected;
+    } cases[] = {
+        {"int", {"v", -7}, -7},
+        {"int64", {"v", int64_t{-9000000000}}, int64_t{-9000000000}},
+        {"uint64", {"v", ~uint64_t{0}}, ~uint64_t{0}},
+        {"size", {"v", size_t{12}}, size_t{12}},
+        {"float", {"v", 0.1f}, 0.1f},
+        {"double", {"v", 1.0 / 3}, 1.0 / 3},
+        {"whole double", {"v", 2.0}, 2.0},
+        {"bool", {"v", false}, false},
+        {"literal", {"v", "ENDGAME"}, "ENDGAME"},
+        {"string", {"v", text}, text},
+        {"ints", {"v", std::vector<int>{3, -1, 0}}, std::vector<int>{3, -1, 0}},
+        {"no ints", {"v", std::vector<int>{}}, std::vector<int>{}},
+    };
+    std::vector<std::string> heard;
+    int id = Trace::AddListener([&heard](const Trace::Event& e) { heard.push_back(e.dump()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        Trace::Emit("check", {{"first", 1}, c.field, {"t", 0.5}});
+        nlohmann::ordered_json expected = {{"ev", "check"}, {"first", 1}, {"v", c.expected}, {"t", 0.5}};
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0], expected.dump());
+    }
+    // Gathered fields and a JSON object of them write the same line.
+    heard.clear();
+    Trace::Fields gathered{{"key", "KEY_STAR"}, {"value", 3}};
+    gathered.push_back({"ok", false});
+    Trace::Emit("store", gathered);
+    Trace::Emit("store", nlohmann::ordered_json{{"key", "KEY_STAR"}, {"value", 3}, {"ok", false}});
+    Trace::RemoveListener(id);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_NE(heard[0].find(R"("key":"KEY_STAR","value":3,"ok":false,"t":)"), std::string::npos) << heard[0];
 }
 
 TEST(Trace, IsOffWithoutFileOrListenerAndRefusesAnUnwritablePath) {

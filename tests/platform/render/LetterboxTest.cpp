@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 
 using namespace zuv;
 

@@ -22,6 +22,7 @@
 #include "platform/io/Resources.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpherePattern.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/render/TextLayout.h"
@@ -173,6 +174,36 @@ TEST_F(RendererTest, BallTakesItsMaterialsColoursAndSwapsThem) {
     auto [cx, cy] = PixelOf({0, 300, -100});
     PixelBuffer shot = Shot();
     EXPECT_GT(PixelBuffer::Blue(shot.At(cx - 8, cy - 8)), PixelBuffer::Blue(shot.At(cx + 8, cy + 8)));
+}
+
+// The game says which points of a sphere take the accent: here its left half on the screen. A
+// sphere with no pattern set is plain, and a material's picture is made anew once the pattern is.
+TEST_F(RendererTest, SpheresTakeTheAccentWhereTheGamesPatternSays) {
+    GameObject* go = GameObject::Create("Ball");
+    go->transform().SetPosition({0, 300, -100});
+    auto* ball = go->AddComponent<MeshRenderer>();
+    ball->radius = 80;
+    auto [cx, cy] = PixelOf({0, 300, -100});
+    auto blueLeft = [&](const PixelBuffer& shot) {
+        return PixelBuffer::Blue(shot.At(cx - 12, cy)) > 150 && PixelBuffer::Red(shot.At(cx - 12, cy)) < 40;
+    };
+    auto redRight = [&](const PixelBuffer& shot) {
+        return PixelBuffer::Red(shot.At(cx + 12, cy)) > 150 && PixelBuffer::Blue(shot.At(cx + 12, cy)) < 40;
+    };
+    ball->material = {"plain", Color::RGB(0xFF0000), Color::RGB(0x0000FF), 1, 0};
+    PixelBuffer plain = Shot();
+    EXPECT_FALSE(blueLeft(plain));
+    EXPECT_TRUE(redRight(plain));
+
+    SpherePattern::Set([](int pattern, const SpherePoint& p) { return pattern == 1 && p.x < 0; });
+    ball->material = {"halves", Color::RGB(0xFF0000), Color::RGB(0x0000FF), 1, 0};
+    PixelBuffer halves = Shot();
+    ball->material.pattern = 0;  // a number the pattern knows nothing of: plain
+    PixelBuffer other = Shot();
+    SpherePattern::Set(nullptr);
+    EXPECT_TRUE(blueLeft(halves));
+    EXPECT_TRUE(redRight(halves));
+    EXPECT_FALSE(blueLeft(other));
 }
 
 TEST_F(RendererTest, MissingArtDrawsATintedRectangleAndLogsOnce) {

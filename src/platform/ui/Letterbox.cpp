@@ -1,4 +1,4 @@
-#include "platform/render/Letterbox.h"
+#include "platform/ui/Letterbox.h"
 
 #include "platform/input/Input.h"
 
