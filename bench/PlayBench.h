@@ -2,37 +2,36 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include "platform/core/ThreadClock.h"
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
-#include "platform/core/Engine.h"
-#include "platform/io/Files.h"
 #include "platform/app/Headless.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/io/Resources.h"
+#include "platform/core/ThreadClock.h"
 #include "platform/core/Time.h"
+#include "platform/io/Files.h"
+#include "platform/io/Resources.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
-#include "scene/Autoplay.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "scene/RunObserver.h"
+#include "session/Autoplay.h"
+#include "session/RunObserver.h"
 
 // Set by a benchmark that counts heap allocations (bench/AllocationCounter.h).
 inline long long (*countAllocations)() = nullptr;
 
 struct BenchRun {
     std::string result;
-    std::vector<scene::Landing> landings;
+    std::vector<session::Landing> landings;
     std::vector<double> frameSeconds;  // CPU time of each frame tick while the run goes on
     long long framesAllocating = 0;    // frame ticks of the run that allocated (with a counter set)
     long long allocations = 0;         // heap allocations inside those frame ticks
@@ -66,17 +65,12 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
     scene::PlayWorld world = scene::BuildPlayWorld();
     zuv::Headless::Frame();
     // The ball reports its landings to the trace; a run that counts allocations leaves it off.
-    std::optional<scene::RunObserver> observer;
+    std::optional<session::RunObserver> observer;
     if (!countAllocations) {
         observer.emplace();
-        observer->onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
+        observer->onLanding = [&run](const session::Landing& l) { run.landings.push_back(l); };
     }
-    scene::Autoplay autoplay([](scene::Autoplay::Phase p, zuv::Vector2 at) {
-        zuv::Headless::Pointer(p == scene::Autoplay::Phase::Down   ? zuv::Headless::Phase::Down
-                               : p == scene::Autoplay::Phase::Move ? zuv::Headless::Phase::Move
-                                                                   : zuv::Headless::Phase::Up,
-                               at);
-    });
+    session::Autoplay autoplay(zuv::Headless::Pointer);
     world.spawner->SpawnLevel(level);
     run.frameSeconds.reserve(1 << 16);
     while (run.result.empty() && (maxRunFrames > 0 || zuv::Time::time() < 600)) {
