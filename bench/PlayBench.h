@@ -2,30 +2,31 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/core/ThreadClock.h"
 
 #include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
-#include "platform/app/Headless.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/ThreadClock.h"
-#include "platform/core/Time.h"
 #include "platform/io/Files.h"
+#include "platform/app/Headless.h"
+#include "platform/core/Log.h"
 #include "platform/io/Resources.h"
+#include "platform/core/Time.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
+#include "session/Autoplay.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "session/Autoplay.h"
-#include "session/HeadlessRun.h"
 #include "session/RunObserver.h"
+#include "session/HeadlessRun.h"
 
 // Set by a benchmark that counts heap allocations (bench/AllocationCounter.h).
 inline long long (*countAllocations)() = nullptr;

@@ -1,4 +1,6 @@
 #include "app/GameCommand.h"
+#include "app/WindowFlags.h"
+#include "scene/RunSong.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "app/GameOptions.h"
-#include "app/WindowFlags.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/app/App.h"
 #include "platform/app/Headless.h"
@@ -17,14 +18,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/io/Links.h"
 #include "platform/io/Trace.h"
 #include "play/PlayerController.h"
 #include "progress/DATA.h"
-#include "scene/RunSong.h"
 #include "scene/SplashScene.h"
 #include "session/Autoplay.h"
 #include "session/GameWatch.h"

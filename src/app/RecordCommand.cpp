@@ -1,14 +1,14 @@
 #include "app/RecordCommand.h"
+#include "app/WindowFlags.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app/WindowFlags.h"
 #include "authoring/GMS_CREATE.h"
 #include "authoring/SongFile.h"
 #include "platform/app/App.h"
@@ -16,8 +16,6 @@
 #include "platform/app/Headless.h"
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"

@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+
 #include "session/Autoplay.h"
 
 using namespace zuv;

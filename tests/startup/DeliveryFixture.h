@@ -26,11 +26,11 @@
 #include "scene/DownloadPanels.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "session/HeadlessRun.h"
 #include "startup/ASSETBUNDLE.h"
 #include "startup/ContentSettings.h"
-#include "support/FixtureSession.h"
 #include "support/TestSupport.h"
+#include "session/HeadlessRun.h"
+#include "support/FixtureSession.h"
 
 class DeliveryFixture : public ::testing::Test {
 public:
