@@ -335,19 +335,19 @@ private:
     double readyAt = -1;  // game time the level's tiles began to appear
 };
 
-session::RunOptions HarnessOptions() {
+session::RunOptions HarnessOptions(const Options& command) {
     session::RunOptions run;
-    run.dt = options.dt;
-    run.seed = options.seed;
-    run.screenshot = options.screenshot;
+    run.dt = command.dt;
+    run.seed = command.seed;
+    run.screenshot = command.screenshot;
     run.followSong = true;
     AppOptions& app = run.window;
     app.startScene = "PlayMap";
-    app.frames = options.frames;
-    app.dataDir = options.dataDir;
+    app.frames = command.frames;
+    app.dataDir = command.dataDir;
     WindowFlags::Shared().ApplyTo(app);
     // A panel's picture is taken when the session sees the panel settled, else the app's at --frames.
-    if (options.screenshotPanel.empty()) app.screenshot = options.screenshot;
+    if (command.screenshotPanel.empty()) app.screenshot = command.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     return run;
 }
@@ -387,7 +387,7 @@ int Run() {
         session.script = std::move(*loaded);
         session.scripted = true;
     }
-    session::RunOptions run = HarnessOptions();
+    session::RunOptions run = HarnessOptions(options);
     int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     Log::RemoveListener(logListener);
     song.reset();  // before the process's statics go, with the mixer

@@ -183,15 +183,15 @@ private:
     double limit = 0;  // headless: the game time the session ends at
 };
 
-session::RunOptions HarnessOptions() {
+session::RunOptions HarnessOptions(const Options& command) {
     session::RunOptions run;
-    run.dt = options.dt;
+    run.dt = command.dt;
     AppOptions& app = run.window;
     app.startScene = scene::RecorderScene::kName;
-    app.dataDir = options.dataDir;
+    app.dataDir = command.dataDir;
     WindowFlags::Shared().ApplyTo(app);
-    app.frames = options.frames;
-    app.screenshot = options.screenshot;
+    app.frames = command.frames;
+    app.screenshot = command.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
     return run;
 }
@@ -231,7 +231,7 @@ int Run() {
     });
     // The recorder asks the progress store to parse the catalogue, as the game has it packed.
     if (Result<std::string> catalogue = Resources::LoadText("Level")) DATA::strData = std::move(*catalogue);
-    session::RunOptions run = HarnessOptions();
+    session::RunOptions run = HarnessOptions(options);
     int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     Log::RemoveListener(logListener);
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
