@@ -22,17 +22,18 @@
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
-#include "scene/Autoplay.h"
+#include "session/Autoplay.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "scene/RunObserver.h"
+#include "session/RunObserver.h"
+#include "session/HeadlessRun.h"
 
 // Set by a benchmark that counts heap allocations (bench/AllocationCounter.h).
 inline long long (*countAllocations)() = nullptr;
 
 struct BenchRun {
     std::string result;
-    std::vector<scene::Landing> landings;
+    std::vector<session::Landing> landings;
     std::vector<double> frameSeconds;  // CPU time of each frame tick while the run goes on
     long long framesAllocating = 0;    // frame ticks of the run that allocated (with a counter set)
     long long allocations = 0;         // heap allocations inside those frame ticks
@@ -45,47 +46,44 @@ struct BenchRun {
 
 inline double ThreadCpuSeconds() { return zuv::ThreadClock::CpuSeconds(); }
 
-// With mixing off the headless sound device is not advanced: the frame is game logic only. With
-// maxRunFrames the run stops after that many frames of play (a long level's first part).
-inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true,
-                          long long maxRunFrames = 0) {
-    BenchRun run;
-    zuv::Log::SetEcho(false);
-    zuv::Files::SetDataDir(dataDir);
-    zuv::Headless::Install(dt, 1);
-    if (DATA::listLevels.empty()) {
-        auto text = zuv::Resources::LoadText("Level");
-        if (text) {
-            DATA::strData = *text;
-            DATA::getJsonDataLevel();
+// One autoplayed run of a catalogue level, timed frame by frame, as the run harness drives it.
+class BenchSession : public session::RunSession {
+public:
+    BenchSession(BenchRun& run, int level, bool mixing, long long maxRunFrames)
+        : run(run), level(level), mixing(mixing), maxRunFrames(maxRunFrames) {}
+
+    bool Build(bool) override {
+        if (DATA::listLevels.empty()) {
+            auto text = zuv::Resources::LoadText("Level");
+            if (text) {
+                DATA::strData = *text;
+                DATA::getJsonDataLevel();
+            }
         }
-    }
-    scene::BuildRunManagers(true);
-    if (!mixing) zuv::Engine::Get().advanceAudio = nullptr;
-    MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
-    scene::PlayWorld world = scene::BuildPlayWorld();
-    zuv::Headless::Frame();
-    // The ball reports its landings to the trace; a run that counts allocations leaves it off.
-    std::optional<scene::RunObserver> observer;
-    if (!countAllocations) {
-        observer.emplace();
-        observer->onLanding = [&run](const scene::Landing& l) { run.landings.push_back(l); };
-    }
-    scene::Autoplay autoplay([](scene::Autoplay::Phase p, zuv::Vector2 at) {
-        zuv::Headless::Pointer(p == scene::Autoplay::Phase::Down   ? zuv::Headless::Phase::Down
-                               : p == scene::Autoplay::Phase::Move ? zuv::Headless::Phase::Move
-                                                                   : zuv::Headless::Phase::Up,
-                               at);
-    });
-    world.spawner->SpawnLevel(level);
-    run.frameSeconds.reserve(1 << 16);
-    while (run.result.empty() && (maxRunFrames > 0 || zuv::Time::time() < 600)) {
-        if (maxRunFrames > 0 && static_cast<long long>(run.frameSeconds.size()) >= maxRunFrames) break;
-        const bool spawning = world.ball->numNode == 0;
-        long long before = countAllocations ? countAllocations() : 0;
-        double cpu0 = spawning ? ThreadCpuSeconds() : 0;
-        auto t0 = std::chrono::steady_clock::now();
+        scene::BuildRunManagers(true);
+        if (!mixing) zuv::Engine::Get().advanceAudio = nullptr;
+        MUSIC::instance->LoadMusicPlay(scene::LoadSong("songs/song_" + std::to_string(level) + ".ogg"));
+        world = scene::BuildPlayWorld();
         zuv::Headless::Frame();
+        // The ball reports its landings to the trace; a run that counts allocations leaves it off.
+        if (!countAllocations) {
+            observer.emplace();
+            observer->onLanding = [this](const session::Landing& l) { run.landings.push_back(l); };
+        }
+        world.spawner->SpawnLevel(level);
+        run.frameSeconds.reserve(1 << 16);
+        return true;
+    }
+
+    // Just before the harness runs a frame: where its clocks start.
+    void FrameBegins() {
+        spawning = world.ball->numNode == 0;
+        before = countAllocations ? countAllocations() : 0;
+        cpu0 = spawning ? ThreadCpuSeconds() : 0;
+        t0 = std::chrono::steady_clock::now();
+    }
+
+    int AfterFrame(double dt) override {
         auto t1 = std::chrono::steady_clock::now();
         if (spawning) {
             run.spawnCpuSeconds += ThreadCpuSeconds() - cpu0;
@@ -104,13 +102,50 @@ inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool
         if (screen.CONTINUES && screen.CONTINUES->activeSelf()) run.result = "miss";
         if (screen.WINNER && screen.WINNER->activeSelf()) run.result = "win";
         if (!screen.gameObject()->activeSelf()) run.result = "error";
+        if (!run.result.empty() || (maxRunFrames == 0 && zuv::Time::time() >= 600)) return 0;
+        if (maxRunFrames > 0 && static_cast<long long>(run.frameSeconds.size()) >= maxRunFrames) return 0;
+        return kGoOn;
     }
-    if (observer) {
-        run.startTime = observer->startTime;
-        run.startY = observer->startY;
+
+    int Finish(const session::RunEnd&) override {
+        if (observer) {
+            run.startTime = observer->startTime;
+            run.startY = observer->startY;
+        }
+        run.speed = PlayerController::speedMove;
+        return 0;
     }
-    run.speed = PlayerController::speedMove;
-    zuv::Engine::Get().Reset();
+
+private:
+    BenchRun& run;
+    int level;
+    bool mixing;
+    long long maxRunFrames;
+    scene::PlayWorld world;
+    std::optional<session::RunObserver> observer;
+    session::Autoplay autoplay{zuv::Headless::Pointer};
+    bool spawning = false;
+    long long before = 0;
+    double cpu0 = 0;
+    std::chrono::steady_clock::time_point t0;
+};
+
+// With mixing off the headless sound device is not advanced: the frame is game logic only. With
+// maxRunFrames the run stops after that many frames of play (a long level's first part).
+inline BenchRun PlayLevel(int level, double dt, const std::string& dataDir, bool mixing = true,
+                          long long maxRunFrames = 0) {
+    BenchRun run;
+    zuv::Log::SetEcho(false);
+    zuv::Files::SetDataDir(dataDir);
+    session::RunOptions options;
+    options.dt = dt;
+    BenchSession bench(run, level, mixing, maxRunFrames);
+    session::HeadlessRun harness(bench, options);
+    harness.Open();
+    do {
+        bench.FrameBegins();
+    } while (harness.Frame());
+    harness.Close();
     return run;
 }
 

@@ -45,7 +45,7 @@ double Drift(const BenchRun& run, const std::vector<double>& errors) {
 Figures Measure(const BenchRun& run, double dt) {
     Figures f;
     std::vector<double> errors, offGrid;
-    for (const scene::Landing& l : run.landings) {
+    for (const session::Landing& l : run.landings) {
         double note = run.startTime + (l.tileY - run.startY) / run.speed;
         errors.push_back(l.t - note);
         // Frames fall on whole multiples of dt: a landing can be seen no sooner than the first one

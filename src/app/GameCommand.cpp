@@ -8,28 +8,27 @@
 #include <vector>
 
 #include "app/GameOptions.h"
-#include "app/GameWatch.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/app/App.h"
 #include "platform/app/Headless.h"
 #include "platform/app/InputScript.h"
-#include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/io/Links.h"
 #include "platform/io/Trace.h"
 #include "play/PlayerController.h"
 #include "progress/DATA.h"
-#include "scene/Autoplay.h"
-#include "scene/PointerQueue.h"
 #include "scene/SplashScene.h"
+#include "session/Autoplay.h"
+#include "session/GameWatch.h"
+#include "session/HeadlessRun.h"
+#include "session/WindowRun.h"
 #include "startup/ContentSettings.h"
 
 using namespace zuv;
@@ -47,21 +46,29 @@ int Fail(const std::string& message) {
 
 // Everything that drives and watches the game from outside: the script, autoplay's pointer and
 // the trace's watchers. The game itself knows nothing of it.
-class Session {
+class Session : public session::RunSession {
 public:
     explicit Session(const GameOptions& options) : options(options) {}
 
     InputScript script;
     bool scripted = false;
 
-    // Step 1 of each frame, after the platform's input.
-    void BeforeInput() {
-        pointer.Deliver();
+    bool Build(bool headless) override {
+        if (headless) {
+            Engine::Get().LoadSceneNow(scene::kSplashScene);
+        } else {
+            Random::Seed(options.seed);
+            scene::BuildSplashScene();
+        }
+        if (scripted) script.Start();
+        return true;
+    }
+
+    void BeforeInput() override {
         if (scripted) script.BeforeInput();
     }
 
-    // After each frame: the exit code once the session is over, else -1.
-    int AfterFrame(double frameSeconds) {
+    int AfterFrame(double frameSeconds) override {
         watch.AfterFrame();
         Trace::Flush();
         PlayerController* ball = PlayerController::instance;
@@ -72,11 +79,15 @@ public:
         if (scripted && script.quitRequested()) return End("quit", kExitSuccess);
         if (maxSeconds() > 0 && Time::time() >= maxSeconds() - 1e-9) return End("max-seconds", kExitTimeLimit);
         if (options.frames > 0 && frames >= options.frames) return End("frames", kExitSuccess);
-        return -1;
+        return kGoOn;
     }
 
-    // The window was closed (or could not open): the session ends as the player left it.
-    int Closed(int appCode) { return ended ? code : End("closed", appCode); }
+    int Finish(const session::RunEnd& end) override {
+        // The window was closed (or could not open): the session ends as the player left it.
+        if (end.code == kGoOn) return End("closed", end.appCode != kExitSuccess ? kExitInput : kExitSuccess);
+        if (!end.shotWritten && end.code == kExitSuccess) return kExitInput;  // the reason is logged
+        return end.code;
+    }
 
 private:
     double maxSeconds() const {
@@ -86,8 +97,6 @@ private:
 
     // The closing summary: what the store holds when the game ends.
     int End(const char* reason, int exitCode) {
-        ended = true;
-        code = exitCode;
         KeyValueStore& store = KeyValueStore::Instance();
         std::vector<int> unlocked;
         for (size_t id = 1; id <= DATA::listLevels.size(); ++id)
@@ -100,44 +109,20 @@ private:
     }
 
     const GameOptions& options;
-    GameWatch watch;
-    scene::PointerQueue pointer;
-    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { pointer.Push(phase, at); }};
+    session::GameWatch watch;
+    session::Autoplay autoplay{zuv::Headless::Pointer};
     long long frames = 0;
-    bool ended = false;
-    int code = 0;
 };
 
 // [SECTION] Headless and window
 
-
-int RunHeadless(Session& session, const GameOptions& options) {
-    Headless::Install(options.dt, options.seed);
-    AudioDevice::Open(true);
-    Engine& engine = Engine::Get();
-    engine.advanceAudio = AudioDevice::Advance;
-    auto inject = engine.pollInput;  // the headless injector: starts the frame's input
-    engine.pollInput = [&session, inject] {
-        inject();
-        session.BeforeInput();
-    };
-    engine.LoadSceneNow(scene::kSplashScene);
-    if (session.scripted) session.script.Start();
-    int code = -1;
-    while (code < 0) {
-        Headless::Frame();
-        code = session.AfterFrame(options.dt);
-    }
-    if (!options.screenshot.empty() && !Headless::Screenshot(options.screenshot) && code == kExitSuccess)
-        code = kExitInput;  // the reason is logged
-    engine.Reset();
-    engine.advanceAudio = nullptr;
-    AudioDevice::Close();
-    return code;
-}
-
-int RunWindow(Session& session, const GameOptions& options) {
-    AppOptions app;
+session::RunOptions HarnessOptions(const GameOptions& options, bool scripted) {
+    session::RunOptions run;
+    run.dt = options.dt;
+    run.seed = options.seed;
+    run.screenshot = options.screenshot;
+    run.followSong = true;
+    AppOptions& app = run.window;
     app.startScene = scene::kSplashScene;
     app.frames = 0;  // the session counts frames and quits itself
     app.screenshot = options.screenshot;
@@ -147,34 +132,10 @@ int RunWindow(Session& session, const GameOptions& options) {
     app.dataDir = options.dataDir;
     // The screenshot is taken by the app at frame `frames`; the session then ends one frame later.
     // A script without --frames ends the session itself: the shot is of its last frame, as headless.
-    const bool shotAtEnd = !app.screenshot.empty() && options.frames <= 0 && session.scripted;
-    if (shotAtEnd) app.screenshot.clear();
+    run.shotAtEnd = !app.screenshot.empty() && options.frames <= 0 && scripted;
+    if (run.shotAtEnd) app.screenshot.clear();
     if (!app.screenshot.empty()) app.frames = options.frames > 0 ? options.frames : 1;
-    App window;
-    window.followSong = scene::RunSong::Source;  // game time keeps to the heard song during a run
-    // The window's pump fills Input before each frame; the session adds its own after it.
-    Engine::Get().RegisterScene(scene::kSplashScene, [&session] {
-        Random::Seed(gameOptions.seed);
-        scene::BuildSplashScene();
-        Engine::Get().pollInput = [&session] { session.BeforeInput(); };
-        if (session.scripted) session.script.Start();
-    });
-    int code = -1;
-    bool shotTaken = false;
-    window.onFrameDrawn = [&] {
-        if (code >= 0) {
-            if (shotAtEnd && !shotTaken) window.Quit();  // the frame after the request drew it
-            shotTaken = true;
-            return;
-        }
-        code = session.AfterFrame(Time::deltaTime());
-        if (code >= 0 && shotAtEnd)
-            window.SaveScreenshot(options.screenshot);
-        else if (code >= 0)
-            window.Quit();
-    };
-    int appCode = window.Run(app);
-    return code >= 0 ? code : session.Closed(appCode != kExitSuccess ? kExitInput : kExitSuccess);
+    return run;
 }
 
 }  // namespace
@@ -218,7 +179,8 @@ int RunGame(const GameOptions& options) {
     }
     if (code == kExitSuccess) {
         scene::RegisterGameScenes();
-        code = options.headless ? RunHeadless(session, options) : RunWindow(session, options);
+        session::RunOptions run = HarnessOptions(options, session.scripted);
+        code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     }
     Log::RemoveListener(logListener);
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -22,15 +21,12 @@
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
 #include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/app/Headless.h"
 #include "platform/app/InputScript.h"
-#include "platform/input/Input.h"
 #include "platform/core/Random.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -43,16 +39,17 @@
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
-#include "scene/Autoplay.h"
-#include "scene/PointerQueue.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "scene/RunObserver.h"
 #include "scene/DownloadPanels.h"
+#include "session/Autoplay.h"
+#include "session/HeadlessRun.h"
+#include "session/MusicWatch.h"
+#include "session/RunObserver.h"
+#include "session/WindowRun.h"
 #include "startup/ASSETBUNDLE.h"
 #include "startup/ContentSettings.h"
 #include "startup/LevelSource.h"
-
 
 using namespace zuv;
 
@@ -78,24 +75,8 @@ struct Options {
     std::string input;
 };
 
-Options options;
+Options options;                  // the command line's, read by the level's set-up
 std::shared_ptr<AudioClip> song;  // --song, read before the run
-InputScript script;     // --input: drives the run like a player
-bool scripted = false;
-
-// [SECTION] Trace
-
-// The run's events go to the game's trace (JSON lines, one event each, flushed at the end).
-class TraceFile {
-public:
-    bool Open(const std::string& path) { return Trace::Open(path); }
-    void Line(nlohmann::ordered_json event) {
-        std::string ev = event["ev"];
-        event.erase("ev");
-        Trace::Emit(ev, std::move(event));
-    }
-    bool Close() { return Trace::Close(); }
-};
 
 int Fail(const std::string& message, int code = kExitInput) {
     std::fprintf(stderr, "play-map: %s\n", message.c_str());
@@ -121,46 +102,58 @@ std::string CheckDesignerMap() {
 // built. A designer's map without one plays silently.
 void HandOverSong() { MUSIC::instance->LoadMusicPlay(song); }
 
-// Song play, pause, resume and stop, as the music source shows them after each frame, with the
-// clip heard (the run's song plays as a one-shot of the source, so the source's own clip is not it).
-class MusicWatch {
-public:
-    template <class Emit>
-    void AfterFrame(Emit&& emit) {
-        AudioSource* source = MUSIC::instance ? MUSIC::instance->auSource.get() : nullptr;
-        if (!source) return;
-        State now = source->IsPaused() ? State::Paused : source->IsPlaying() ? State::Playing : State::Stopped;
-        std::string name = source->SoundingClipName();
-        if (name.empty()) name = source->GetClip() ? source->GetClip()->Name() : clip;  // stopped: what was heard
-        // Without a song there is nothing to hear: no play, pause or resume to report.
-        if (name.empty()) return;
-        if (now == state && (now != State::Playing || name == clip)) return;
-        const char* action = now == State::Paused    ? "pause"
-                             : now == State::Stopped ? "stop"
-                             : state == State::Paused ? "resume"
-                                                      : "play";
-        state = now;
-        clip = name;
-        emit(action, clip);
-    }
-
-private:
-    enum class State { Stopped, Playing, Paused };
-    State state = State::Stopped;
-    std::string clip;
-};
-
 // [SECTION] The run
 
 // One run of the level: its world, and what watches and plays it after every frame.
-class Session {
+class Session : public session::RunSession {
 public:
-    Session(TraceFile& trace, int id) : trace(trace), id(id) {}
+    Session(const Options& options, int id) : options(options), id(id) {}
 
+    InputScript script;  // --input: drives the run like a player
+    bool scripted = false;
+
+    bool Build(bool headless) override {
+        if (!headless) {
+            // A window shows another background set each launch; --seed repeats one.
+            Random::Seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::random_device{}()));
+        }
+        unplayable = BuildLevel(headless);
+        if (!unplayable.empty()) return false;
+        if (scripted) script.Start();
+        return true;
+    }
+
+    void BeforeInput() override {
+        if (scripted) script.BeforeInput();
+    }
+
+    int AfterFrame(double frameSeconds) override {
+        if (!WatchRun(frameSeconds)) return kExitSuccess;
+        // Headless, --frames or the panel's screenshot stops the run where it stands.
+        if (options.headless && (shotDue || (options.frames > 0 && ++frames >= options.frames))) {
+            stoppedEarly = true;
+            return kExitSuccess;
+        }
+        return kGoOn;
+    }
+
+    // True once the panel asked for by --screenshot-panel has settled on screen.
+    bool ScreenshotDue() const override { return shotDue; }
+
+    int Finish(const session::RunEnd& end) override {
+        if (!end.built) return Fail(unplayable);
+        if (end.code == kGoOn) stoppedEarly = true;  // the window's frames or its panel's picture ended it
+        int code = Summary();
+        if (!end.shotWritten && code == kExitSuccess)
+            code = Fail("the screenshot " + options.screenshot + " could not be written");
+        return end.appCode != 0 ? end.appCode : code;
+    }
+
+private:
     // Builds the managers and the play world and hands the song over; the level is spawned after
     // the first frame. What the start-up, the menu and the song delivery do when a level is
     // chosen. Empty, or why the level cannot be played.
-    std::string Build(bool headlessAudio) {
+    std::string BuildLevel(bool headlessAudio) {
         GameObject* managers = scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
         MySongs::Load();  // the player's own songs play like catalogue levels
@@ -181,20 +174,14 @@ public:
             delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);
             delivery->onHome = [this] { result = "home"; };
         }
-        WireObserver();
+        observer.TraceScores();
         built = true;
         return {};
     }
 
-    // Where autoplay's pointer goes: queued here, delivered at the start of the next frame.
-    void DeliverPointer() {
-        pointer.Deliver();
-        if (scripted) script.BeforeInput();
-    }
-
     // After each frame; false once the run is over: the results panel was left for home (or the
     // level could not be built and the screen went back at once).
-    bool AfterFrame(double frameSeconds) {
+    bool WatchRun(double frameSeconds) {
         if (!built) return false;
         if (!spawned) {  // once the spawner has had its first-activation step
             spawned = true;
@@ -209,9 +196,8 @@ public:
             delivery->ErrorNetwork->activeSelf())
             result = "download-error";
         PlayerController& ball = *PlayerController::instance;
-        // Armed: the ball waits for the first tap of a run (not the tap that resumes one).
-        bool armed = ball.isStartGame && !ball.isRunGame && !ball.isContinues && ball.idNote == 0;
-        if (armed && !wasArmed) trace.Line({{"ev", "ready"}, {"screen", "run"}});
+        bool armed = session::RunObserver::Armed(ball);
+        if (armed && !wasArmed) Trace::Emit("ready", {{"screen", "run"}});
         wasArmed = armed;
         observer.AfterFrame(ball, *world.screen);
         score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
@@ -220,9 +206,7 @@ public:
             lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
         if (ball.numNode > 0 && handOverTime < 0) handOverTime = Time::time();
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
-        music.AfterFrame([this](const char* action, const std::string& clip) {
-            trace.Line({{"ev", "music"}, {"action", action}, {"clip", clip}});
-        });
+        music.AfterFrame();
         WatchPanels();
         if (result == "download-error" || result == "home") return false;
         if (!world.screen->gameObject()->activeSelf()) {
@@ -252,15 +236,13 @@ public:
         return true;
     }
 
-    // True once the panel asked for by --screenshot-panel has settled on screen.
-    bool ScreenshotDue() const { return shotDue; }
-
     // Writes the summary; the process exit code.
-    int Finish(bool stoppedEarly) {
+    int Summary() {
         std::string shown = timedOut ? "timeout" : result.empty() ? "unfinished" : result;
         int diamonds = KeyValueStore::Instance().GetInt("KEY_DIAMOND");  // the balance the player keeps
-        trace.Line({{"ev", "summary"}, {"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
-        bool traced = trace.Close();
+        Trace::Emit("summary",
+                    {{"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
+        bool traced = Trace::Close();
         if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (timedOut) return Fail("the run did not end in its time (no --autoplay?)", kExitTimeLimit);
         if (result == "download-error" || result == "home")
@@ -272,7 +254,6 @@ public:
         return result == "win" ? kExitSuccess : kExitLost;
     }
 
-private:
     // A panel of the screen and how long it has been open.
     struct PanelWatch {
         double openedAt = -1;
@@ -319,19 +300,13 @@ private:
         if (button) button->Click();
     }
 
-    // Tiles, start and landings are reported by the spawner and the ball themselves.
-    void WireObserver() {
-        observer.onScore = [this](int v) { trace.Line({{"ev", "score"}, {"value", v}}); };
-        observer.onStar = [this](int v) { trace.Line({{"ev", "star"}, {"value", v}}); };
-    }
-
-    TraceFile& trace;
+    const Options& options;
     int id;
+    std::string unplayable;  // why the level could not be built
     scene::PlayWorld world;
-    scene::RunObserver observer;
-    scene::PointerQueue pointer;
-    scene::Autoplay autoplay{[this](scene::Autoplay::Phase phase, Vector2 at) { pointer.Push(phase, at); }};
-    MusicWatch music;
+    session::RunObserver observer;
+    session::Autoplay autoplay{zuv::Headless::Pointer};
+    session::MusicWatch music{true};  // a designer's map without a song is silent, and says nothing
     std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
     double handOverTime = -1;  // game time when the ball got the level's tiles
@@ -340,7 +315,9 @@ private:
     bool built = false;
     bool spawned = false;
     bool timedOut = false;
-    bool scriptQuit = false;  // the input script ended the run
+    bool scriptQuit = false;    // the input script ended the run
+    bool stoppedEarly = false;  // --frames, the panel's picture or the window ended a run still going
+    long long frames = 0;       // headless frames run
     bool shotDue = false;
     bool wasArmed = false;
     PanelWatch offerPanel, winPanel, resultsPanel;
@@ -348,86 +325,21 @@ private:
     double readyAt = -1;  // game time the level's tiles began to appear
 };
 
-
-int RunHeadless(Session& session) {
-    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
-    Headless::Install(options.dt, options.seed);
-    if (std::string why = session.Build(true); !why.empty()) {
-        Engine::Get().Reset();
-        AudioDevice::Close();
-        return Fail(why);
-    }
-    Engine::Get().pollInput = [&session] {
-        Input::BeginFrame();
-        session.DeliverPointer();
-    };
-    if (scripted) script.Start();
-    long long frames = 0;
-    bool stoppedEarly = false;
-    while (true) {
-        Headless::Frame();
-        if (!session.AfterFrame(options.dt)) break;
-        if (session.ScreenshotDue() || (options.frames > 0 && ++frames >= options.frames)) {
-            stoppedEarly = true;
-            break;
-        }
-    }
-    bool shot = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
-    int code = session.Finish(stoppedEarly);
-    if (!shot && code == kExitSuccess)
-        code = Fail("the screenshot " + options.screenshot + " could not be written");
-    Engine::Get().Reset();
-    AudioDevice::Close();
-    return code;
-}
-
-int RunWindow(Session& session) {
-    AppOptions app;
+session::RunOptions HarnessOptions(const Options& command) {
+    session::RunOptions run;
+    run.dt = command.dt;
+    run.seed = command.seed;
+    run.screenshot = command.screenshot;
+    run.followSong = true;
+    AppOptions& app = run.window;
     app.startScene = "PlayMap";
-    app.frames = options.frames;
-    app.dataDir = options.dataDir;
+    app.frames = command.frames;
+    app.dataDir = command.dataDir;
     WindowFlags::Shared().ApplyTo(app);
-    const bool panelShot = !options.screenshotPanel.empty();
-    if (!panelShot) app.screenshot = options.screenshot;
+    // A panel's picture is taken when the session sees the panel settled, else the app's at --frames.
+    if (command.screenshotPanel.empty()) app.screenshot = command.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
-    App window;
-    window.followSong = scene::RunSong::Source;  // game time keeps to the heard song during a run
-    std::string unplayable;
-    Engine::Get().RegisterScene("PlayMap", [&] {
-        // A window shows another background set each launch; --seed repeats one.
-        Random::Seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::random_device{}()));
-        unplayable = session.Build(false);
-        if (!unplayable.empty()) {
-            window.Quit();
-            return;
-        }
-        // After the window's events, before the frame: autoplay's pointer as if from a finger.
-        Engine::Get().pollInput = [&session] { session.DeliverPointer(); };
-        if (scripted) script.Start();
-    });
-    bool over = false;
-    bool shotTaken = false;
-    window.onFrameDrawn = [&] {
-        if (shotTaken) {
-            window.Quit();  // the frame with the panel has been saved
-            return;
-        }
-        if (!over && !session.AfterFrame(Time::deltaTime())) {
-            over = true;
-            window.Quit();
-        } else if (panelShot && session.ScreenshotDue()) {
-            window.SaveScreenshot(options.screenshot);
-            shotTaken = true;
-        }
-    };
-    int appCode = window.Run(app);
-    if (!unplayable.empty()) {
-        AudioDevice::Close();
-        return Fail(unplayable);
-    }
-    int code = session.Finish(!over);
-    AudioDevice::Close();
-    return appCode != 0 ? appCode : code;
+    return run;
 }
 
 int Run() {
@@ -444,11 +356,13 @@ int Run() {
     if (!content) return Fail(content.error().message);
     ContentSettings::Use(*content);
 
-    TraceFile trace;
-    if (!trace.Open(options.trace)) return Fail("cannot write the trace " + options.trace);
-    int logListener = Log::AddListener([&trace](std::string_view line) {
-        trace.Line({{"ev", "log"}, {"text", std::string(line)}});
+    if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
+    int logListener = Log::AddListener([](std::string_view line) {
+        Trace::Emit("log", {{"text", std::string(line)}});
     });
+    if (options.headless && !options.screenshot.empty() && options.frames == 0) options.frames = 1;
+    const int id = options.level > 0 ? options.level : 1;
+    Session session(options, id);
 
     if (!options.input.empty()) {
         int badStep = 0;
@@ -457,15 +371,14 @@ int Run() {
             Trace::Emit("script-error", {{"step", badStep}, {"why", loaded.error().message}});
             std::fprintf(stderr, "play-map: %s\n", loaded.error().message.c_str());
             Log::RemoveListener(logListener);
-            trace.Close();
+            Trace::Close();
             return kExitScript;
         }
-        script = std::move(*loaded);
-        scripted = true;
+        session.script = std::move(*loaded);
+        session.scripted = true;
     }
-    const int id = options.level > 0 ? options.level : 1;
-    Session session(trace, id);
-    int code = options.headless ? RunHeadless(session) : RunWindow(session);
+    session::RunOptions run = HarnessOptions(options);
+    int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     Log::RemoveListener(logListener);
     song.reset();  // before the process's statics go, with the mixer
     LevelSource::ForgetDesigner();

@@ -16,8 +16,6 @@
 #include "platform/app/Headless.h"
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -28,6 +26,8 @@
 #include "platform/io/Trace.h"
 #include "progress/DATA.h"
 #include "scene/RecorderScene.h"
+#include "session/HeadlessRun.h"
+#include "session/WindowRun.h"
 
 using namespace zuv;
 
@@ -49,13 +49,7 @@ struct Options {
     int frames = 0;
 };
 
-Options options;
-std::shared_ptr<AudioClip> song;  // --song, read before the session
-bool writeFailed = false;          // a recording or map was not written: the session did not do its work
-// --input: the game's own script format drives the recorder. The script lives in Run(), so that it
-// stops listening to the trace before the process's statics go.
-InputScript* input = nullptr;
-bool scripted = false;
+Options options;  // the command line's
 
 struct ScriptKey {
     double t;
@@ -128,71 +122,82 @@ private:
 
 // [SECTION] The run
 
-scene::RecorderScene::Settings SceneSettings() {
-    scene::RecorderScene::Settings s;
-    s.level = options.level;
-    s.speed = options.speed;
-    s.song = song;
-    s.outDir = options.outDir;
-    return s;
-}
+// The recorder with its song, driven by the key script and the input script.
+class Session : public session::RunSession {
+public:
+    Session(const Options& options, std::shared_ptr<AudioClip> song, std::vector<ScriptKey> keys)
+        : options(options), song(std::move(song)), keys(std::move(keys)) {}
 
-int RunHeadless(ScriptPlayer& script) {
-    Headless::Install(options.dt);
-    if (!AudioDevice::IsOpen()) AudioDevice::Open(true);
-    Engine::Get().advanceAudio = AudioDevice::Advance;
-    GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
-    bool ended = false;
-    recorder->onEnd = [&ended] { ended = true; };
-    recorder->onWriteFailed = [] { writeFailed = true; };
-    auto deliver = Engine::Get().pollInput;
-    Engine::Get().pollInput = [deliver] {
-        deliver();
-        if (scripted) input->BeforeInput();
-    };
-    if (scripted) input->Start();
-    // Without an Escape the session ends a second after the script's last key.
-    double limit = options.maxSeconds > 0 ? options.maxSeconds : script.LastTime() + 1.0;
-    while (!ended && Time::time() < limit) {
-        script.Before(Time::time() + options.dt);
-        Headless::Frame();
-        if (scripted && (input->quitRequested() || input->failed())) break;
-        if (scripted && options.maxSeconds <= 0 && !input->finished()) limit = std::max(limit, Time::time() + 1.0);
+    // --input: the game's own script format drives the recorder.
+    InputScript input;
+    bool scripted = false;
+    bool writeFailed = false;  // a recording or map was not written: the session did not do its work
+
+    bool Build(bool headless) override {
+        this->headless = headless;
+        scene::RecorderScene::Settings settings;
+        settings.level = options.level;
+        settings.speed = options.speed;
+        settings.song = song;
+        settings.outDir = options.outDir;
+        recorder = scene::RecorderScene::Build(settings);
+        recorder->onEnd = [this] { ended = true; };
+        recorder->onWriteFailed = [this] { writeFailed = true; };
+        if (scripted) input.Start();
+        // Without an Escape the session ends a second after the script's last key.
+        limit = options.maxSeconds > 0 ? options.maxSeconds : keys.LastTime() + 1.0;
+        if (headless) keys.Before(Time::time() + options.dt);
+        return true;
     }
-    if (!ended) recorder->EndRecording();
-    Engine::Get().Reset();
-    AudioDevice::Close();
-    return scripted && input->failed() ? kExitScript : kExitSuccess;
-}
 
-int RunWindow(ScriptPlayer& script) {
-    AppOptions app;
+    void BeforeInput() override {
+        if (!headless) keys.Deliver(Time::time());
+        if (scripted) input.BeforeInput();
+    }
+
+    int AfterFrame(double) override {
+        if (scripted && (input.quitRequested() || input.failed())) return kExitSuccess;
+        if (!headless)
+            return ended ? kExitSuccess : kGoOn;  // a window runs until the recorder ends or is closed
+        if (scripted && options.maxSeconds <= 0 && !input.finished())
+            limit = std::max(limit, Time::time() + 1.0);
+        if (ended || Time::time() >= limit) return kExitSuccess;
+        keys.Before(Time::time() + options.dt);
+        return kGoOn;
+    }
+
+    // Closing the window destroys the recorder, which keeps the recording; headless, it is ended here.
+    int Finish(const session::RunEnd& end) override {
+        if (headless && !ended) recorder->EndRecording();
+        if (end.appCode != 0) return end.appCode;
+        return scripted && input.failed() ? kExitScript : kExitSuccess;
+    }
+
+private:
+    const Options& options;
+    std::shared_ptr<AudioClip> song;
+    ScriptPlayer keys;
+    bool headless = false;
+    GMS_CREATE* recorder = nullptr;
+    bool ended = false;
+    double limit = 0;  // headless: the game time the session ends at
+};
+
+session::RunOptions HarnessOptions(const Options& command) {
+    session::RunOptions run;
+    run.dt = command.dt;
+    AppOptions& app = run.window;
     app.startScene = scene::RecorderScene::kName;
-    app.dataDir = options.dataDir;
+    app.dataDir = command.dataDir;
     WindowFlags::Shared().ApplyTo(app);
-    app.frames = options.frames;
-    app.screenshot = options.screenshot;
+    app.frames = command.frames;
+    app.screenshot = command.screenshot;
     if (!app.screenshot.empty() && app.frames == 0) app.frames = 1;
-    App window;
-    Engine::Get().RegisterScene(scene::RecorderScene::kName, [&window, &script] {
-        GMS_CREATE* recorder = scene::RecorderScene::Build(SceneSettings());
-        recorder->onEnd = [&window] { window.Quit(); };
-        recorder->onWriteFailed = [] { writeFailed = true; };
-        Engine::Get().pollInput = [&script] {
-            script.Deliver(Time::time());
-            if (scripted) input->BeforeInput();
-        };
-        if (scripted) input->Start();
-    });
-    window.onFrameDrawn = [&window] {
-        if (scripted && (input->quitRequested() || input->failed())) window.Quit();
-    };
-    int code = window.Run(app);  // closing the window destroys the recorder, which keeps the recording
-    AudioDevice::Close();
-    return code != 0 ? code : scripted && input->failed() ? kExitScript : kExitSuccess;
+    return run;
 }
 
 int Run() {
+    std::shared_ptr<AudioClip> song;  // --song, read before the session
     if (!options.song.empty()) {
         Result<std::shared_ptr<AudioClip>> opened = SongFile::Open(options.song);
         if (!opened) return Fail(opened.error().message);
@@ -206,7 +211,9 @@ int Run() {
     if (!options.keys.empty())
         if (std::string why = ReadScript(options.keys, keys); !why.empty()) return Fail(why);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
-    InputScript inputScript;
+    // The session lives here, so that its script stops listening to the trace before the
+    // process's statics go.
+    Session session(options, std::move(song), std::move(keys));
     if (!options.input.empty()) {
         int badStep = 0;
         Result<InputScript> loaded = InputScript::Load(options.input, &badStep);
@@ -216,23 +223,19 @@ int Run() {
             Fail(loaded.error().message);
             return kExitScript;
         }
-        inputScript = std::move(*loaded);
-        input = &inputScript;
-        scripted = true;
+        session.input = std::move(*loaded);
+        session.scripted = true;
     }
     int logListener = Log::AddListener([](std::string_view line) {
         if (Trace::On()) Trace::Emit("log", {{"text", std::string(line)}});
     });
     // The recorder asks the progress store to parse the catalogue, as the game has it packed.
     if (Result<std::string> catalogue = Resources::LoadText("Level")) DATA::strData = std::move(*catalogue);
-    ScriptPlayer script(std::move(keys));
-    int code = options.headless ? RunHeadless(script) : RunWindow(script);
+    session::RunOptions run = HarnessOptions(options);
+    int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     Log::RemoveListener(logListener);
-    input = nullptr;
-    scripted = false;
-    song.reset();  // before the process's statics go, with the mixer
     if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
-    if (writeFailed && code == kExitSuccess)
+    if (session.writeFailed && code == kExitSuccess)
         return Fail("a recording or level map could not be written (see the log above)");
     return code;
 }

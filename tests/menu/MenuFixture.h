@@ -31,7 +31,9 @@
 #include "scene/RunManagers.h"
 #include "scene/ShopPanels.h"
 #include "scene/DownloadPanels.h"
+#include "session/HeadlessRun.h"
 #include "startup/ASSETBUNDLE.h"
+#include "support/FixtureSession.h"
 #include "support/TestSupport.h"
 
 namespace menu_test {
@@ -54,7 +56,7 @@ protected:
 
     void TearDown() override {
         zuv::Trace::RemoveListener(traceId);
-        zuv::Engine::Get().Reset();
+        harness.Close();
         DATA::listLevels.clear();
     }
 
@@ -62,7 +64,18 @@ protected:
     // store file outlives it, so a second call is a restart on the same progress.
     void Start(const std::string& catalogue = Catalogue(12), bool buildList = true) {
         zuv::Trace::RemoveListener(traceId);
-        zuv::Headless::Install();
+        startCatalogue = catalogue;
+        harness.Open();          // a restart opens it again: a new engine on the same sound device
+        zuv::Headless::Frame();  // first-activation steps: the effects switch goes on
+        if (buildList) {
+            menu().LoadDataLevel();
+            RunSeconds(0.6);  // the overlay fades out
+        }
+    }
+
+    // The app's start, built by the run harness once the engine is installed.
+    void BuildMenu() {
+        const std::string& catalogue = startCatalogue;
         zuv::KeyValueStore::OpenAt(dir.File("progress.db"));
         zuv::Files::SetDataDir(dir.File("data"));
         CacheSongs();
@@ -82,11 +95,6 @@ protected:
         delivery->urlAndroid = "http://127.0.0.1:9/song_";  // nothing listens: a song not cached fails
         world.screen->gameObject()->SetActive(false);
         DATA::instance->GetDiamondMenu();
-        zuv::Headless::Frame();  // first-activation steps: the effects switch goes on
-        if (buildList) {
-            menu().LoadDataLevel();
-            RunSeconds(0.6);  // the overlay fades out
-        }
     }
 
     // Every downloadable song as if downloaded before: the build's server archives in the cache.
@@ -167,6 +175,10 @@ protected:
     scene::PlayWorld world;
     scene::MenuScreen screen;
     ASSETBUNDLE* delivery = nullptr;
+    std::string startCatalogue;  // the catalogue the next start reads
+    session::RunOptions runOptions;
+    FixtureSession app{[this] { BuildMenu(); }};
+    session::HeadlessRun harness{app, runOptions};
 };
 
 }  // namespace menu_test

@@ -1,6 +1,6 @@
 #include "PlayFixture.h"
 
-#include "scene/Autoplay.h"
+#include "session/Autoplay.h"
 
 using namespace zuv;
 
@@ -26,18 +26,15 @@ class AutoplayTest : public PlayFixture, public ::testing::WithParamInterface<Re
 protected:
     // Plays the map with autoplay until the run ends or `seconds` pass.
     void Autoplay(double seconds) {
-        scene::Autoplay autoplay([this](scene::Autoplay::Phase phase, Vector2 at) {
+        session::Autoplay autoplay([this](Headless::Phase phase, Vector2 at) {
             const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
             finger.leftTheScreen |= at.x < 0 || at.x >= w || at.y < 0 || at.y >= h;
-            if (ball().isRunGame && phase == scene::Autoplay::Phase::Down) {
+            if (ball().isRunGame && phase == Headless::Phase::Down) {
                 ++finger.presses;
                 finger.gripTiles.push_back(ball().idNote);
             }
-            if (ball().isRunGame && phase == scene::Autoplay::Phase::Up) ++finger.lifts;
-            Headless::Pointer(phase == scene::Autoplay::Phase::Down   ? Headless::Phase::Down
-                              : phase == scene::Autoplay::Phase::Move ? Headless::Phase::Move
-                                                                      : Headless::Phase::Up,
-                              at);
+            if (ball().isRunGame && phase == Headless::Phase::Up) ++finger.lifts;
+            Headless::Pointer(phase, at);
         });
         double end = Time::time() + seconds;
         while (results.empty() && Time::time() < end) {

@@ -33,6 +33,8 @@
 #include "progress/DATA.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
+#include "session/HeadlessRun.h"
+#include "support/FixtureSession.h"
 
 struct MapRecord {
     float x = 0, y = 0, z = 0;
@@ -70,7 +72,12 @@ inline std::string TestName(float v) {
 class PlayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        zuv::Headless::Install();
+        harness.Open();
+        harness.Frame();  // first-activation steps
+    }
+
+    // The world each test starts from, built by the run harness once the engine is installed.
+    void BuildWorld() {
         char pattern[] = "/tmp/zuv_play_XXXXXX";
         dir = mkdtemp(pattern);
         std::filesystem::create_directories(dir + "/content/LevelData");
@@ -96,14 +103,13 @@ protected:
             if (e["name"] == "CONTINUES") results.emplace_back("miss");
             if (e["name"] == "WINNER") results.emplace_back("win");
         });
-        zuv::Headless::Frame();  // first-activation steps
     }
 
     void TearDown() override {
         zuv::Trace::RemoveListener(traceId);
         zuv::Log::RemoveListener(logId);
         zuv::Log::SetEcho(true);
-        zuv::Engine::Get().Reset();
+        harness.Close();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -149,4 +155,7 @@ protected:
     std::vector<std::string> results;
     zuv::GameObject* managers = nullptr;
     scene::PlayWorld world;
+    session::RunOptions runOptions;
+    FixtureSession level{[this] { BuildWorld(); }};
+    session::HeadlessRun harness{level, runOptions};
 };

@@ -30,6 +30,8 @@
 #include "startup/ASSETBUNDLE.h"
 #include "startup/ContentSettings.h"
 #include "support/TestSupport.h"
+#include "session/HeadlessRun.h"
+#include "support/FixtureSession.h"
 
 class DeliveryFixture : public ::testing::Test {
 public:
@@ -37,7 +39,13 @@ public:
 
 protected:
     void SetUp() override {
-        zuv::Headless::Install();
+        harness.Open();
+        if (HasFatalFailure()) return;
+        harness.Frame();  // first-activation steps
+    }
+
+    // The delivery's world, built by the run harness once the engine is installed.
+    void BuildWorld() {
         zuv::Files::SetDataDir(data.path);
         zuv::Resources::SetContentRoots({std::string(ZUV_BINARY_DIR) + "/content", std::string(ZUV_SOURCE_DIR) + "/content"});
         zuv::HttpLimits limits;
@@ -59,13 +67,12 @@ protected:
         menu->SetActive(false);
         bundle = scene::BuildSongDelivery(managers, *world.screen, menu);
         bundle->onHome = [this] { ++homes; };
-        zuv::Headless::Frame();  // first-activation steps
     }
 
     void TearDown() override {
         server.Stop();
         zuv::Trace::RemoveListener(traceId);
-        zuv::Engine::Get().Reset();
+        harness.Close();
         zuv::HttpRequest::SetLimits(zuv::HttpLimits{});
         ContentSettings::Use({});
     }
@@ -125,4 +132,7 @@ protected:
     std::vector<zuv::Trace::Event> events;
     int traceId = 0;
     int homes = 0;
+    session::RunOptions runOptions;
+    FixtureSession level{[this] { BuildWorld(); }};
+    session::HeadlessRun harness{level, runOptions};
 };

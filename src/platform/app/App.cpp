@@ -6,20 +6,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "platform/app/FrameStats.h"
+#include "platform/app/Headless.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SongClock.h"
-#include "platform/core/TimeLock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
+#include "platform/core/FrameClock.h"
+#include "platform/core/Log.h"
+#include "platform/core/TimeLock.h"
+#include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/io/Links.h"
-#include "platform/core/FrameClock.h"
-#include "platform/app/FrameStats.h"
-#include "platform/app/Headless.h"
-#include "platform/input/Input.h"
-#include "platform/core/Log.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -122,7 +123,46 @@ bool DrawOnRenderThread(const std::string& rendererName) {
 
 }  // namespace
 
+// Everything the window's loop keeps from one frame to the next, in the order it is made (and
+// torn down in reverse).
+struct App::WindowLoop {
+    std::unique_ptr<Window> window;
+    FrameStats stats;
+    bool threaded = false;
+    std::unique_ptr<Renderer> renderer;
+    DisplayDelay display;
+    FrameClock::Clock::time_point frameBegan{}, heldBegan{};
+    long long shownFrames = 0;
+    SongFollower follower;
+    bool shotFailed = false;
+    long long frame = 0;
+    FrameClock clock;
+    bool wasPaused = false;
+
+    // A frame the render thread has shown since: its row, and how long it took to the screen.
+    void CollectShown() {
+        const Renderer::Presented p = renderer->presented();
+        if (p.frame == shownFrames) return;
+        shownFrames = p.frame;
+        display.Add(std::chrono::duration<double>(p.shown - heldBegan).count());
+        stats.Shown(FrameStats::SinceProcessStart(p.shown), p.drawCpu, p.presentCpu,
+                    std::chrono::duration<double>(p.shown - p.handed).count());
+    }
+};
+
+App::App() = default;
+App::~App() = default;
+
 int App::Run(const AppOptions& options) {
+    if (Open(options) == kExitSuccess)
+        while (Frame()) {
+        }
+    return Close();
+}
+
+int App::Open(const AppOptions& options) {
+    opened = options;
+    headlessFrames = 0;
     if (!options.headless) ShareFewHeaps(!options.software);  // before any thread starts
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     // Headless, the device mixes in step with game time; in a window it plays on the sound card
@@ -131,61 +171,73 @@ int App::Run(const AppOptions& options) {
     // Headless runs (tests, scripted runs) record the links they would open instead of starting a
     // browser or the store.
     Links::SetHeadless(options.headless);
-    int code = options.headless ? RunHeadless(options) : RunWindow(options);
+    openCode = options.headless ? OpenHeadless() : OpenWindow();
+    return openCode;
+}
+
+bool App::Frame() {
+    if (openCode != kExitSuccess) return false;
+    return opened.headless ? HeadlessFrame() : WindowFrame();
+}
+
+int App::Close() {
+    int code = openCode;
+    if (code == kExitSuccess) code = opened.headless ? CloseHeadless() : CloseWindow();
+    loop.reset();
     AudioDevice::Close();
     return code;
 }
 
-int App::RunHeadless(const AppOptions& options) {
-    Headless::Install(options.dt);
+int App::OpenHeadless() {
+    Headless::Install(opened.dt);
     Engine::Get().advanceAudio = AudioDevice::Advance;
-    if (!StartScene(options)) return kExitInput;
-    long long frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
-    Headless::Frames(static_cast<int>(frames));
-    bool ok = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
+    return StartScene(opened) ? kExitSuccess : kExitInput;
+}
+
+bool App::HeadlessFrame() {
+    long long frames = opened.frames > 0 ? opened.frames : kDefaultHeadlessFrames;
+    if (headlessFrames >= frames) return false;
+    ++headlessFrames;
+    Headless::Frame();
+    return true;
+}
+
+int App::CloseHeadless() {
+    bool ok = opened.screenshot.empty() || Headless::Screenshot(opened.screenshot);
     Engine::Get().Reset();
     Engine::Get().advanceAudio = nullptr;
     return ok ? kExitSuccess : kExitInput;
 }
 
-int App::RunWindow(const AppOptions& options) {
+int App::OpenWindow() {
     static const std::string kNoShot;
     WindowOptions windowOptions;
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    windowOptions.fullscreen = options.fullscreen;
-    windowOptions.software = options.software;
-    auto opened = Window::Open(windowOptions);
-    if (!opened) {
-        Log::Line(opened.error().message);
+    windowOptions.width = opened.width;
+    windowOptions.height = opened.height;
+    windowOptions.fullscreen = opened.fullscreen;
+    windowOptions.software = opened.software;
+    auto made = Window::Open(windowOptions);
+    if (!made) {
+        Log::Line(made.error().message);
         return kExitInput;
     }
-    Window& window = **opened;
-    FrameStats stats;
+    loop = std::make_unique<WindowLoop>();
+    WindowLoop& l = *loop;
+    l.window = std::move(*made);
+    Window& window = *l.window;
     window.onPauseChanged = [this](bool paused) {
         AudioDevice::SetPaused(paused);  // a phone call must not end the run: everything waits
         if (onPauseChanged) onPauseChanged(paused);
     };
-    const bool threaded = DrawOnRenderThread(window.rendererName());
-    if (threaded) window.RendererOnItsOwnThread();
-    Renderer renderer(window.renderer(), threaded ? Renderer::Replay::Thread : Renderer::Replay::InPlace,
-                      threaded ? window.sdlWindow() : nullptr);
+    l.threaded = DrawOnRenderThread(window.rendererName());
+    if (l.threaded) window.RendererOnItsOwnThread();
+    l.renderer = std::make_unique<Renderer>(window.renderer(),
+                                            l.threaded ? Renderer::Replay::Thread : Renderer::Replay::InPlace,
+                                            l.threaded ? window.sdlWindow() : nullptr);
+    Renderer& renderer = *l.renderer;
     renderer.art().rasteriseAhead = true;  // no frame waits for a picture to be made
-    DisplayDelay display;
-    FrameClock::Clock::time_point frameBegan{}, heldBegan{};
-    long long shownFrames = 0;
-    // A frame the render thread has shown since: its row, and how long it took to the screen.
-    auto collectShown = [&] {
-        const Renderer::Presented p = renderer.presented();
-        if (p.frame == shownFrames) return;
-        shownFrames = p.frame;
-        display.Add(std::chrono::duration<double>(p.shown - heldBegan).count());
-        stats.Shown(FrameStats::SinceProcessStart(p.shown), p.drawCpu, p.presentCpu,
-                    std::chrono::duration<double>(p.shown - p.handed).count());
-    };
-    SongFollower follower;
-    if (!options.frameStats.empty() && !stats.Open(options.frameStats, window.rendererName())) {
-        Log::Line("app: cannot write the frame statistics " + options.frameStats);
+    if (!opened.frameStats.empty() && !l.stats.Open(opened.frameStats, window.rendererName())) {
+        Log::Line("app: cannot write the frame statistics " + opened.frameStats);
         return kExitInput;
     }
 
@@ -193,66 +245,76 @@ int App::RunWindow(const AppOptions& options) {
     engine.Reset();
     Input::Clear();
     engine.pollInput = nullptr;  // the window's pump fills Input before each frame
-    bool shotFailed = false;
-    long long frame = 0;
-    engine.render = [&] {
+    engine.render = [this, &l, &window, &renderer, &engine] {
         renderer.Draw();
-        stats.DrawEnd();
-        const std::string& shot = !shotRequest.empty() ? shotRequest
-                                  : options.frames > 0 && frame == options.frames ? options.screenshot
+        l.stats.DrawEnd();
+        const std::string& shot = !shotRequest.empty()                            ? shotRequest
+                                  : opened.frames > 0 && l.frame == opened.frames ? opened.screenshot
                                                                                   : kNoShot;
         if (!shot.empty()) {
             Status saved = renderer.SaveScreenshot(shot);
             shotRequest.clear();
             if (!saved) Log::Line(saved.error().message);
-            shotFailed |= !saved.ok();
+            l.shotFailed |= !saved.ok();
         }
-        stats.PresentBegin();
-        if (threaded) {
+        l.stats.PresentBegin();
+        if (l.threaded) {
             renderer.Present();  // the frame before is shown by now
-            stats.SubmitEnd();
-            collectShown();
-            stats.HandedOver(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
-                             renderer.stats().drawCalls, renderer.stats().vertices);
-            heldBegan = frameBegan;
+            l.stats.SubmitEnd();
+            l.CollectShown();
+            l.stats.HandedOver(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
+                               renderer.stats().drawCalls, renderer.stats().vertices);
+            l.heldBegan = l.frameBegan;
         } else {
             window.Flush();
-            stats.SubmitEnd();
+            l.stats.SubmitEnd();
             window.Present();
-            stats.PresentEnd(engine.time(), follower.distanceMs(), renderer.art().rasterisations(),
-                             renderer.stats().drawCalls, renderer.stats().vertices);
-            display.Add(std::chrono::duration<double>(FrameClock::Clock::now() - frameBegan).count());
+            l.stats.PresentEnd(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
+                               renderer.stats().drawCalls, renderer.stats().vertices);
+            l.display.Add(std::chrono::duration<double>(FrameClock::Clock::now() - l.frameBegan).count());
         }
         if (onFrameDrawn) onFrameDrawn();
     };
-    if (!StartScene(options)) return kExitInput;
-
-    FrameClock clock;
-    bool wasPaused = false;
-    quitRequested = false;
-    while ((options.frames <= 0 || frame < options.frames) && !quitRequested) {
-        if (!window.PumpEvents(window.paused() ? 100 : 0)) break;
-        if (window.paused()) {
-            wasPaused = true;
-            continue;
-        }
-        if (wasPaused) clock = FrameClock();  // the time spent away does not count
-        wasPaused = false;
-        double delta = clock.Tick(engine.settings.targetFrameRate);
-        stats.FrameBegin();
-        frameBegan = FrameClock::Clock::now();
-        const AudioSource* song = followSong ? followSong() : nullptr;
-        delta = follower.Step(delta, engine.time(), song, display.seconds());
-        // During a run nothing is rasterised on this thread: the pictures were made while loading.
-        renderer.art().holdSizes = song != nullptr;
-        ++frame;
-        engine.Frame(delta);
+    if (!StartScene(opened)) {
+        engine.render = nullptr;
+        return kExitInput;
     }
-    renderer.Finish();  // the last frame handed over is shown: its row
-    collectShown();
+    l.clock = FrameClock();  // the first frame's time counts from here, not from the window's opening
+    quitRequested = false;
+    return kExitSuccess;
+}
+
+bool App::WindowFrame() {
+    WindowLoop& l = *loop;
+    if ((opened.frames > 0 && l.frame >= opened.frames) || quitRequested) return false;
+    if (!l.window->PumpEvents(l.window->paused() ? 100 : 0)) return false;
+    if (l.window->paused()) {
+        l.wasPaused = true;
+        return true;
+    }
+    if (l.wasPaused) l.clock = FrameClock();  // the time spent away does not count
+    l.wasPaused = false;
+    Engine& engine = Engine::Get();
+    double delta = l.clock.Tick(engine.settings.targetFrameRate);
+    l.stats.FrameBegin();
+    l.frameBegan = FrameClock::Clock::now();
+    const AudioSource* song = followSong ? followSong() : nullptr;
+    delta = l.follower.Step(delta, engine.time(), song, l.display.seconds());
+    // During a run nothing is rasterised on this thread: the pictures were made while loading.
+    l.renderer->art().holdSizes = song != nullptr;
+    ++l.frame;
+    engine.Frame(delta);
+    return true;
+}
+
+int App::CloseWindow() {
+    WindowLoop& l = *loop;
+    Engine& engine = Engine::Get();
+    l.renderer->Finish();  // the last frame handed over is shown: its row
+    l.CollectShown();
     engine.render = nullptr;
     engine.Reset();
-    return shotFailed ? kExitInput : kExitSuccess;
+    return l.shotFailed ? kExitInput : kExitSuccess;
 }
 
 }  // namespace zuv

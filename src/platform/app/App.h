@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zuv {
@@ -29,9 +30,20 @@ struct AppOptions {
 
 class App {
 public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
     // Returns the process exit code: kExitSuccess, or kExitInput with a logged reason (no window, a
     // screenshot or statistics file that cannot be written, a start scene that is not there).
+    // Open, then Frame until it is over, then Close.
     int Run(const AppOptions& options);
+    // The loop in its three parts, for a host that asks for one frame at a time (a browser's
+    // animation frame). Open returns kExitSuccess, or the code Close will return.
+    int Open(const AppOptions& options);
+    bool Frame();  // one pass of the loop; false once it is over
+    int Close();
     // Ends the window's loop after the frame that is running (a tool whose run is over).
     void Quit() { quitRequested = true; }
     // Saves a PNG of the next frame the window draws (a tool that waits for a moment of the game).
@@ -44,10 +56,21 @@ public:
     std::function<const AudioSource*()> followSong;
 
 private:
+    struct WindowLoop;
+
+    int OpenHeadless();
+    bool HeadlessFrame();
+    int CloseHeadless();
+    int OpenWindow();
+    bool WindowFrame();
+    int CloseWindow();
+
     bool quitRequested = false;
     std::string shotRequest;
-    int RunHeadless(const AppOptions& options);
-    int RunWindow(const AppOptions& options);
+    AppOptions opened;                 // the options of the loop under way
+    int openCode = 0;                  // kExitSuccess once the loop is open
+    long long headlessFrames = 0;      // frames run headless so far
+    std::unique_ptr<WindowLoop> loop;  // the window's state between frames
 };
 
 }  // namespace zuv

@@ -22,8 +22,18 @@ double frameLength = 1.0 / 60.0;
 std::vector<Injected> pending;
 std::vector<Injected> later;
 
-void Deliver() {
+void BeginAndDeliver() {
     Input::BeginFrame();
+    Headless::DeliverInjected();
+}
+
+long long UpcomingFrame() {
+    return Engine::Get().frameCount() + 1;
+}
+
+}  // namespace
+
+void Headless::DeliverInjected() {
     long long now = Engine::Get().frameCount();
     later.clear();
     for (const Injected& e : pending) {
@@ -45,10 +55,6 @@ void Deliver() {
     pending.swap(later);
 }
 
-long long UpcomingFrame() { return Engine::Get().frameCount() + 1; }
-
-}  // namespace
-
 void Headless::Install(double seconds, uint32_t seed) {
     Engine& engine = Engine::Get();
     engine.Reset();
@@ -57,7 +63,7 @@ void Headless::Install(double seconds, uint32_t seed) {
     Input::Clear();
     Screen::SetSize(1080, 1920);
     Random::Seed(seed);
-    engine.pollInput = Deliver;
+    engine.pollInput = BeginAndDeliver;
 }
 
 double Headless::frameSeconds() { return frameLength; }

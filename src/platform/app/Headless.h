@@ -1,5 +1,6 @@
 // Runs the engine without a window on a fixed clock, with injected input: the base of the game's
-// tests and of the binary's --headless mode.
+// tests and of the binary's --headless mode. The injected input is also how autoplay moves its
+// pointer in a window.
 #pragma once
 
 #include <string>
@@ -25,6 +26,9 @@ public:
     static void Pointer(Phase phase, Vector2 screen);
     static void Tap(Vector2 screen);  // down on the next frame, up on the one after
     static void KeyPress(Key key);
+    // What was injected for this frame, on top of the platform's own input. Install hooks it into
+    // step 1; a window's run calls it after the window's events.
+    static void DeliverInjected();
 
     // Draws the scene as it stands into memory at the canvas size and writes it out as a PNG; false
     // (and the reason logged) when it could not.

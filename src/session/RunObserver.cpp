@@ -1,4 +1,4 @@
-#include "scene/RunObserver.h"
+#include "session/RunObserver.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +8,7 @@
 
 using namespace zuv;
 
-namespace scene {
+namespace session {
 
 RunObserver::RunObserver() {
     listener = Trace::AddListener([this](const Trace::Event& e) {
@@ -41,4 +41,14 @@ void RunObserver::AfterFrame(const PlayerController& ball, const GAMEPLAY& scree
     }
 }
 
-}  // namespace scene
+// The ball and the spawner write the tiles, the start and the landings themselves.
+void RunObserver::TraceScores() {
+    onScore = [](int v) { Trace::Emit("score", {{"value", v}}); };
+    onStar = [](int v) { Trace::Emit("star", {{"value", v}}); };
+}
+
+bool RunObserver::Armed(const PlayerController& ball) {
+    return ball.isStartGame && !ball.isRunGame && !ball.isContinues && ball.idNote == 0;
+}
+
+}  // namespace session

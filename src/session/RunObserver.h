@@ -9,13 +9,13 @@
 class GAMEPLAY;
 class PlayerController;
 
-namespace scene {
+namespace session {
 
 struct Landing {
-    double t;       // game time of the frame in which the ball came down
-    int i;          // tile index
+    double t;  // game time of the frame in which the ball came down
+    int i;     // tile index
     bool hit;
-    float dx;       // tile x - ball x
+    float dx;  // tile x - ball x
     float ballY, tileY;
 };
 
@@ -27,12 +27,18 @@ public:
     RunObserver& operator=(const RunObserver&) = delete;
 
     std::function<void(const PlayerController&)> onHandOver;  // the ball has the level's tiles
-    std::function<void()> onStart;                           // the first tap started the run
+    std::function<void()> onStart;                            // the first tap started the run
     std::function<void(const Landing&)> onLanding;
     std::function<void(int)> onScore;
     std::function<void(int)> onStar;
 
     void AfterFrame(const PlayerController& ball, const GAMEPLAY& screen);
+    // Writes each score and star change to the trace ("score", "star").
+    void TraceScores();
+
+    // The level is handed over and the ball waits for the first tap of a run (not the tap that
+    // resumes one).
+    static bool Armed(const PlayerController& ball);
 
     double startTime = -1;  // game time of the frame whose tap started the run
     float startY = 0;       // the ball's y at that moment
@@ -44,4 +50,4 @@ private:
     int lastStar = 0;
 };
 
-}  // namespace scene
+}  // namespace session

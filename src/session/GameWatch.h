@@ -5,11 +5,13 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
-#include "scene/RunObserver.h"
+#include "session/MusicWatch.h"
+#include "session/RunObserver.h"
 
 class PlayerController;
+
+namespace session {
 
 class GameWatch {
 public:
@@ -17,11 +19,10 @@ public:
 
 private:
     void WatchRun(PlayerController& ball);
-    void WatchMusic();
-    void Wire(scene::RunObserver& observer);
 
-    std::unique_ptr<scene::RunObserver> run;  // the run under way; a new one for each first tap awaited
+    std::unique_ptr<RunObserver> run;  // the run under way; a new one for each first tap awaited
     bool wasArmed = false;
-    enum class Music { Stopped, Playing, Paused } music = Music::Stopped;
-    std::string clipName;
+    MusicWatch music;
 };
+
+}  // namespace session

@@ -1,4 +1,4 @@
-#include "scene/Autoplay.h"
+#include "session/Autoplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 
 using namespace zuv;
 
-namespace scene {
+namespace session {
 
 void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     const float sy = static_cast<float>(Screen::height()) * 0.3f;
@@ -82,4 +82,4 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     send(Phase::Move, last);
 }
 
-}  // namespace scene
+}  // namespace session

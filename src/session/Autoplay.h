@@ -6,16 +6,17 @@
 
 #include <functional>
 
+#include "platform/app/Headless.h"
 #include "platform/core/Math.h"
 
 class PlayerController;
 
-namespace scene {
+namespace session {
 
 class Autoplay {
 public:
-    // Where pointer events go: the headless injector, or the window's input in a windowed run.
-    enum class Phase { Down, Move, Up };
+    // Where pointer events go: the engine's injected input, or a test's probe around it.
+    using Phase = zuv::Headless::Phase;
     using Send = std::function<void(Phase, zuv::Vector2 screen)>;
 
     explicit Autoplay(Send send) : send(std::move(send)) {}
@@ -33,4 +34,4 @@ private:
     float regripX = 0;    // where it comes down again
 };
 
-}  // namespace scene
+}  // namespace session
