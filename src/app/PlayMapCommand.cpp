@@ -75,8 +75,7 @@ struct Options {
     std::string input;
 };
 
-Options options;                  // the command line's, read by the level's set-up
-std::shared_ptr<AudioClip> song;  // --song, read before the run
+Options options;  // the command line's
 
 int Fail(const std::string& message, int code = kExitInput) {
     std::fprintf(stderr, "play-map: %s\n", message.c_str());
@@ -87,7 +86,7 @@ int Fail(const std::string& message, int code = kExitInput) {
 
 // A designer's map is checked before the run; the level source then has the spawner read it
 // where it is, as level `id`, at the given speed.
-std::string CheckDesignerMap() {
+std::string CheckDesignerMap(const Options& options) {
     Result<std::string> text = Files::ReadText(options.map);
     if (!text) return text.error().message;
     if (options.speed <= 0) return "--map needs --speed (units per second, e.g. 1000)";
@@ -100,7 +99,7 @@ std::string CheckDesignerMap() {
 
 // --song, handed to the music player as the song delivery hands a level's song before the level is
 // built. A designer's map without one plays silently.
-void HandOverSong() { MUSIC::instance->LoadMusicPlay(song); }
+void HandOverSong(const std::shared_ptr<AudioClip>& song) { MUSIC::instance->LoadMusicPlay(song); }
 
 // [SECTION] The run
 
@@ -110,6 +109,7 @@ public:
     Session(const Options& options, int id) : options(options), id(id) {}
 
     InputScript script;  // --input: drives the run like a player
+    std::shared_ptr<AudioClip> song;  // --song, opened before the run
     bool scripted = false;
 
     bool Build(bool headless) override {
@@ -158,7 +158,7 @@ private:
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
         MySongs::Load();  // the player's own songs play like catalogue levels
         if (!options.map.empty()) {
-            if (std::string why = CheckDesignerMap(); !why.empty()) return why;
+            if (std::string why = CheckDesignerMap(options); !why.empty()) return why;
         } else if (!DATA::FindLevel(id)) {
             return "there is no level " + std::to_string(id) + " in the catalogue (" +
                    std::to_string(DATA::listLevels.size()) + " levels) or among the songs imported into " +
@@ -168,7 +168,7 @@ private:
         // A catalogue level's song comes through the song delivery (packed, cached or downloaded);
         // a designer's map brings its own.
         const bool delivered = LevelSource::SongOf(id) != LevelSource::Song::Designer;
-        if (!delivered) HandOverSong();
+        if (!delivered) HandOverSong(song);
         world = scene::BuildPlayWorld();
         if (delivered) {
             delivery = scene::BuildSongDelivery(managers, *world.screen, nullptr);
@@ -346,6 +346,7 @@ int Run() {
     if (options.level <= 0 && options.map.empty()) return Fail("give --level N or --map FILE --speed S");
     if (!options.screenshotPanel.empty() && options.screenshot.empty())
         return Fail("--screenshot-panel needs --screenshot FILE");
+    std::shared_ptr<AudioClip> song;
     if (!options.song.empty()) {
         Result<std::shared_ptr<AudioClip>> opened = SongFile::Open(options.song);
         if (!opened) return Fail(opened.error().message);
@@ -363,6 +364,7 @@ int Run() {
     if (options.headless && !options.screenshot.empty() && options.frames == 0) options.frames = 1;
     const int id = options.level > 0 ? options.level : 1;
     Session session(options, id);
+    session.song = std::move(song);
 
     if (!options.input.empty()) {
         int badStep = 0;
@@ -380,7 +382,6 @@ int Run() {
     session::RunOptions run = HarnessOptions(options);
     int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
     Log::RemoveListener(logListener);
-    song.reset();  // before the process's statics go, with the mixer
     LevelSource::ForgetDesigner();
     return code;
 }
