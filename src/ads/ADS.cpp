@@ -68,13 +68,15 @@ void ADS::Start() {
     configuration.testDeviceIds = {"SIMULATOR", ID_TestDevice};
     MobileAds::SetRequestConfiguration(std::move(configuration));
     // Start-up loads both formats in bypass mode too.
-    MobileAds::Initialize([life = std::weak_ptr<bool>(alive), self = this](const InitializationStatus& status) {
-        HandleInitCompleteAction(life, self, status);
-    });
+    MobileAds::Initialize(
+        [life = std::weak_ptr<bool>(alive), self = this](const InitializationStatus& status) {
+            HandleInitCompleteAction(life, self, status);
+        });
 }
 
 // On the network's thread: touches nothing of the manager, only queues the first loads.
-void ADS::HandleInitCompleteAction(std::weak_ptr<bool> life, ADS* self, const InitializationStatus& initstatus) {
+void ADS::HandleInitCompleteAction(std::weak_ptr<bool> life, ADS* self,
+                                   const InitializationStatus& initstatus) {
     (void)initstatus;
     MobileAds::ExecuteOnMainThread([life = std::move(life), self] {
         if (life.expired()) return;
@@ -250,14 +252,15 @@ void ADS::Subscribe(FullScreenAd& ad) {
     ad.onAdFailedToShow = [f = Forwarder(ad, AdEvent::FailedToShow)](const AdError&) { f(); };
     ad.onAdClosed = Forwarder(ad, AdEvent::Closed);
     if (ad.format() == AdFormat::Rewarded)
-        static_cast<RewardedAd&>(ad).onUserEarnedReward = [f = Forwarder(ad, AdEvent::Earned)](const AdReward&) { f(); };
+        static_cast<RewardedAd&>(ad).onUserEarnedReward =
+            [f = Forwarder(ad, AdEvent::Earned)](const AdReward&) { f(); };
 }
 
 // Runs on the network's thread: drops the event's details and queues it, with the handle that
 // raised it, to the main thread.
 std::function<void()> ADS::Forwarder(FullScreenAd& ad, AdEvent event) {
-    return [life = std::weak_ptr<bool>(alive), self = this, weakAd = std::weak_ptr<FullScreenAd>(ad.shared_from_this()),
-            format = ad.format(), event] {
+    return [life = std::weak_ptr<bool>(alive), self = this,
+            weakAd = std::weak_ptr<FullScreenAd>(ad.shared_from_this()), format = ad.format(), event] {
         MobileAds::ExecuteOnMainThread([life, self, weakAd, format, event] {
             if (!life.expired()) self->OnAdEvent(weakAd, format, event);
         });
@@ -268,42 +271,43 @@ void ADS::OnAdEvent(const std::weak_ptr<FullScreenAd>& weakAd, AdFormat format, 
     std::shared_ptr<FullScreenAd> ad = weakAd.lock();
     if (!ad) return;
     const int iType = TypeOf(format);
-    const std::shared_ptr<FullScreenAd> current =
-        iType == kInter ? std::shared_ptr<FullScreenAd>(interstitialAd) : std::shared_ptr<FullScreenAd>(rewardedAd);
+    const std::shared_ptr<FullScreenAd> current = iType == kInter
+                                                      ? std::shared_ptr<FullScreenAd>(interstitialAd)
+                                                      : std::shared_ptr<FullScreenAd>(rewardedAd);
     Shown& shown = ShownOf(iType);
     switch (event) {
-    case AdEvent::Loaded:
-    case AdEvent::FailedToLoad:
-        if (ad != current) return;  // the late result of a handle that has been replaced
-        TraceAd(iType, event == AdEvent::Loaded ? "loaded" : "failed");
-        Fire(event == AdEvent::Loaded ? OnAdLoadedEvent : OnAdFailedToLoadEvent, iType);
-        break;
-    case AdEvent::Opened:
-        if (ad != shown.ad || !shown.open) return;
-        CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
-        TraceAd(iType, "opened");
-        break;
-    case AdEvent::FailedToShow:
-        if (ad != shown.ad || !shown.open) return;
-        shown.open = false;
-        shown.earned = true;
-        CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
-        Fire(OnAdFailedToShowEvent, iType);
-        break;
-    case AdEvent::Closed:
-        if (ad != shown.ad || !shown.open) return;
-        shown.open = false;
-        CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
-        TraceAd(iType, "closed");
-        Fire(OnAdClosedEvent, iType);
-        break;
-    case AdEvent::Earned:
-        // Once per showing, also when it comes after the close.
-        if (ad != shown.ad || shown.earned) return;
-        shown.earned = true;
-        TraceAd(iType, "earned");
-        Fire(OnUserEarnedRewardEvent, iType);
-        break;
+        case AdEvent::Loaded:
+        case AdEvent::FailedToLoad:
+            if (ad != current) return;  // the late result of a handle that has been replaced
+            TraceAd(iType, event == AdEvent::Loaded ? "loaded" : "failed");
+            Fire(event == AdEvent::Loaded ? OnAdLoadedEvent : OnAdFailedToLoadEvent, iType);
+            break;
+        case AdEvent::Opened:
+            if (ad != shown.ad || !shown.open) return;
+            CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
+            TraceAd(iType, "opened");
+            break;
+        case AdEvent::FailedToShow:
+            if (ad != shown.ad || !shown.open) return;
+            shown.open = false;
+            shown.earned = true;
+            CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
+            Fire(OnAdFailedToShowEvent, iType);
+            break;
+        case AdEvent::Closed:
+            if (ad != shown.ad || !shown.open) return;
+            shown.open = false;
+            CancelInvoke(iType == kInter ? "ShowTimedOut_Inter" : "ShowTimedOut_Reward");
+            TraceAd(iType, "closed");
+            Fire(OnAdClosedEvent, iType);
+            break;
+        case AdEvent::Earned:
+            // Once per showing, also when it comes after the close.
+            if (ad != shown.ad || shown.earned) return;
+            shown.earned = true;
+            TraceAd(iType, "earned");
+            Fire(OnUserEarnedRewardEvent, iType);
+            break;
     }
 }
 
@@ -371,39 +375,39 @@ void ADS::ShowConnectFail() {
 void ADS::PayReward(int32_t id) {
     bool paid = false;
     switch (id) {
-    case 1:
-        paid = MENUGAME::instance != nullptr;
-        if (paid) MENUGAME::instance->AdsDone_DiamondMenu();
-        break;
-    case 2:
-        paid = MENUGAME::instance != nullptr;
-        if (paid) MENUGAME::instance->AdsDone_DiamondMenu_Not();
-        break;
-    case 3:
-        paid = static_cast<bool>(LevelUnlock);  // the entry may have gone with its menu
-        if (paid) {
-            if (SFX::instance) SFX::instance->Sound_Play();
-            LevelUnlock->UnlockLevel();
-        }
-        break;
-    case 4:
-        paid = static_cast<bool>(BallUnlock);
-        if (paid) BallUnlock->AdsDone_BallUnlock();
-        break;
-    case 5:
-        paid = GAMEPLAY::instance != nullptr;
-        if (paid) GAMEPLAY::instance->Ads_ContinuesDone();
-        break;
-    case 6:
-        paid = GAMEPLAY::instance != nullptr;
-        if (paid) GAMEPLAY::instance->AdsDone_x2Diamond();
-        break;
-    case 7:
-        paid = GAMEPLAY::instance != nullptr;
-        if (paid) GAMEPLAY::instance->RewardWin_Done();
-        break;
-    default:
-        break;
+        case 1:
+            paid = MENUGAME::instance != nullptr;
+            if (paid) MENUGAME::instance->AdsDone_DiamondMenu();
+            break;
+        case 2:
+            paid = MENUGAME::instance != nullptr;
+            if (paid) MENUGAME::instance->AdsDone_DiamondMenu_Not();
+            break;
+        case 3:
+            paid = static_cast<bool>(LevelUnlock);  // the entry may have gone with its menu
+            if (paid) {
+                if (SFX::instance) SFX::instance->Sound_Play();
+                LevelUnlock->UnlockLevel();
+            }
+            break;
+        case 4:
+            paid = static_cast<bool>(BallUnlock);
+            if (paid) BallUnlock->AdsDone_BallUnlock();
+            break;
+        case 5:
+            paid = GAMEPLAY::instance != nullptr;
+            if (paid) GAMEPLAY::instance->Ads_ContinuesDone();
+            break;
+        case 6:
+            paid = GAMEPLAY::instance != nullptr;
+            if (paid) GAMEPLAY::instance->AdsDone_x2Diamond();
+            break;
+        case 7:
+            paid = GAMEPLAY::instance != nullptr;
+            if (paid) GAMEPLAY::instance->RewardWin_Done();
+            break;
+        default:
+            break;
     }
     if (Trace::On()) Trace::Emit("reward", {{"id", id}, {"paid", paid}});
 }

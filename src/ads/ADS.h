@@ -41,30 +41,30 @@ public:
     std::string IDTest_AppID_Ios;
     std::string IDTest_Inter_Ios;
     std::string IDTest_Reward_Ios;
-    std::shared_ptr<void> bannerView;                    // never used: the game shows no banner
-    std::shared_ptr<zuv::InterstitialAd> interstitialAd; // the current interstitial
-    std::shared_ptr<zuv::RewardedAd> rewardedAd;         // the current rewarded advertisement
+    std::shared_ptr<void> bannerView;                     // never used: the game shows no banner
+    std::shared_ptr<zuv::InterstitialAd> interstitialAd;  // the current interstitial
+    std::shared_ptr<zuv::RewardedAd> rewardedAd;          // the current rewarded advertisement
     ListenerList OnAdLoadedEvent;
     ListenerList OnAdFailedToLoadEvent;
     ListenerList OnUserEarnedRewardEvent;
     ListenerList OnAdClosedEvent;
     ListenerList OnAdFailedToShowEvent;
-    int32_t maxRequestAd = 5;          // immediate retries allowed per load cycle
-    int32_t iTypeAd = 0;               // the format last requested or shown: 1 interstitial, 2 rewarded
-    std::atomic<bool> isInterDone{false};  // hand-over: an interstitial has closed (or was bypassed)
-    bool isRequesting_Inter = false;   // an interstitial load cycle is under way
-    int32_t countRequest_Inter = 0;    // retries used in it
-    int32_t idReward = 0;              // reward id last asked for
+    int32_t maxRequestAd = 5;               // immediate retries allowed per load cycle
+    int32_t iTypeAd = 0;                    // the format last requested or shown: 1 interstitial, 2 rewarded
+    std::atomic<bool> isInterDone{false};   // hand-over: an interstitial has closed (or was bypassed)
+    bool isRequesting_Inter = false;        // an interstitial load cycle is under way
+    int32_t countRequest_Inter = 0;         // retries used in it
+    int32_t idReward = 0;                   // reward id last asked for
     std::atomic<bool> isRewardDone{false};  // hand-over: a reward has been earned (or bypassed)
-    bool isRequesting_Reward = false;  // a rewarded load cycle is under way
-    int32_t countRequest_Reward = 0;   // retries used in it
+    bool isRequesting_Reward = false;       // a rewarded load cycle is under way
+    int32_t countRequest_Reward = 0;        // retries used in it
     zuv::ObjectRef<InfoLevel> LevelUnlock;  // level entry to unlock for reward id 3
     zuv::ObjectRef<InfoShop> BallUnlock;    // shop entry to unlock for reward id 4
 
     // Settings of the requests, set in the scene.
-    std::string ID_TestDevice;         // the registered test device (32 hexadecimal digits)
-    std::string Keyword = "music";     // the targeting keyword
-    float timeOpenAd = 3;              // seconds a shown advertisement has to open before it counts as failed
+    std::string ID_TestDevice;      // the registered test device (32 hexadecimal digits)
+    std::string Keyword = "music";  // the targeting keyword
+    float timeOpenAd = 3;           // seconds a shown advertisement has to open before it counts as failed
 
     ADS();
     void Awake() override;
@@ -106,12 +106,13 @@ private:
     // What the manager knows of the advertisement of one format it showed last.
     struct Shown {
         std::shared_ptr<zuv::FullScreenAd> ad;
-        bool open = false;    // shown, and neither closed nor failed yet
-        bool earned = false;  // its reward has been taken (at most once)
-        int32_t idReward = 0; // the reward id of the request it was shown for
+        bool open = false;     // shown, and neither closed nor failed yet
+        bool earned = false;   // its reward has been taken (at most once)
+        int32_t idReward = 0;  // the reward id of the request it was shown for
     };
 
-    static void HandleInitCompleteAction(std::weak_ptr<bool> alive, ADS* self, const zuv::InitializationStatus& initstatus);
+    static void HandleInitCompleteAction(std::weak_ptr<bool> alive, ADS* self,
+                                         const zuv::InitializationStatus& initstatus);
     void Subscribe(zuv::FullScreenAd& ad);
     std::function<void()> Forwarder(zuv::FullScreenAd& ad, AdEvent event);
     void OnAdEvent(const std::weak_ptr<zuv::FullScreenAd>& weakAd, zuv::AdFormat format, AdEvent event);

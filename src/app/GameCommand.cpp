@@ -1,6 +1,4 @@
 #include "app/GameCommand.h"
-#include "app/WindowFlags.h"
-#include "scene/RunSong.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "app/GameOptions.h"
+#include "app/WindowFlags.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/app/App.h"
 #include "platform/app/Headless.h"
@@ -24,6 +23,7 @@
 #include "platform/io/Trace.h"
 #include "play/PlayerController.h"
 #include "progress/DATA.h"
+#include "scene/RunSong.h"
 #include "scene/SplashScene.h"
 #include "session/Autoplay.h"
 #include "session/GameWatch.h"
@@ -77,7 +77,8 @@ public:
         ++frames;
         if (scripted && script.failed()) return End("script-error", kExitScript);
         if (scripted && script.quitRequested()) return End("quit", kExitSuccess);
-        if (maxSeconds() > 0 && Time::time() >= maxSeconds() - 1e-9) return End("max-seconds", kExitTimeLimit);
+        if (maxSeconds() > 0 && Time::time() >= maxSeconds() - 1e-9)
+            return End("max-seconds", kExitTimeLimit);
         if (options.frames > 0 && frames >= options.frames) return End("frames", kExitSuccess);
         return kGoOn;
     }
@@ -142,14 +143,17 @@ session::RunOptions HarnessOptions(const GameOptions& options, bool scripted) {
 
 GameOptions& AddGameOptions(CLI::App& cli) {
     GameOptions& o = gameOptions;
-    cli.add_option("--input", o.input, "Drive the game with this input script (JSON lines)")->check(CLI::ExistingFile);
+    cli.add_option("--input", o.input, "Drive the game with this input script (JSON lines)")
+        ->check(CLI::ExistingFile);
     cli.add_option("--trace", o.trace, "Write the game's events as JSON lines to this file");
-    cli.add_flag("--autoplay", o.autoplay, "Every run plays itself by dragging the pointer over each next tile");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Every run plays itself by dragging the pointer over each next tile");
     cli.add_option("--max-seconds", o.maxSeconds, "End with exit code 4 after this much game time")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random choices (background sets)");
-    cli.add_option("--content-url", o.contentUrl,
-                   "Content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
+    cli.add_option(
+        "--content-url", o.contentUrl,
+        "Content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
     cli.add_option("--content-ca", o.contentCa, "Trust this CA file for the content server too");
     return o;
 }
@@ -161,7 +165,9 @@ int RunGame(const GameOptions& options) {
     if (!content) return Fail(content.error().message);
     ContentSettings::Use(*content);
     if (!Trace::Open(options.trace)) return Fail("cannot write the trace " + options.trace);
-    int logListener = Log::AddListener([](std::string_view line) { Trace::Emit("log", {{"text", std::string(line)}}); });
+    int logListener = Log::AddListener([](std::string_view line) {
+        Trace::Emit("log", {{"text", std::string(line)}});
+    });
 
     Session session(options);
     int code = kExitSuccess;

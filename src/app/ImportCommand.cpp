@@ -1,8 +1,8 @@
 #include "app/ImportCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>  // isatty: the progress redraws in place only on a terminal
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -81,8 +81,9 @@ int Run() {
         std::fprintf(stderr, "import: %s: %s\n", options.file.c_str(), song.error().message.c_str());
         return kExitInput;
     }
-    std::printf("%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
-                song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
+    std::printf(
+        "%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
+        song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
     std::printf("imported: level %d \"%s\"\n", song->id, song->title.c_str());
     return kExitSuccess;
 }
@@ -90,14 +91,13 @@ int Run() {
 }  // namespace
 
 void AddImportCommand(CLI::App& app) {
-    CLI::App* cmd = app.add_subcommand("import", "Add a song of your own (WAV, FLAC, Ogg, Opus, MP3) with a level laid to it");
+    CLI::App* cmd = app.add_subcommand(
+        "import", "Add a song of your own (WAV, FLAC, Ogg, Opus, MP3) with a level laid to it");
     cmd->add_option("file", options.file, "the song's file");
     cmd->add_option("--difficulty", options.difficulty, "how demanding the level is")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
     cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)");
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
-    cmd->callback([] {
-        CommandLine::End(Run());
-    });
+    cmd->callback([] { CommandLine::End(Run()); });
 }

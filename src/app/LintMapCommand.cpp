@@ -42,7 +42,8 @@ int Run() {
         check.songSeconds = static_cast<float>((*clip)->Length());
     }
     MapReport report = check.CheckText(*text);
-    for (const MapFinding& f : report.findings) std::printf("%s: %s\n", options.map.c_str(), f.Line().c_str());
+    for (const MapFinding& f : report.findings)
+        std::printf("%s: %s\n", options.map.c_str(), f.Line().c_str());
     const char* verdict = report.ExitCode() == kExitSuccess ? "clean"
                           : report.ExitCode() == kExitLost  ? "playable, with warnings"
                                                             : "unplayable";
@@ -53,17 +54,17 @@ int Run() {
 }  // namespace
 
 void AddLintMapCommand(CLI::App& app) {
-    CLI::App* cmd = app.add_subcommand("lint-map", "Check that a level map can be played (exit 0 clean, 1 warnings, 2 unplayable)");
+    CLI::App* cmd = app.add_subcommand(
+        "lint-map", "Check that a level map can be played (exit 0 clean, 1 warnings, 2 unplayable)");
     cmd->add_option("map", options.map, "the level map file")->required();
     cmd->add_option("--speed", options.speed, "the level's speed, units per second")
         ->required()
         ->check(CLI::Range(100.0f, 10000.0f));
-    auto* song = cmd->add_option("--song", options.song, "the level's song (Ogg Vorbis): checks the tiles against its end")
+    auto* song = cmd->add_option("--song", options.song,
+                                 "the level's song (Ogg Vorbis): checks the tiles against its end")
                      ->check(CLI::ExistingFile);
     cmd->add_option("--song-seconds", options.songSeconds, "the song's length, instead of --song")
         ->check(CLI::PositiveNumber)
         ->excludes(song);
-    cmd->callback([] {
-        CommandLine::End(Run());
-    });
+    cmd->callback([] { CommandLine::End(Run()); });
 }

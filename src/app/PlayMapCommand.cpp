@@ -1,6 +1,4 @@
 #include "app/PlayMapCommand.h"
-#include "app/WindowFlags.h"
-#include "scene/RunSong.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -12,36 +10,38 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowFlags.h"
 #include "audio/MUSIC.h"
+#include "audio/SFX.h"
 #include "authoring/MapCheck.h"
 #include "authoring/SongFile.h"
-#include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "import/MySongs.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/Headless.h"
+#include "platform/app/InputScript.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ExitCode.h"
-#include "platform/io/Files.h"
 #include "platform/core/GameObject.h"
-#include "platform/app/Headless.h"
-#include "platform/app/InputScript.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
-#include "platform/ui/Button.h"
-#include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Trace.h"
-#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
 #include "play/InfoNode.h"
 #include "play/PlayerController.h"
 #include "play/SpawnNode.h"
 #include "progress/DATA.h"
+#include "scene/DownloadPanels.h"
 #include "scene/PlayWorld.h"
 #include "scene/RunManagers.h"
-#include "scene/DownloadPanels.h"
+#include "scene/RunSong.h"
 #include "session/Autoplay.h"
 #include "session/HeadlessRun.h"
 #include "session/MusicWatch.h"
@@ -93,13 +93,16 @@ std::string CheckDesignerMap(const Options& options) {
     // What the map check finds, before the run: the designer sees what to fix.
     MapCheck check;
     check.speed = static_cast<float>(options.speed);
-    for (const MapFinding& f : check.CheckText(*text).findings) Log::Line("play-map: " + options.map + ": " + f.Line());
+    for (const MapFinding& f : check.CheckText(*text).findings)
+        Log::Line("play-map: " + options.map + ": " + f.Line());
     return {};
 }
 
 // --song, handed to the music player as the song delivery hands a level's song before the level is
 // built. A designer's map without one plays silently.
-void HandOverSong(const std::shared_ptr<AudioClip>& song) { MUSIC::instance->LoadMusicPlay(song); }
+void HandOverSong(const std::shared_ptr<AudioClip>& song) {
+    MUSIC::instance->LoadMusicPlay(song);
+}
 
 // [SECTION] The run
 
@@ -108,7 +111,7 @@ class Session : public session::RunSession {
 public:
     Session(const Options& options, int id) : options(options), id(id) {}
 
-    InputScript script;  // --input: drives the run like a player
+    InputScript script;               // --input: drives the run like a player
     std::shared_ptr<AudioClip> song;  // --song, opened before the run
     bool scripted = false;
 
@@ -154,7 +157,8 @@ private:
     // the first frame. What the start-up, the menu and the song delivery do when a level is
     // chosen. Empty, or why the level cannot be played.
     std::string BuildLevel(bool headlessAudio) {
-        GameObject* managers = scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
+        GameObject* managers =
+            scene::BuildRunManagers(headlessAudio);  // the progress store gets its catalogue from the scene
         if (DATA::listLevels.empty()) DATA::getJsonDataLevel();
         MySongs::Load();  // the player's own songs play like catalogue levels
         if (!options.map.empty()) {
@@ -243,14 +247,17 @@ private:
         Trace::Emit("summary",
                     {{"score", score}, {"stars", stars}, {"result", shown}, {"diamonds", diamonds}});
         bool traced = Trace::Close();
-        if (result == "error") return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
+        if (result == "error")
+            return Fail("level " + std::to_string(id) + " could not be built (see the log above)");
         if (timedOut) return Fail("the run did not end in its time (no --autoplay?)", kExitTimeLimit);
         if (result == "download-error" || result == "home")
-            return Fail("the song of level " + std::to_string(id) + " could not be delivered (see the log above)");
+            return Fail("the song of level " + std::to_string(id) +
+                        " could not be delivered (see the log above)");
         if (result == "script-error") return kExitScript;
         std::printf("play-map: level %d, %s, score %d, stars %d\n", id, shown.c_str(), score, stars);
         if (!traced) return Fail("the trace " + options.trace + " could not be written");
-        if (stoppedEarly || scriptQuit) return kExitSuccess;  // --frames or the script ended a run still going
+        if (stoppedEarly || scriptQuit)
+            return kExitSuccess;  // --frames or the script ended a run still going
         return result == "win" ? kExitSuccess : kExitLost;
     }
 
@@ -307,9 +314,9 @@ private:
     session::RunObserver observer;
     session::Autoplay autoplay{zuv::Headless::Pointer};
     session::MusicWatch music{true};  // a designer's map without a song is silent, and says nothing
-    std::string result;  // how the last run ended: "win", "miss", or "error" when there was none
+    std::string result;               // how the last run ended: "win", "miss", or "error" when there was none
     double lastTileTime = 0;
-    double handOverTime = -1;  // game time when the ball got the level's tiles
+    double handOverTime = -1;                         // game time when the ball got the level's tiles
     static constexpr double kBuildAllowance = 600.0;  // game seconds for a level to be built at all
     int score = 0, stars = 0;
     bool built = false;
@@ -390,25 +397,32 @@ int Run() {
 
 void AddPlayMapCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("play-map", "Play one level map straight away (designers, tests)");
-    cmd->add_option("--level", options.level, "catalogue level (or imported song) to play, with its song")->check(CLI::PositiveNumber);
+    cmd->add_option("--level", options.level, "catalogue level (or imported song) to play, with its song")
+        ->check(CLI::PositiveNumber);
     cmd->add_option("--map", options.map, "a designer's level map file")->check(CLI::ExistingFile);
-    cmd->add_option("--speed", options.speed, "speed for --map, units per second")->check(CLI::Range(100, 10000));
+    cmd->add_option("--speed", options.speed, "speed for --map, units per second")
+        ->check(CLI::Range(100, 10000));
     cmd->add_option("--song", options.song, "song for --map (Ogg Vorbis)")->check(CLI::ExistingFile);
     cmd->add_flag("--autoplay", options.autoplay, "play by dragging the pointer over each next tile");
-    cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
+    cmd->add_flag("--headless", options.headless,
+                  "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
-    cmd->add_option("--content-url", options.contentUrl,
-                    "content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
+    cmd->add_option(
+        "--content-url", options.contentUrl,
+        "content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
     cmd->add_option("--content-ca", options.contentCa, "trust this CA file for the content server too");
     cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
     cmd->add_option("--screenshot-panel", options.screenshotPanel,
                     "save --screenshot once this panel has settled, then stop")
         ->check(CLI::IsMember({"CONTINUES", "WINNER", "ENDGAME"}));
-    cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")->check(CLI::NonNegativeNumber);
-    CLI::Option* seed = cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
-    cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")->check(CLI::ExistingFile);
+    cmd->add_option("--frames", options.frames, "stop after this many frames (and take the screenshot)")
+        ->check(CLI::NonNegativeNumber);
+    CLI::Option* seed =
+        cmd->add_option("--seed", options.seed, "seed of the random choices (background set)");
+    cmd->add_option("--input", options.input, "drive the run with this input script (JSON lines)")
+        ->check(CLI::ExistingFile);
     WindowFlags::AddTo(*cmd);
     cmd->callback([seed] {
         options.seedGiven = seed->count() > 0;

@@ -1,14 +1,14 @@
 #include "app/RecordCommand.h"
-#include "app/WindowFlags.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/WindowFlags.h"
 #include "authoring/GMS_CREATE.h"
 #include "authoring/SongFile.h"
 #include "platform/app/App.h"
@@ -92,7 +92,8 @@ std::string ReadScript(const std::string& path, std::vector<ScriptKey>& out) {
         if (step.is_discarded() || !step.is_object()) return where + ": not a JSON object";
         const nlohmann::json& t = step["t"];
         Key key = step["key"].is_string() ? KeyNamed(step["key"].get<std::string>()) : Key::None;
-        if (!t.is_number() || t.get<double>() < 0) return where + ": \"t\" must be a number of seconds, 0 or more";
+        if (!t.is_number() || t.get<double>() < 0)
+            return where + ": \"t\" must be a number of seconds, 0 or more";
         if (key == Key::None) return where + ": \"key\" must be a letter, \"Space\" or \"Escape\"";
         double at = t.get<double>();
         if (!out.empty() && at < out.back().t) return where + ": the steps must be in time order";
@@ -243,12 +244,15 @@ int Run() {
 }  // namespace
 
 void AddRecordCommand(CLI::App& app) {
-    CLI::App* cmd = app.add_subcommand("record", "Lay a level's tiles to a song from the keyboard, and export its map");
-    cmd->add_option("--song", options.song, "the song to record against (Ogg Vorbis)")->check(CLI::ExistingFile);
+    CLI::App* cmd =
+        app.add_subcommand("record", "Lay a level's tiles to a song from the keyboard, and export its map");
+    cmd->add_option("--song", options.song, "the song to record against (Ogg Vorbis)")
+        ->check(CLI::ExistingFile);
     cmd->add_option("--level", options.level, "the level being made; K loads the recording of the next one")
         ->required()
         ->check(CLI::NonNegativeNumber);
-    cmd->add_option("--speed", options.speed, "forward speed while recording, units per second (the level's speed)")
+    cmd->add_option("--speed", options.speed,
+                    "forward speed while recording, units per second (the level's speed)")
         ->required()
         ->check(CLI::Range(100.0f, 10000.0f));
     cmd->add_option("--out-dir", options.outDir, "folder for the recordings and the exported level maps");
@@ -256,16 +260,17 @@ void AddRecordCommand(CLI::App& app) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--input", options.input, "drive the recorder with the game's input script (JSON lines)")
         ->check(CLI::ExistingFile);
-    cmd->add_flag("--headless", options.headless, "no window or sound device; fixed clock, as fast as it goes");
+    cmd->add_flag("--headless", options.headless,
+                  "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--max-seconds", options.maxSeconds, "headless: end the session at this game time")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--trace", options.trace, "write the session's events as JSON lines to this file");
     cmd->add_option("--data-dir", options.dataDir, "folder for the game's store");
-    cmd->add_option("--screenshot", options.screenshot, "window: save a picture of frame --frames, then close");
-    cmd->add_option("--frames", options.frames, "window: close after this many frames")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--screenshot", options.screenshot,
+                    "window: save a picture of frame --frames, then close");
+    cmd->add_option("--frames", options.frames, "window: close after this many frames")
+        ->check(CLI::NonNegativeNumber);
     WindowFlags::AddTo(*cmd);
-    cmd->callback([] {
-        CommandLine::End(Run());
-    });
+    cmd->callback([] { CommandLine::End(Run()); });
 }

@@ -54,14 +54,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, on a fixed clock");
     cli.add_option("--dt", o.dt, "Headless frame length in seconds")->check(CLI::Range(1e-4, 0.25));
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot", o.screenshot, "Write frame --frames (default 1; with --input, the last) to this PNG file");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Write frame --frames (default 1; with --input, the last) to this PNG file");
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     WindowFlags::AddTo(cli);
-    cli.add_option("--scene", sceneName, "Open this scene instead of the game (the render check, the menu alone)")
+    cli.add_option("--scene", sceneName,
+                   "Open this scene instead of the game (the render check, the menu alone)")
         ->check(CLI::IsMember({std::string(zuv::RenderCheckScene::kName), std::string(scene::kMenuSceneName),
-                               std::string(scene::ShopCheckScene::kShopTab), std::string(scene::ShopCheckScene::kSettingsTab),
+                               std::string(scene::ShopCheckScene::kShopTab),
+                               std::string(scene::ShopCheckScene::kSettingsTab),
                                std::string(scene::ShopCheckScene::kSettingsCredits)}));
     AdsOptions adsOptions;
     AddAdsOptions(cli, adsOptions);

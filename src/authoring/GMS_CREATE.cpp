@@ -20,7 +20,9 @@ using namespace zuv;
 
 namespace {
 
-std::string TemplateName(int32_t id) { return "level_" + std::to_string(id); }
+std::string TemplateName(int32_t id) {
+    return "level_" + std::to_string(id);
+}
 
 // One tile of a kept recording, read whole before anything is built.
 struct KeptSub {
@@ -50,7 +52,8 @@ Json WriteVector(Vector3 v) {
 }
 
 // The tiles of a kept recording, or why it cannot be used.
-std::string ReadKept(const std::string& text, const std::vector<std::string>& templates, std::vector<KeptTile>& out) {
+std::string ReadKept(const std::string& text, const std::vector<std::string>& templates,
+                     std::vector<KeptTile>& out) {
     Result<Json> doc = Json::Parse(text);
     if (!doc) return doc.error().message;
     Json tiles = doc->Get("tiles");
@@ -61,7 +64,8 @@ std::string ReadKept(const std::string& text, const std::vector<std::string>& te
         tile.name = t.GetString("name");
         tile.Template = t.GetString("template");
         std::string where = "tile " + std::to_string(i);
-        if (!t.IsObject() || !ReadVector(t.Get("pos"), tile.pos)) return where + " has no \"pos\" of three numbers";
+        if (!t.IsObject() || !ReadVector(t.Get("pos"), tile.pos))
+            return where + " has no \"pos\" of three numbers";
         if (std::find(templates.begin(), templates.end(), tile.Template) == templates.end() ||
             !Prefabs::Has(tile.Template))
             return where + " names the template \"" + tile.Template + "\", which is none of Note1..Note8";
@@ -199,7 +203,8 @@ void GMS_CREATE::SPAWNNODE_1(bool isMove) {
     GameObject* tile = PlaceNote(Note1, {static_cast<float>(x), transform().position().y, 0}, false);
     if (isMove && tile) {
         // The moving mark points to the lane's middle, where a moving tile sways.
-        GameObject* mark = Prefabs::Has(kMoveMark) ? Prefabs::Instantiate(kMoveMark) : GameObject::Create(kMoveMark);
+        GameObject* mark =
+            Prefabs::Has(kMoveMark) ? Prefabs::Instantiate(kMoveMark) : GameObject::Create(kMoveMark);
         mark->SetName(kMoveMark);
         mark->transform().SetParent(&tile->transform(), false);
         mark->transform().SetLocalPosition({x > 0 ? -60.0f : 60.0f, 0, 0});
@@ -282,8 +287,8 @@ std::string GMS_CREATE::StarLine(int n) {
     const int h = n / 2 + (n % 2 != 0 ? 1 : 0);
     auto text = [n](float part) { return static_cast<int>(static_cast<float>(n - 1) * part) + 1; };
     auto s = [](int v) { return std::to_string(v); };
-    return "STAR: " + s(a) + " : " + s(b) + " : " + s(n) + " : " + s(h) + "-------TEXT: " + s(text(0.2f)) + " : " +
-           s(text(0.4f)) + " : " + s(text(0.6f)) + " : " + s(text(0.8f));
+    return "STAR: " + s(a) + " : " + s(b) + " : " + s(n) + " : " + s(h) + "-------TEXT: " + s(text(0.2f)) +
+           " : " + s(text(0.4f)) + " : " + s(text(0.6f)) + " : " + s(text(0.8f));
 }
 
 void GMS_CREATE::RemoveStarAndPercent() {
@@ -309,7 +314,8 @@ void GMS_CREATE::RemoveStarAndPercent() {
     arrListNote = Json::Array();
     GameObject* root = GameObject::Create(name);
     for (const KeptTile& k : kept) {
-        GameObject* tile = Prefabs::Instantiate(k.Template, k.pos, Quaternion::Identity(), &root->transform());
+        GameObject* tile =
+            Prefabs::Instantiate(k.Template, k.pos, Quaternion::Identity(), &root->transform());
         tile->SetName(k.name);
         NoteRecord* record = tile->GetComponent<NoteRecord>();
         if (!record) record = tile->AddComponent<NoteRecord>();

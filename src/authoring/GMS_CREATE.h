@@ -31,28 +31,28 @@
 
 class GMS_CREATE : public zuv::Component {
 public:
-    int32_t idCreate = 0;                            // the level being made; K raises it by one
-    zuv::ObjectRef<zuv::Transform> Cam;              // the camera that follows the recorder
-    std::string DataLevelTA;                         // not used
-    zuv::ObjectRef<zuv::Transform> MAP;              // the container recorded tiles go under
-    zuv::ObjectRef<zuv::AudioSource> aSource;        // plays the song when recording starts
-    std::shared_ptr<zuv::AudioClip> aClip;           // the song to record against
-    float speed = 1000;                              // forward speed while recording, units per second
-    bool isRun = false;                              // recording has started
-    std::vector<std::string> lstNameDelete;          // marker sub-objects the export load removes
-    int32_t countNote = 0;                           // tiles placed so far; the next tile's name
-    int32_t HeightLine = 30;                         // not used
+    int32_t idCreate = 0;                      // the level being made; K raises it by one
+    zuv::ObjectRef<zuv::Transform> Cam;        // the camera that follows the recorder
+    std::string DataLevelTA;                   // not used
+    zuv::ObjectRef<zuv::Transform> MAP;        // the container recorded tiles go under
+    zuv::ObjectRef<zuv::AudioSource> aSource;  // plays the song when recording starts
+    std::shared_ptr<zuv::AudioClip> aClip;     // the song to record against
+    float speed = 1000;                        // forward speed while recording, units per second
+    bool isRun = false;                        // recording has started
+    std::vector<std::string> lstNameDelete;    // marker sub-objects the export load removes
+    int32_t countNote = 0;                     // tiles placed so far; the next tile's name
+    int32_t HeightLine = 30;                   // not used
     std::string Note1, Note2, Note3, Note4, Note5, Note6, Note7, Note8;  // tile templates
-    zuv::ObjectRef<zuv::GameObject> obj;             // the recording loaded by the last K
-    zuv::Json ListNote;                              // the level map being exported
-    zuv::Json arrListNote;                           // its tile records
+    zuv::ObjectRef<zuv::GameObject> obj;                                 // the recording loaded by the last K
+    zuv::Json ListNote;                                                  // the level map being exported
+    zuv::Json arrListNote;                                               // its tile records
 
     // Where recordings are kept and level maps written, and what the recorder shows.
     std::string templateDir = ".";
     std::string exportDir = ".";
-    zuv::ObjectRef<zuv::Text> txtStatus;             // one line on the recorder's screen
-    std::function<void()> onEnd;                     // the recording has ended (Escape)
-    std::function<void()> onWriteFailed;             // a recording or level map could not be written (logged)
+    zuv::ObjectRef<zuv::Text> txtStatus;  // one line on the recorder's screen
+    std::function<void()> onEnd;          // the recording has ended (Escape)
+    std::function<void()> onWriteFailed;  // a recording or level map could not be written (logged)
 
     // The sub-object that marks a tile as moving (placed by X); its side gives the export's digit.
     static constexpr const char* kMoveMark = "MoveMark";
@@ -80,8 +80,8 @@ private:
     void SaveTemplate();
     void ShowStatus();
 
-    double travelled = 0;    // forward distance since recording started, summed without float drift
-    zuv::Vector3 startPos;   // the recorder's position when recording started
+    double travelled = 0;   // forward distance since recording started, summed without float drift
+    zuv::Vector3 startPos;  // the recorder's position when recording started
     bool isSaved = false;
     std::string lastAction;  // shown on the status line
 };

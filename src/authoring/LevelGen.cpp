@@ -21,7 +21,9 @@ struct Rng {
         return state;
     }
     float Unit() { return static_cast<float>(Next() % 100000u) / 100000.0f; }  // [0, 1)
-    int Range(int lo, int hiExclusive) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hiExclusive - lo)); }
+    int Range(int lo, int hiExclusive) {
+        return lo + static_cast<int>(Next() % static_cast<uint32_t>(hiExclusive - lo));
+    }
 };
 
 std::vector<double> Playable(const std::vector<double>& notes) {
@@ -118,10 +120,17 @@ void Lay(std::vector<Tile>& tiles, const std::vector<double>& notes, const Setti
         float want = hi * 0.5f + lo * 0.5f;
         float amount = std::min(reach, (60.0f + 240.0f * local) * amplitude);
         switch (pattern) {
-            case Pattern::Straight: break;
-            case Pattern::Zigzag: want = direction * amount * 0.5f * ((i % 2) ? 1.0f : -1.0f); break;
-            case Pattern::Walk: want += direction * amount * (0.4f + 0.6f * rng.Unit()); break;
-            case Pattern::Steps: want += (i % 2 ? 0.0f : direction * amount); break;
+            case Pattern::Straight:
+                break;
+            case Pattern::Zigzag:
+                want = direction * amount * 0.5f * ((i % 2) ? 1.0f : -1.0f);
+                break;
+            case Pattern::Walk:
+                want += direction * amount * (0.4f + 0.6f * rng.Unit());
+                break;
+            case Pattern::Steps:
+                want += (i % 2 ? 0.0f : direction * amount);
+                break;
         }
         if (want > kLaneHalfWidth || want < -kLaneHalfWidth) direction = -direction;
         float bound = kLaneHalfWidth;
@@ -158,7 +167,9 @@ float MeanDemand(const std::vector<Tile>& tiles, float speed) {
 
 }  // namespace
 
-float Reach(float difficulty) { return 550.0f + 450.0f * difficulty; }
+float Reach(float difficulty) {
+    return 550.0f + 450.0f * difficulty;
+}
 
 float ReachableX(float want, float lo, float hi, float reach) {
     // From anywhere in [lo, hi] the ball can get `reach` units either way: the tile must lie within
@@ -170,9 +181,11 @@ float ReachableX(float want, float lo, float hi, float reach) {
 }
 
 LevelTargets Targets(const Settings& s) {
-    float d = s.levelCount > 1 ? static_cast<float>(s.level - 1) / static_cast<float>(s.levelCount - 1) : 0.0f;
+    float d =
+        s.levelCount > 1 ? static_cast<float>(s.level - 1) / static_cast<float>(s.levelCount - 1) : 0.0f;
     d = std::clamp(d, 0.0f, 1.0f);
-    return {d, 1.3 + 1.7 * d, static_cast<int>(std::lround(4 + 32 * d)), 0.45 - 0.15 * d, 150.0f + 300.0f * d};
+    return {d, 1.3 + 1.7 * d, static_cast<int>(std::lround(4 + 32 * d)), 0.45 - 0.15 * d,
+            150.0f + 300.0f * d};
 }
 
 std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& s) {
@@ -181,7 +194,8 @@ std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& 
     const size_t n = notes.size();
     std::vector<Tile> tiles(n);
     // Early tiles stay still, longer so on the first levels.
-    PlaceMoving(tiles, notes, static_cast<size_t>(std::max(6, 26 - 2 * s.level)), target.moving, target.movingGap);
+    PlaceMoving(tiles, notes, static_cast<size_t>(std::max(6, 26 - 2 * s.level)), target.moving,
+                target.movingGap);
 
     // The sideways moves: as wide as brings the level's demand nearest to its target.
     float best = 1, bestMiss = 1e30f;

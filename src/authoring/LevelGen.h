@@ -13,16 +13,16 @@
 namespace levelgen {
 
 struct Tile {
-    int type = 1;      // template number, 1-based
-    float x = 0;       // sideways
-    float y = 0;       // forward distance; whole units, since the game drops the fraction from tile 5 on
+    int type = 1;  // template number, 1-based
+    float x = 0;   // sideways
+    float y = 0;   // forward distance; whole units, since the game drops the fraction from tile 5 on
     bool moving = false;
 };
 
 struct Settings {
-    int level = 1;          // 1-based id; also seeds the choices
-    int levelCount = 12;    // difficulty rises from level 1 to this one
-    float speed = 1000;     // catalogue speed, units per second
+    int level = 1;        // 1-based id; also seeds the choices
+    int levelCount = 12;  // difficulty rises from level 1 to this one
+    float speed = 1000;   // catalogue speed, units per second
 };
 
 // What a level asks of the player, from its place among the levels.

@@ -88,7 +88,8 @@ MapReport MapCheck::Check(std::vector<MapTile> tiles) const {
         const float dy = to.y - from.y;
         if (!to.moving && std::fabs(to.x) > kLaneHalfWidth)
             Add(report, k, MapSeverity::Warning,
-                Format("lies off the lane (x = %.0f; the lane spans %.0f either side)", to.x, kLaneHalfWidth));
+                Format("lies off the lane (x = %.0f; the lane spans %.0f either side)", to.x,
+                       kLaneHalfWidth));
         if (i == 0 && dy < 0) {
             Add(report, k, MapSeverity::Unplayable,
                 Format("lies %.0f behind the ball's start: the first jump would go backwards", -dy));
@@ -100,7 +101,8 @@ MapReport MapCheck::Check(std::vector<MapTile> tiles) const {
             continue;
         }
         if (i > 0 && dy == 0) {
-            Add(report, k, MapSeverity::Unplayable, Format("lies at the same forward distance as tile %d", k - 1));
+            Add(report, k, MapSeverity::Unplayable,
+                Format("lies at the same forward distance as tile %d", k - 1));
             continue;
         }
         if (i > 0 && dy / speed < kFrame) {
@@ -132,10 +134,11 @@ void MapCheck::CheckJump(MapReport& report, int k, const MapTile& from, const Ma
     const float most = kFingerMax * ScreenGain() * seconds;
     if (least > most) {
         Add(report, k, MapSeverity::Unplayable,
-            seconds == 0 ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
-                         : Format("the %.3f s jump from %s asks %.0f units sideways%s; a finger can carry the ball "
-                                  "at most %.0f in that time, plus %.0f of the tiles' width",
-                                  seconds, source.c_str(), distance, sway, most, slack));
+            seconds == 0
+                ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                : Format("the %.3f s jump from %s asks %.0f units sideways%s; a finger can carry the ball "
+                         "at most %.0f in that time, plus %.0f of the tiles' width",
+                         seconds, source.c_str(), distance, sway, most, slack));
         return;
     }
     // A player leaving from the middle of a tile has to reach the edge of the next one.
@@ -143,11 +146,12 @@ void MapCheck::CheckJump(MapReport& report, int k, const MapTile& from, const Ma
     const float comfortable = kFingerComfort * ScreenGain() * seconds;
     if (usual > comfortable) {
         Add(report, k, MapSeverity::Warning,
-            seconds == 0 ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
-                         : Format("the %.3f s jump from %s asks %.0f units sideways%s: %.0f a second, faster than "
-                                  "most players follow (%.0f)",
-                                  seconds, source.c_str(), distance, sway, usual / seconds,
-                                  kFingerComfort * ScreenGain()));
+            seconds == 0
+                ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                : Format("the %.3f s jump from %s asks %.0f units sideways%s: %.0f a second, faster than "
+                         "most players follow (%.0f)",
+                         seconds, source.c_str(), distance, sway, usual / seconds,
+                         kFingerComfort * ScreenGain()));
     }
 }
 
@@ -167,6 +171,6 @@ void MapCheck::CheckSongEnd(MapReport& report) const {
     // A flight that outlasts the song by a few hundredths of a second goes unheard.
     if (lastAt + kWinFlight > songSeconds + 0.1f)
         Add(report, last, MapSeverity::Warning,
-            Format("the last tile lands %.2f s before the song ends: too close for the %.0f s win flight", songSeconds - lastAt,
-                   kWinFlight));
+            Format("the last tile lands %.2f s before the song ends: too close for the %.0f s win flight",
+                   songSeconds - lastAt, kWinFlight));
 }

@@ -32,9 +32,9 @@ struct MapReport {
 class MapCheck {
 public:
     // How the ball and the player meet the map. The defaults are the game's.
-    float speed = 1000;          // the level's speed, units per second
-    float songSeconds = 0;       // the song's length; 0 when not known (no song-end checks)
-    int templateTypes = 8;       // tile types 1..templateTypes have templates in every background set
+    float speed = 1000;            // the level's speed, units per second
+    float songSeconds = 0;         // the song's length; 0 when not known (no song-end checks)
+    int templateTypes = 8;         // tile types 1..templateTypes have templates in every background set
     float startX = 0, startY = 0;  // where the ball stands before the first tap
 
     // Ball x per screen width of finger travel. The ball moves by the drag gain times the finger's

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/MUSIC.h"
 #include "ads/ADS.h"
+#include "audio/MUSIC.h"
 #include "audio/SFX.h"
 #include "menu/MENUGAME.h"
 #include "platform/core/Tween.h"
@@ -18,7 +18,7 @@ using namespace zuv;
 namespace {
 
 // The results panel's star pulse.
-constexpr float kStarStep = 0.5f;     // each star starts this long after the one before
+constexpr float kStarStep = 0.5f;  // each star starts this long after the one before
 constexpr float kStarFade = 0.5f;
 constexpr float kStarGrow = 0.15f;
 constexpr float kStarShrink = 0.35f;
@@ -77,7 +77,8 @@ void GAMEPLAY::FadeOverlay(float alpha, std::function<void()> done) {
 Material GAMEPLAY::GetMatBall() const {
     if (lstSkinBall.empty()) return Material{};
     int32_t skin = DATA::instance->Get_Item_Selected();
-    bool owned = skin > 0 && static_cast<size_t>(skin) < lstSkinBall.size() && DATA::instance->Get_Item(skin) == 1;
+    bool owned =
+        skin > 0 && static_cast<size_t>(skin) < lstSkinBall.size() && DATA::instance->Get_Item(skin) == 1;
     return lstSkinBall[owned ? static_cast<size_t>(skin) : 0];
 }
 
@@ -93,7 +94,9 @@ void GAMEPLAY::ShowTutorial() {
         p = 250;
     }
     xPosHand = -p;
-    Tween::LocalMoveX(Hand->transform(), -p, 1.0f).SetEase(Ease::InOutCubic).OnComplete([this] { ShowTutorial(); });
+    Tween::LocalMoveX(Hand->transform(), -p, 1.0f).SetEase(Ease::InOutCubic).OnComplete([this] {
+        ShowTutorial();
+    });
 }
 
 void GAMEPLAY::HideTutorial() {
@@ -109,7 +112,9 @@ void GAMEPLAY::ScoreUp() {
     if (txtScoreOnGame) txtScoreOnGame->SetText(std::to_string(iScore));
 }
 
-void GAMEPLAY::StarPlus() { ++iStar; }
+void GAMEPLAY::StarPlus() {
+    ++iStar;
+}
 
 // [SECTION] Restart and home
 
@@ -325,9 +330,15 @@ void GAMEPLAY::ShowInterEndGame() {
 void GAMEPLAY::ShowReward(Reward reward) {
     if (!ADS::instance) return;
     switch (reward) {
-        case Reward::Continues: ADS::instance->ShowReward_Continues(); break;
-        case Reward::x2Diamond: ADS::instance->ShowReward_x2Diamond(); break;
-        case Reward::WinDiamond: ADS::instance->ShowReward_WinDiamond(); break;
+        case Reward::Continues:
+            ADS::instance->ShowReward_Continues();
+            break;
+        case Reward::x2Diamond:
+            ADS::instance->ShowReward_x2Diamond();
+            break;
+        case Reward::WinDiamond:
+            ADS::instance->ShowReward_WinDiamond();
+            break;
     }
 }
 

@@ -25,7 +25,9 @@ std::mutex indexLock;
 // import) may be writing a song whose index entry is still to come.
 constexpr auto kOrphanAge = std::chrono::minutes(10);
 
-std::string IndexPath() { return Files::Join(MySongs::Folder(), "index.json"); }
+std::string IndexPath() {
+    return Files::Join(MySongs::Folder(), "index.json");
+}
 
 struct Index {
     int32_t next = MySongs::kFirstId;
@@ -89,7 +91,8 @@ int32_t IdOf(const std::string& name, const std::string& prefix, const std::stri
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return 0;
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     return std::stoi(digits);
 }
@@ -116,9 +119,13 @@ InfoDataLevel Record(const MySong& song) {
 
 }  // namespace
 
-std::string MySongs::Folder() { return Files::Join(Files::DataDir(), "mysongs"); }
+std::string MySongs::Folder() {
+    return Files::Join(Files::DataDir(), "mysongs");
+}
 
-std::string MySongs::SongPath(int32_t id) { return Files::Join(Folder(), "song_" + std::to_string(id) + ".ogg"); }
+std::string MySongs::SongPath(int32_t id) {
+    return Files::Join(Folder(), "song_" + std::to_string(id) + ".ogg");
+}
 
 std::string MySongs::MapPath(int32_t id) {
     return Files::Join(Folder(), "LevelData/Level_" + std::to_string(id) + ".json");

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "authoring/LevelGen.h"
 #include "authoring/MapCheck.h"
@@ -22,14 +22,15 @@ using namespace zuv;
 
 namespace {
 
-constexpr size_t kBlock = 4096;      // frames decoded at a time
-constexpr size_t kTitleMax = 60;     // bytes of a title shown in the list
-constexpr double kShortfall = 0.5;   // seconds a file may hold less than its header says
-constexpr double kOnBeat = 0.06;     // an onset this close to a tracked beat is on the beat
+constexpr size_t kBlock = 4096;     // frames decoded at a time
+constexpr size_t kTitleMax = 60;    // bytes of a title shown in the list
+constexpr double kShortfall = 0.5;  // seconds a file may hold less than its header says
+constexpr double kOnBeat = 0.06;    // an onset this close to a tracked beat is on the beat
 
 std::string Minutes(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60, static_cast<int>(seconds) % 60);
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60,
+                  static_cast<int>(seconds) % 60);
     return text;
 }
 
@@ -57,7 +58,8 @@ std::vector<uint8_t> AsTheGamePlaysIt(const SoundFile& file, const std::string& 
     if (!bytes) return {};
     std::vector<uint8_t> copy = *bytes;
     Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(std::move(copy), "song", true);
-    if (!clip || (*clip)->Channels() != file.Channels() || (*clip)->Frequency() != file.Frequency()) return {};
+    if (!clip || (*clip)->Channels() != file.Channels() || (*clip)->Frequency() != file.Frequency())
+        return {};
     return std::move(*bytes);
 }
 
@@ -68,7 +70,8 @@ float Fold(const float* in, size_t frames, int channels, float* out, float* mono
     float peak = 0;
     if (channels == 2) {  // nearly every song: nothing to add up
         for (size_t i = 0; i < frames; ++i) {
-            const float left = std::clamp(in[2 * i], -1.0f, 1.0f), right = std::clamp(in[2 * i + 1], -1.0f, 1.0f);
+            const float left = std::clamp(in[2 * i], -1.0f, 1.0f),
+                        right = std::clamp(in[2 * i + 1], -1.0f, 1.0f);
             peak = std::max(peak, std::max(std::fabs(left), std::fabs(right)));
             out[2 * i] = left;
             out[2 * i + 1] = right;
@@ -162,21 +165,25 @@ private:
 };
 
 Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const std::string& title,
-                                 const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+                                 const std::function<void(double)>& progress,
+                                 const std::atomic<bool>* cancel) {
     const int channels = file.Channels();
     const int outChannels = channels == 1 ? 1 : 2;
     Pass pass;
     pass.ogg = AsTheGamePlaysIt(file, path);
     std::unique_ptr<BackgroundEncoder> writer;
     if (pass.ogg.empty()) {
-        Result<std::unique_ptr<OggWriter>> started = OggWriter::Start(outChannels, file.Frequency(), SongImport::kQuality, title);
+        Result<std::unique_ptr<OggWriter>> started =
+            OggWriter::Start(outChannels, file.Frequency(), SongImport::kQuality, title);
         if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
         writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
     }
     if (std::string why = OnsetDetector::Unavailable(); !why.empty())
         return Error{"songs cannot be analysed on this system (" + why + ")"};
     OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
-    if (!detector.ok()) return Error{"the song's sample rate (" + std::to_string(file.Frequency()) + " Hz) cannot be analysed"};
+    if (!detector.ok())
+        return Error{"the song's sample rate (" + std::to_string(file.Frequency()) +
+                     " Hz) cannot be analysed"};
 
     std::vector<float> in(kBlock * static_cast<size_t>(channels));
     std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
@@ -216,7 +223,8 @@ bool SongImport::IsDifficulty(const std::string& difficulty) {
 
 std::string SongImport::TitleFor(const std::string& tag, const std::string& path) {
     std::string raw = tag;
-    if (raw.find_first_not_of(" \t\r\n") == std::string::npos) raw = std::filesystem::path(path).stem().string();
+    if (raw.find_first_not_of(" \t\r\n") == std::string::npos)
+        raw = std::filesystem::path(path).stem().string();
     std::string title;
     for (char c : raw) {
         auto u = static_cast<unsigned char>(c);
@@ -227,14 +235,16 @@ std::string SongImport::TitleFor(const std::string& tag, const std::string& path
     }
     if (title.size() > kTitleMax) {
         size_t cut = kTitleMax;
-        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
+            --cut;  // whole UTF-8 characters
         title.resize(cut);
     }
     while (!title.empty() && title.back() == ' ') title.pop_back();
     return title.empty() ? "My song" : title;
 }
 
-std::vector<double> SongImport::PickNotes(const std::vector<double>& onsets, const std::vector<float>& strengths,
+std::vector<double> SongImport::PickNotes(const std::vector<double>& onsets,
+                                          const std::vector<float>& strengths,
                                           const std::vector<double>& beats, double perSecond) {
     if (onsets.size() < 3 || strengths.size() != onsets.size() || onsets.back() <= 0) return onsets;
     const auto keep = static_cast<size_t>(std::max(2.0, std::floor(perSecond * onsets.back())));
@@ -266,7 +276,8 @@ int32_t SongImport::SpeedFor(const std::vector<double>& notes, const std::string
         if (notes[i] - notes[i - 1] >= levelgen::kMinGap - 1e-9) gaps.push_back(notes[i] - notes[i - 1]);
     double gap = 0.5;
     if (!gaps.empty()) {
-        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                         gaps.end());
         gap = gaps[gaps.size() / 2];
     }
     // The level keeps at most its target of tiles a second, so its usual step is at least that long.
@@ -302,17 +313,21 @@ Result<std::string> SongImport::LayMap(const std::vector<double>& onsets, double
 }
 
 Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::string& difficulty,
-                                         const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
-    if (!IsDifficulty(difficulty)) return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
+                                         const std::function<void(double)>& progress,
+                                         const std::atomic<bool>* cancel) {
+    if (!IsDifficulty(difficulty))
+        return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Error{"there is no file " + path};
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;
     if (sound.Frames() > 0 && sound.Seconds() < kMinSeconds)
-        return Error{"the song is too short (" + Minutes(sound.Seconds()) + "): a song needs at least 20 seconds"};
+        return Error{"the song is too short (" + Minutes(sound.Seconds()) +
+                     "): a song needs at least 20 seconds"};
     if (sound.Seconds() > kMaxSeconds)
-        return Error{"the song is too long (" + Minutes(sound.Seconds()) + "): a song may last at most 15 minutes"};
+        return Error{"the song is too long (" + Minutes(sound.Seconds()) +
+                     "): a song may last at most 15 minutes"};
 
     const std::string title = TitleFor(sound.Title(), path);
     Result<Pass> pass = DecodeAnalyseEncode(sound, path, title, progress, cancel);
@@ -321,7 +336,8 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     if (pass->frames > static_cast<int64_t>(kMaxSeconds * sound.Frequency()))
         return Error{"the song is too long: a song may last at most 15 minutes"};
     if (sound.Frames() > 0 && sound.Seconds() - seconds > kShortfall)
-        return Error{"the song is damaged or cut short: it ends at " + Minutes(seconds) + " of " + Minutes(sound.Seconds())};
+        return Error{"the song is damaged or cut short: it ends at " + Minutes(seconds) + " of " +
+                     Minutes(sound.Seconds())};
     if (seconds < kMinSeconds)
         return Error{"the song is too short (" + Minutes(seconds) + "): a song needs at least 20 seconds"};
     if (pass->peak < kSilence) return Error{"the song is silent"};

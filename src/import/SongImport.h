@@ -46,7 +46,8 @@ public:
     // The onsets a level of `perSecond` tiles a second keeps, in time order: those on the beats
     // the tempo tracker marked first, then the strongest of the others; all of them when the song
     // is no busier than that.
-    static std::vector<double> PickNotes(const std::vector<double>& onsets, const std::vector<float>& strengths,
+    static std::vector<double> PickNotes(const std::vector<double>& onsets,
+                                         const std::vector<float>& strengths,
                                          const std::vector<double>& beats, double perSecond);
     // The ball's speed for these note times: the busier the song, the faster, so that tiles stand
     // far enough apart to read; harder levels run faster still.

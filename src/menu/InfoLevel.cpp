@@ -19,9 +19,9 @@ constexpr float kRemoveAskSeconds = 3;  // a second press on remove counts this 
 
 // [SECTION] Filling
 
-void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view singerName, int32_t speedLevel,
-                             int32_t typeLevel, int32_t priceLevel, bool hot, bool unlocked,
-                             std::string_view sprHead, std::string_view sprStar) {
+void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view singerName,
+                             int32_t speedLevel, int32_t typeLevel, int32_t priceLevel, bool hot,
+                             bool unlocked, std::string_view sprHead, std::string_view sprStar) {
     idLevel = id;
     nameLevel = name;
     singer = singerName;

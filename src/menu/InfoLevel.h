@@ -16,27 +16,27 @@
 
 class InfoLevel : public zuv::Component {
 public:
-    zuv::ObjectRef<zuv::Image> HEADLEVEL;          // cover picture
-    zuv::ObjectRef<zuv::Image> BESTSTAR;           // best-star picture
-    zuv::ObjectRef<zuv::Text> ID;                  // level number
+    zuv::ObjectRef<zuv::Image> HEADLEVEL;  // cover picture
+    zuv::ObjectRef<zuv::Image> BESTSTAR;   // best-star picture
+    zuv::ObjectRef<zuv::Text> ID;          // level number
     zuv::ObjectRef<zuv::Text> NAMESONG;
     zuv::ObjectRef<zuv::Text> SINGER;
-    zuv::ObjectRef<zuv::Text> PRICE;               // price in diamonds
+    zuv::ObjectRef<zuv::Text> PRICE;  // price in diamonds
     zuv::ObjectRef<zuv::GameObject> BUTTONPLAY;
-    zuv::ObjectRef<zuv::GameObject> BUTTONDIAMOND; // buys the level with diamonds
-    zuv::ObjectRef<zuv::GameObject> BUTTONADS;     // unlocks it for a rewarded advertisement
-    zuv::ObjectRef<zuv::GameObject> HOT;           // hot mark
-    zuv::ObjectRef<zuv::GameObject> BUTTONREMOVE;  // deletes one of the player's own songs
-    zuv::ObjectRef<zuv::GameObject> REMOVEASK;     // "Tap again to remove", after a first press
-    int32_t idLevel = 0;                           // level id, 1-based
+    zuv::ObjectRef<zuv::GameObject> BUTTONDIAMOND;  // buys the level with diamonds
+    zuv::ObjectRef<zuv::GameObject> BUTTONADS;      // unlocks it for a rewarded advertisement
+    zuv::ObjectRef<zuv::GameObject> HOT;            // hot mark
+    zuv::ObjectRef<zuv::GameObject> BUTTONREMOVE;   // deletes one of the player's own songs
+    zuv::ObjectRef<zuv::GameObject> REMOVEASK;      // "Tap again to remove", after a first press
+    int32_t idLevel = 0;                            // level id, 1-based
     std::string nameLevel;
     std::string singer;
     int32_t speed = 0;
     int32_t type = 0;
-    int32_t price = 0;                             // diamonds
+    int32_t price = 0;  // diamonds
     bool ishot = false;
-    bool isUnlock = false;                         // unlocked when the entry was filled
-    bool isRemoveAsked = false;                    // the remove button was pressed once
+    bool isUnlock = false;       // unlocked when the entry was filled
+    bool isRemoveAsked = false;  // the remove button was pressed once
 
     void getInfoLevel(int32_t idLevel, std::string_view nameLevel, std::string_view singer, int32_t speed,
                       int32_t type, int32_t price, bool ishot, bool isUnlock, std::string_view sprHead,

@@ -119,7 +119,8 @@ void MENUGAME::ImportSong(const std::string& path) {
     }
     if (popup) popup->Show(false);
     if (Loading) Loading->gameObject()->SetActive(true);
-    FadeOverlay(1, [] {}, kOverlaySeconds);
+    FadeOverlay(
+        1, [] {}, kOverlaySeconds);
     ImportProgress(0);
 }
 
@@ -196,13 +197,16 @@ void MENUGAME::FadeOverlay(float alpha, std::function<void()> done, float second
 void MENUGAME::LevelPlay(InfoLevel* infoLevel) {
     LevelPlaying = infoLevel;
     if (Loading) Loading->gameObject()->SetActive(true);
-    FadeOverlay(1, [this] {
-        if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(true);
-        if (InfoLevel* level = LevelPlaying.get(); level && ASSETBUNDLE::instance)
-            ASSETBUNDLE::instance->DownLoadLevel(level->idLevel);
-        MUSIC::instance->isWaveMusic = false;
-        gameObject()->SetActive(false);
-    }, kOverlaySeconds);
+    FadeOverlay(
+        1,
+        [this] {
+            if (GAMEPLAYOBJ) GAMEPLAYOBJ->SetActive(true);
+            if (InfoLevel* level = LevelPlaying.get(); level && ASSETBUNDLE::instance)
+                ASSETBUNDLE::instance->DownLoadLevel(level->idLevel);
+            MUSIC::instance->isWaveMusic = false;
+            gameObject()->SetActive(false);
+        },
+        kOverlaySeconds);
 }
 
 void MENUGAME::EndGameBackHome() {
@@ -221,9 +225,15 @@ void MENUGAME::ABBackHome() {
 
 // [SECTION] Tabs
 
-void MENUGAME::ButtonLevel_Click() { SelectTab(0); }
-void MENUGAME::ButtonShop_Click() { SelectTab(1); }
-void MENUGAME::ButtonSetting_Click() { SelectTab(2); }
+void MENUGAME::ButtonLevel_Click() {
+    SelectTab(0);
+}
+void MENUGAME::ButtonShop_Click() {
+    SelectTab(1);
+}
+void MENUGAME::ButtonSetting_Click() {
+    SelectTab(2);
+}
 
 void MENUGAME::SelectTab(int t) {
     SFX::instance->Sound_MainClick();

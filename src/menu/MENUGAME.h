@@ -24,27 +24,27 @@ struct MySong;
 class MENUGAME : public zuv::Component {
 public:
     static MENUGAME* instance;
-    zuv::ObjectRef<zuv::GameObject> GAMEPLAYOBJ;          // root of the gameplay screen
-    zuv::ObjectRef<zuv::GameObject> RATE;                 // the rate prompt
-    zuv::ObjectRef<zuv::GameObject> NotDiamondObj;        // the not-enough-diamonds popup
-    zuv::ObjectRef<zuv::Transform> RateMove;              // the prompt's body, slides along world y
-    zuv::ObjectRef<zuv::Transform> NoDiamondMove;         // the popup's body, slides along local y
+    zuv::ObjectRef<zuv::GameObject> GAMEPLAYOBJ;                // root of the gameplay screen
+    zuv::ObjectRef<zuv::GameObject> RATE;                       // the rate prompt
+    zuv::ObjectRef<zuv::GameObject> NotDiamondObj;              // the not-enough-diamonds popup
+    zuv::ObjectRef<zuv::Transform> RateMove;                    // the prompt's body, slides along world y
+    zuv::ObjectRef<zuv::Transform> NoDiamondMove;               // the popup's body, slides along local y
     std::vector<zuv::ObjectRef<zuv::Image>> lstImgButtonMenu;   // tab button backgrounds, by tab
     std::vector<zuv::ObjectRef<zuv::Image>> lstIconButtonMenu;  // tab button icons, by tab
-    std::vector<std::string> lstIconEnable;               // icon of a selected tab
-    std::vector<std::string> lstIconDisable;              // icon of a tab not selected
-    std::vector<zuv::ObjectRef<zuv::GameObject>> lstMenu; // the tab panels, by tab
-    zuv::ObjectRef<zuv::Image> Loading;                   // backdrop of the menu's overlay
-    zuv::ObjectRef<zuv::Image> Headphone;                 // headphone picture of the overlay
-    zuv::ObjectRef<zuv::Text> txtUserHeadphone;           // hint label of the overlay
-    zuv::ObjectRef<zuv::Text> txtLoading;                 // status label of the overlay
-    std::vector<std::string> lstAvatar;                   // covers, handed to the entries in turn
-    std::vector<std::string> lstStar;                     // best-star pictures for 0 to 3 stars
-    std::string LevelSpawn;                               // template of one level entry
-    zuv::ObjectRef<zuv::Transform> ContentLevel;          // container of the level list
-    int32_t idAvataring = 0;                              // index of the next cover
-    zuv::ObjectRef<InfoLevel> LevelPlaying;               // the entry started last
-    int32_t idMenu = 0;                                   // the selected tab
+    std::vector<std::string> lstIconEnable;                     // icon of a selected tab
+    std::vector<std::string> lstIconDisable;                    // icon of a tab not selected
+    std::vector<zuv::ObjectRef<zuv::GameObject>> lstMenu;       // the tab panels, by tab
+    zuv::ObjectRef<zuv::Image> Loading;                         // backdrop of the menu's overlay
+    zuv::ObjectRef<zuv::Image> Headphone;                       // headphone picture of the overlay
+    zuv::ObjectRef<zuv::Text> txtUserHeadphone;                 // hint label of the overlay
+    zuv::ObjectRef<zuv::Text> txtLoading;                       // status label of the overlay
+    std::vector<std::string> lstAvatar;                         // covers, handed to the entries in turn
+    std::vector<std::string> lstStar;                           // best-star pictures for 0 to 3 stars
+    std::string LevelSpawn;                                     // template of one level entry
+    zuv::ObjectRef<zuv::Transform> ContentLevel;                // container of the level list
+    int32_t idAvataring = 0;                                    // index of the next cover
+    zuv::ObjectRef<InfoLevel> LevelPlaying;                     // the entry started last
+    int32_t idMenu = 0;                                         // the selected tab
     // Shown on the level tab instead of the list when the catalogue gave no level.
     zuv::ObjectRef<zuv::GameObject> EmptyList;
     // The "My songs" heading of the list, with its add button; the player's songs follow it.

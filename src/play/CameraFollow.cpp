@@ -18,9 +18,13 @@ CameraFollow::~CameraFollow() {
     if (instance == this) instance = nullptr;
 }
 
-void CameraFollow::Start() { oldPos = transform().localPosition(); }
+void CameraFollow::Start() {
+    oldPos = transform().localPosition();
+}
 
-void CameraFollow::Update() { CamFollowV2(); }
+void CameraFollow::Update() {
+    CamFollowV2();
+}
 
 void CameraFollow::LoadBG(int iRan) {
     if (RacingMap) GameObject::Destroy(RacingMap.get());
@@ -57,4 +61,6 @@ void CameraFollow::CamFollowV2() {
     }
 }
 
-void CameraFollow::ResetCam() { transform().SetLocalPosition(oldPos); }
+void CameraFollow::ResetCam() {
+    transform().SetLocalPosition(oldPos);
+}

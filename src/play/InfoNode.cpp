@@ -71,7 +71,9 @@ void InfoNode::ShakeDown() {
         Tween::MoveZ(*NodeOn, 50, 0.15f).OnComplete([this] { ShakeDown(); });
         CheckSharkStar();
     } else {
-        Tween::MoveZ(*NodeOn, 0, 0.15f).OnComplete([this] { Invoke("ShakeDone", 0.5f, [this] { ShakeDone(); }); });
+        Tween::MoveZ(*NodeOn, 0, 0.15f).OnComplete([this] {
+            Invoke("ShakeDone", 0.5f, [this] { ShakeDone(); });
+        });
     }
 }
 

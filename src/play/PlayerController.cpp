@@ -6,9 +6,9 @@
 #include "audio/SFX.h"
 #include "gameplay/GAMEPLAY.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/io/Trace.h"
 #include "play/InfoNode.h"
 #include "play/RaceLoop.h"
@@ -35,7 +35,9 @@ void PlayerController::Start() {
 
 // [SECTION] Taking a level
 
-void PlayerController::LoadRace(const std::vector<ObjectRef<RaceLoop>>& races) { lstRace = races; }
+void PlayerController::LoadRace(const std::vector<ObjectRef<RaceLoop>>& races) {
+    lstRace = races;
+}
 
 void PlayerController::LoadData(const std::vector<ObjectRef<Transform>>& notes,
                                 const std::vector<ObjectRef<InfoNode>>& infos, float speedMoves) {
@@ -50,7 +52,9 @@ void PlayerController::LoadData(const std::vector<ObjectRef<Transform>>& notes,
 
 // [SECTION] Ticks
 
-void PlayerController::FixedUpdate() { PlayMove(); }
+void PlayerController::FixedUpdate() {
+    PlayMove();
+}
 
 void PlayerController::Update() {
     CheckStartGame();
@@ -122,8 +126,7 @@ void PlayerController::PlayDrag() {
 void PlayerController::StartGame() {
     idNote = 0;
     // The run's clock: tile k's note time is this frame's time + (its y - this y) / speed.
-    if (Trace::On())
-        Trace::Emit("start", {{"y", transform().position().y}, {"speed", speedMove}});
+    if (Trace::On()) Trace::Emit("start", {{"y", transform().position().y}, {"speed", speedMove}});
     lstInfoNode[0]->ShakeDown();
     GAMEPLAY::instance->HideTutorial();
     yJumpFrom = transform().position().y;
@@ -141,7 +144,9 @@ void PlayerController::PlayerJump() {
         float dy = lstNote[static_cast<size_t>(idNote)]->position().y - yJumpFrom;
         float apex = Mathf::Clamp(-dy / hesoChia, minJump, maxJump);
         timeJump = dy / speedMove;  // the ball comes down level with the tile
-        Tween::MoveZ(transform(), apex, timeJump * 0.5f).SetEase(Ease::OutSine).OnComplete([this] { PlayerJump(); });
+        Tween::MoveZ(transform(), apex, timeJump * 0.5f).SetEase(Ease::OutSine).OnComplete([this] {
+            PlayerJump();
+        });
     } else {
         Tween::MoveZ(transform(), posJumpDown, timeJump * 0.5f).SetEase(Ease::InQuad).OnComplete([this] {
             CheckNotes();
@@ -187,7 +192,10 @@ void PlayerController::CheckNotes() {
 // Every landing as the test above decided it, hits and misses alike, even several in one frame.
 void PlayerController::ReportLanding(int32_t k, bool hit, float dx) {
     if (!Trace::On()) return;
-    Trace::Emit("landing", {{"i", k}, {"hit", hit}, {"dx", dx}, {"ball_y", transform().position().y},
+    Trace::Emit("landing", {{"i", k},
+                            {"hit", hit},
+                            {"dx", dx},
+                            {"ball_y", transform().position().y},
                             {"tile_y", lstNote[static_cast<size_t>(k)]->position().y}});
 }
 
@@ -205,7 +213,8 @@ void PlayerController::StartEffWin() {
     Tween::LocalMoveX(t, 0, 2.0f).SetEase(Ease::Linear);
     if (SpherePlayer) {
         SpherePlayer->SetLocalEulerAngles({0, 0, 90});
-        Tween::LocalRotate(*SpherePlayer, {180, 0, 90}, Mathf::Clamp(200.0f / speedMove, 0.2f, 0.5f), RotateMode::Fast)
+        Tween::LocalRotate(*SpherePlayer, {180, 0, 90}, Mathf::Clamp(200.0f / speedMove, 0.2f, 0.5f),
+                           RotateMode::Fast)
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Incremental);
     }

@@ -12,7 +12,9 @@ void RaceLoop::Start() {
     aOldColor = SR ? SR->color.a : 0.0f;
 }
 
-void RaceLoop::GetPosTarget(Transform* PosSpawn) { PosTarget = PosSpawn; }
+void RaceLoop::GetPosTarget(Transform* PosSpawn) {
+    PosTarget = PosSpawn;
+}
 
 void RaceLoop::FirtsRaceHide() {
     timeHide = 10000.0f / PlayerController::speedMove;
@@ -39,6 +41,10 @@ void RaceLoop::ResetRace() {
     Tween::Fade(*SR, aOldColor, 0);
 }
 
-void RaceLoop::RacePause() { Tween::Pause(SR); }
+void RaceLoop::RacePause() {
+    Tween::Pause(SR);
+}
 
-void RaceLoop::RacePlay() { Tween::Play(SR); }
+void RaceLoop::RacePlay() {
+    Tween::Play(SR);
+}

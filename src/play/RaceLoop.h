@@ -5,8 +5,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjectRef.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/core/Transform.h"
+#include "platform/render/SpriteRenderer.h"
 
 class RaceLoop : public zuv::Component {
 public:

@@ -6,10 +6,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Random.h"
-#include "startup/LevelSource.h"
 #include "platform/io/Trace.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
+#include "startup/LevelSource.h"
 
 using namespace zuv;
 
@@ -54,7 +54,8 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
         co_return;
     }
     if (idMap < 0 || static_cast<size_t>(idMap) >= lstNODE.size()) {
-        Fail(idLevel, "no tile templates for background set " + std::to_string(idMap) + " (spawner not active yet?)");
+        Fail(idLevel,
+             "no tile templates for background set " + std::to_string(idMap) + " (spawner not active yet?)");
         co_return;
     }
     const std::vector<std::string>& templates = lstNODE[static_cast<size_t>(idMap)];

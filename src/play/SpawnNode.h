@@ -20,14 +20,14 @@ class InfoNode;
 class SpawnNode : public zuv::Component {
 public:
     static SpawnNode* instance;
-    std::string StarLine;                              // star-line template
-    std::string ParStarLine;                           // particle-line template
-    std::vector<std::string> lstNote1;                 // tile templates of set 0, by type - 1
-    std::vector<std::string> lstNote2;                 // set 1
-    std::vector<std::string> lstNote3;                 // set 2
-    std::vector<std::string> lstNote4;                 // set 3
-    std::vector<std::vector<std::string>> lstNODE;     // the four lists, entry s is set s
-    zuv::ObjectRef<zuv::GameObject> MapSpawn;          // root of the current level's tiles
+    std::string StarLine;                           // star-line template
+    std::string ParStarLine;                        // particle-line template
+    std::vector<std::string> lstNote1;              // tile templates of set 0, by type - 1
+    std::vector<std::string> lstNote2;              // set 1
+    std::vector<std::string> lstNote3;              // set 2
+    std::vector<std::string> lstNote4;              // set 3
+    std::vector<std::vector<std::string>> lstNODE;  // the four lists, entry s is set s
+    zuv::ObjectRef<zuv::GameObject> MapSpawn;       // root of the current level's tiles
 
     void Awake() override;
     void Start() override;

@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/io/Json.h"
-#include "platform/io/KeyValueStore.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
-#include "platform/core/GameObject.h"
+#include "platform/io/Json.h"
+#include "platform/io/KeyValueStore.h"
 #include "platform/io/Trace.h"
 #include "startup/LevelSource.h"
 
@@ -198,7 +198,8 @@ void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
 
 const InfoDataLevel* DATA::FindLevel(int id) {
     if (const InfoDataLevel* designer = LevelSource::DesignerRecord(id)) return designer;
-    if (id >= 1 && static_cast<size_t>(id) <= listLevels.size() && listLevels[static_cast<size_t>(id - 1)].id == id)
+    if (id >= 1 && static_cast<size_t>(id) <= listLevels.size() &&
+        listLevels[static_cast<size_t>(id - 1)].id == id)
         return &listLevels[static_cast<size_t>(id - 1)];
     for (const InfoDataLevel& song : listMySongs)
         if (song.id == id) return &song;

@@ -16,17 +16,17 @@
 class DATA : public zuv::Component {
 public:
     static DATA* instance;
-    std::string AssetData;                         // the catalogue's JSON text, set in the scene
-    static std::string strData;                    // AssetData, copied in the creation step
-    static std::vector<InfoDataLevel> listLevels;  // the parsed catalogue; index id - 1
-    static std::vector<InfoDataLevel> listMySongs; // the player's own songs, in the order added
+    std::string AssetData;                          // the catalogue's JSON text, set in the scene
+    static std::string strData;                     // AssetData, copied in the creation step
+    static std::vector<InfoDataLevel> listLevels;   // the parsed catalogue; index id - 1
+    static std::vector<InfoDataLevel> listMySongs;  // the player's own songs, in the order added
     // Set once a session, when the player is first to be told that progress cannot be saved; the
     // notices manager shows its notice from then on.
     static bool progressUnsaved;
-    zuv::ObjectRef<zuv::Text> txtStarMenu;         // menu: total of best stars
-    zuv::ObjectRef<zuv::Text> txtDiamondMenu;      // menu: diamond balance
-    zuv::ObjectRef<zuv::Text> txtDiamondWin;       // win panel: diamond balance
-    zuv::ObjectRef<zuv::Text> txtDiamondEnd;       // results panel: diamond balance
+    zuv::ObjectRef<zuv::Text> txtStarMenu;     // menu: total of best stars
+    zuv::ObjectRef<zuv::Text> txtDiamondMenu;  // menu: diamond balance
+    zuv::ObjectRef<zuv::Text> txtDiamondWin;   // win panel: diamond balance
+    zuv::ObjectRef<zuv::Text> txtDiamondEnd;   // results panel: diamond balance
 
     // Store keys; the per-level and per-skin ones are followed by the id in decimal.
     std::string KEY_OPENGAME = "KEY_OPENGAME";              // data version
@@ -40,10 +40,10 @@ public:
     std::string KEY_TARGETSHOWRATE = "KEY_TARGETSHOWRATE";  // returns home until the rate prompt
     std::string KEY_COUNTSHOWRATE = "KEY_COUNTSHOWRATE";    // returns home counted so far
     std::string KEY_VERRATE = "KEY_VERRATE";                // rate-prompt scheme last applied
-    std::string KEY_LATENCY = "KEY_LATENCY";                // the player's audio latency offset, ms (calibration)
-    int32_t VERSION = 1001;  // data version; any other stored version wipes the progress
-    int32_t verRate = 1;     // rate-prompt scheme; a change resets the prompt's target
-    int32_t countRate = 0;   // copy of KEY_COUNTSHOWRATE
+    std::string KEY_LATENCY = "KEY_LATENCY";  // the player's audio latency offset, ms (calibration)
+    int32_t VERSION = 1001;                   // data version; any other stored version wipes the progress
+    int32_t verRate = 1;                      // rate-prompt scheme; a change resets the prompt's target
+    int32_t countRate = 0;                    // copy of KEY_COUNTSHOWRATE
 
     ~DATA() override;
     void Awake() override;

@@ -32,8 +32,8 @@ GameObject* Node(GameObject* parent, std::string name, Vector2 size, Vector2 at)
     return o;
 }
 
-Text* Label(GameObject* parent, std::string name, std::string_view text, int fontSize, Vector2 size, Vector2 at,
-            Color color, bool bold) {
+Text* Label(GameObject* parent, std::string name, std::string_view text, int fontSize, Vector2 size,
+            Vector2 at, Color color, bool bold) {
     auto* label = Node(parent, std::move(name), size, at)->AddComponent<Text>();
     label->SetText(text);
     label->fontSize = fontSize;
@@ -43,8 +43,8 @@ Text* Label(GameObject* parent, std::string name, std::string_view text, int fon
 }
 
 // The object carries its handler's name, so "ErrorNetwork/RetryButton" names it in scripts.
-GameObject* PanelButton(GameObject* panel, const char* name, std::string_view caption, uint32_t tint, Vector2 at,
-                        std::function<void()> onClick) {
+GameObject* PanelButton(GameObject* panel, const char* name, std::string_view caption, uint32_t tint,
+                        Vector2 at, std::function<void()> onClick) {
     GameObject* o = Node(panel, name, {560, 140}, at);
     auto* image = o->AddComponent<Image>();
     image->sprite = "rounded";

@@ -63,7 +63,8 @@ void BuildManagers(GameScene& s) {
     if (Result<std::string> catalogue = Resources::LoadText("Level"))
         s.store->AssetData = *catalogue;
     else
-        Log::Line(catalogue.error().message);  // the store then yields an empty catalogue, and the menu says so
+        Log::Line(
+            catalogue.error().message);  // the store then yields an empty catalogue, and the menu says so
 
     GameObject* effects = Sleeping(GameObject::Create("SFX", s.managers));
     effects->AddComponent<AudioSource>();

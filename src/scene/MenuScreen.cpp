@@ -147,7 +147,8 @@ GameObject* BuildLevelEntry() {
     AddButton(remove, [info] { info->ButtonRemove_Click(); });
     remove->SetActive(false);
     info->BUTTONREMOVE = remove;
-    GameObject* ask = Element("RemoveAsk", root, {1, 0}, {360, 46}, {-28, 6}, {1, 0});  // under the play button
+    GameObject* ask =
+        Element("RemoveAsk", root, {1, 0}, {360, 46}, {-28, 6}, {1, 0});  // under the play button
     AddText(ask, "Tap again to remove", 30, kGold, true, TextAlign::Right);
     ask->SetActive(false);
     info->REMOVEASK = ask;
@@ -162,8 +163,10 @@ void BuildSpectrum(GameObject* root, MenuScreen& s) {
     for (int k = 0; k < kSpectrumBars; ++k) {
         // Bars rise from their foot; the middle ones in cyan, the outer ones fading to violet.
         float x = step * (static_cast<float>(k) + 0.5f) - 520;
-        GameObject* bar = Element("Bar" + std::to_string(k), wave, {0.5f, 0}, {step * 0.62f, 15}, {x, 0}, {0.5f, 0});
-        float edge = static_cast<float>(k < kSpectrumBars / 2 ? k : kSpectrumBars - 1 - k) / (kSpectrumBars / 2);
+        GameObject* bar =
+            Element("Bar" + std::to_string(k), wave, {0.5f, 0}, {step * 0.62f, 15}, {x, 0}, {0.5f, 0});
+        float edge =
+            static_cast<float>(k < kSpectrumBars / 2 ? k : kSpectrumBars - 1 - k) / (kSpectrumBars / 2);
         Color c = Color::RGB(edge > 0.5f ? kCyan : 0xB15CFF, 0.4f + 0.3f * edge);
         AddImage(bar, "", c, false);
         s.bars.push_back(bar->AddComponent<InfoWaveMusic>());
@@ -237,7 +240,8 @@ void BuildLevelPanel(GameObject* root, MENUGAME* m) {
     list->paddingBottom = 24;
     m->ContentLevel = &content->transform();
     GameObject* empty = Element("EmptyList", panel, {0.5f, 0.5f}, {900, 400}, {0, 120});
-    AddText(empty, "No songs to show.\nThe level list could not be read; reinstalling the game brings it back.", 48,
+    AddText(empty,
+            "No songs to show.\nThe level list could not be read; reinstalling the game brings it back.", 48,
             kTextSoft);
     empty->SetActive(false);
     m->EmptyList = empty;
@@ -245,8 +249,8 @@ void BuildLevelPanel(GameObject* root, MENUGAME* m) {
     BuildMySongsHeader(panel, m);
 }
 
-void BuildTabButton(GameObject* bar, MENUGAME* m, const char* name, const char* label, const char* icon, float x,
-                    void (MENUGAME::*handler)(), bool selected) {
+void BuildTabButton(GameObject* bar, MENUGAME* m, const char* name, const char* label, const char* icon,
+                    float x, void (MENUGAME::*handler)(), bool selected) {
     GameObject* button = Element(name, bar, {0.5f, 0.5f}, {340, 190}, {x, 0});
     Image* background = AddImage(button, "menu_tab_on", Color{1, 1, 1, selected ? 1.0f : 0.0f});
     AddButton(button, Handler(handler));
@@ -266,7 +270,8 @@ void BuildTabBar(GameObject* root, MENUGAME* m) {
     AddImage(bar, "menu_tabbar");
     BuildTabButton(bar, m, "ButtonLevel", "Songs", "level", -360, &MENUGAME::ButtonLevel_Click, true);
     BuildTabButton(bar, m, "ButtonShop", "Balls", "shop", 0, &MENUGAME::ButtonShop_Click, false);
-    BuildTabButton(bar, m, "ButtonSetting", "Settings", "setting", 360, &MENUGAME::ButtonSetting_Click, false);
+    BuildTabButton(bar, m, "ButtonSetting", "Settings", "setting", 360, &MENUGAME::ButtonSetting_Click,
+                   false);
 }
 
 // [SECTION] Popups
@@ -285,7 +290,8 @@ GameObject* BuildBody(GameObject* backdrop, const char* name, Vector2 size, floa
     return body;
 }
 
-GameObject* BuildWideButton(GameObject* body, const char* name, const char* sprite, const char* label, float y) {
+GameObject* BuildWideButton(GameObject* body, const char* name, const char* sprite, const char* label,
+                            float y) {
     GameObject* button = Element(name, body, {0.5f, 0.5f}, {560, 130}, {0, y});
     AddImage(button, sprite);
     GameObject* caption = Element("Label", button, {0.5f, 0.5f}, {520, 110}, {0, 0});

@@ -36,9 +36,9 @@ struct MenuScreen {
     // Where the shop and the settings put their content: an empty area under each tab's title.
     zuv::GameObject* shopContent = nullptr;
     zuv::GameObject* settingContent = nullptr;
-    zuv::Text* txtStarMenu = nullptr;      // the progress store's menu counters
+    zuv::Text* txtStarMenu = nullptr;  // the progress store's menu counters
     zuv::Text* txtDiamondMenu = nullptr;
-    std::vector<InfoWaveMusic*> bars;      // the music player's spectrum bars, in sample order
+    std::vector<InfoWaveMusic*> bars;  // the music player's spectrum bars, in sample order
 };
 
 // Builds the menu screen at the scene root in build mode, wired to the gameplay screen's root.

@@ -4,15 +4,15 @@
 
 #include "gameplay/GAMEPLAY.h"
 #include "platform/core/BoxCollider.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
+#include "platform/core/Prefabs.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/core/Prefabs.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "play/CameraFollow.h"
 #include "play/InfoNode.h"
@@ -32,10 +32,10 @@ namespace {
 // [SECTION] Palettes
 
 struct Palette {
-    const char* name;   // art prefix: night, sunset, ocean, neon
-    uint32_t glow;      // tile tops and bursts
-    uint32_t accent;    // star tiles and moving tiles
-    uint32_t spark;     // particles
+    const char* name;  // art prefix: night, sunset, ocean, neon
+    uint32_t glow;     // tile tops and bursts
+    uint32_t accent;   // star tiles and moving tiles
+    uint32_t spark;    // particles
 };
 
 constexpr Palette kPalettes[kBackgroundSets] = {
@@ -53,7 +53,9 @@ std::string TileSprite(int set, int type) {
 // flat part turns +90 back.
 constexpr Vector3 kFlat{90, 0, 0};
 
-GameObject* Child(GameObject* parent, const char* name) { return GameObject::Create(name, parent); }
+GameObject* Child(GameObject* parent, const char* name) {
+    return GameObject::Create(name, parent);
+}
 
 SpriteRenderer* AddSprite(GameObject* o, std::string sprite, Vector2 size, Color color, int order) {
     auto* s = o->AddComponent<SpriteRenderer>();
@@ -143,14 +145,17 @@ void BuildSpawner(PlayWorld& w) {
     auto* s = o->AddComponent<SpawnNode>();
     s->StarLine = "StarLine";
     s->ParStarLine = "ParStarLine";
-    std::vector<std::string>* lists[kBackgroundSets] = {&s->lstNote1, &s->lstNote2, &s->lstNote3, &s->lstNote4};
+    std::vector<std::string>* lists[kBackgroundSets] = {&s->lstNote1, &s->lstNote2, &s->lstNote3,
+                                                        &s->lstNote4};
     for (int set = 0; set < kBackgroundSets; ++set)
         for (int type = 1; type <= kTileTypes; ++type)
             lists[set]->push_back("Node_" + std::to_string(set) + "_" + std::to_string(type));
     w.spawner = s;
 }
 
-std::vector<Material> Skins() { return BallSkins(); }
+std::vector<Material> Skins() {
+    return BallSkins();
+}
 
 void BuildBall(PlayWorld& w, Camera* cam) {
     GameObject* o = GameObject::Create("PLAYER", w.root);

@@ -31,8 +31,10 @@ SpriteRenderer* AddSprite(GameObject* o, std::string sprite, Vector2 size, Color
 GameObject* BuildNote(int type) {
     GameObject* root = GameObject::Create("RecNote_" + std::to_string(type));
     root->transform().SetPosition({RecorderScene::kNoteX[type - 1], 0, 0});
-    AddSprite(GameObject::Create("Glow", root), "tile_glow_night", {300, 200}, Color::RGB(0x7FD4FF, 0.55f), 1);
-    AddSprite(GameObject::Create("NodeOn", root), "tile_night_" + std::to_string(type), {220, 130}, Color{}, 3);
+    AddSprite(GameObject::Create("Glow", root), "tile_glow_night", {300, 200}, Color::RGB(0x7FD4FF, 0.55f),
+              1);
+    AddSprite(GameObject::Create("NodeOn", root), "tile_night_" + std::to_string(type), {220, 130}, Color{},
+              3);
     return root;
 }
 
@@ -104,10 +106,12 @@ GMS_CREATE* RecorderScene::Build(const Settings& settings) {
     rect->size = {1080, 1920};
     canvas->AddComponent<Canvas>();
     Text* status = AddLabel(canvas, "Status", {0.5f, 1}, {0, -120, 0}, {1040, 90}, "", 44);
-    AddLabel(canvas, "Keys", {0.5f, 0}, {0, 210, 0}, {1040, 70}, "Space start    Z random    X random, moving", 36);
-    AddLabel(canvas, "Lanes", {0.5f, 0}, {0, 140, 0}, {1040, 70}, "Q W E  and  A S D F: the lanes, left to right",
+    AddLabel(canvas, "Keys", {0.5f, 0}, {0, 210, 0}, {1040, 70},
+             "Space start    Z random    X random, moving", 36);
+    AddLabel(canvas, "Lanes", {0.5f, 0}, {0, 140, 0}, {1040, 70},
+             "Q W E  and  A S D F: the lanes, left to right", 36);
+    AddLabel(canvas, "Export", {0.5f, 0}, {0, 70, 0}, {1040, 70}, "K load    L export    Esc keep and close",
              36);
-    AddLabel(canvas, "Export", {0.5f, 0}, {0, 70, 0}, {1040, 70}, "K load    L export    Esc keep and close", 36);
     engine.EndBuild(canvas);
 
     recorder->idCreate = settings.level;

@@ -16,10 +16,10 @@ public:
     static constexpr const char* kName = "Recorder";
 
     struct Settings {
-        int level = 1;                          // the level being made
-        float speed = 1000;                     // forward speed while recording
-        std::shared_ptr<zuv::AudioClip> song;   // may be empty: recording in silence
-        std::string outDir = ".";               // recordings kept and level maps written here
+        int level = 1;                         // the level being made
+        float speed = 1000;                    // forward speed while recording
+        std::shared_ptr<zuv::AudioClip> song;  // may be empty: recording in silence
+        std::string outDir = ".";              // recordings kept and level maps written here
     };
 
     // Tile templates "RecNote_1".."RecNote_8" and the moving mark "MoveMark". Note1 stands at x 0

@@ -1,17 +1,17 @@
 #include "scene/RenderCheckScene.h"
 
-#include "platform/ui/Button.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/render/SpriteRenderer.h"
-#include "scene/BallPatterns.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "scene/BallPatterns.h"
 
 namespace zuv {
 namespace {
@@ -35,8 +35,8 @@ RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 s
     return rect;
 }
 
-Text* Label(GameObject* parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, const char* text,
-            int fontSize, Color color) {
+Text* Label(GameObject* parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size,
+            const char* text, int fontSize, Color color) {
     GameObject* go = GameObject::Create(name, parent);
     Place(go, anchor, position, size);
     auto* label = go->AddComponent<Text>();
@@ -48,7 +48,9 @@ Text* Label(GameObject* parent, const char* name, Vector2 anchor, Vector2 positi
 
 }  // namespace
 
-void RenderCheckScene::Register() { Engine::Get().RegisterScene(kName, [] { Build(); }); }
+void RenderCheckScene::Register() {
+    Engine::Get().RegisterScene(kName, [] { Build(); });
+}
 
 void RenderCheckScene::Build() {
     Engine& engine = Engine::Get();
@@ -61,8 +63,12 @@ void RenderCheckScene::Build() {
     cameraObject->AddComponent<Camera>();
 
     GameObject* world = GameObject::Create("World", root);
-    Sprite("Road", {0, 4000, 0}, {700, 9000}, Color::RGB(0x5A6478), -10)->transform().SetParent(&world->transform());
-    Sprite("Tile", kTilePosition, kTileSize, Color::RGB(kTileColor), 0)->transform().SetParent(&world->transform());
+    Sprite("Road", {0, 4000, 0}, {700, 9000}, Color::RGB(0x5A6478), -10)
+        ->transform()
+        .SetParent(&world->transform());
+    Sprite("Tile", kTilePosition, kTileSize, Color::RGB(kTileColor), 0)
+        ->transform()
+        .SetParent(&world->transform());
 
     GameObject* ball = GameObject::Create("Ball", world);
     ball->transform().SetPosition(kBallPosition);
@@ -81,8 +87,8 @@ void RenderCheckScene::Build() {
     canvas->AddComponent<Canvas>();
     Label(canvas, "Title", {0.5f, 0.5f}, kTitleCenter - Vector2{540, 960}, kTitleSize, "ZUV Stepper", 120,
           Color::RGB(kTitleColor));
-    Label(canvas, "Score", {0.5f, 1.0f}, {0, -380}, {1000, 120}, "<color=#FF8000>Score</color> <color=white>128</color>",
-          72, Color::RGB(0xFFFFFF));
+    Label(canvas, "Score", {0.5f, 1.0f}, {0, -380}, {1000, 120},
+          "<color=#FF8000>Score</color> <color=white>128</color>", 72, Color::RGB(0xFFFFFF));
 
     GameObject* button = GameObject::Create("ButtonPlay", canvas);
     Place(button, {0.5f, 0.0f}, {0, 220}, {520, 160});

@@ -47,8 +47,8 @@ Image* Picture(GameObject* o, std::string sprite, Color color = Color{}) {
     return image;
 }
 
-Text* Label(GameObject* parent, std::string name, std::string_view text, int fontSize, Vector2 size, Vector2 at,
-            Color color = Color{}, bool bold = true) {
+Text* Label(GameObject* parent, std::string name, std::string_view text, int fontSize, Vector2 size,
+            Vector2 at, Color color = Color{}, bool bold = true) {
     GameObject* o = Node(parent, std::move(name), size, at);
     auto* label = o->AddComponent<Text>();
     label->SetText(text);
@@ -67,8 +67,8 @@ GameObject* Panel(GameObject* screen, const char* name, float dim) {
 
 // Buttons: a tinted picture with an optional icon and caption; the object carries the handler's
 // name and is a direct child of its panel, so "ENDGAME/ButtonHome" names it.
-GameObject* MakeButton(GameObject* parent, const char* name, const char* sprite, uint32_t tint, Vector2 size, Vector2 at,
-                   std::function<void()> onClick) {
+GameObject* MakeButton(GameObject* parent, const char* name, const char* sprite, uint32_t tint, Vector2 size,
+                       Vector2 at, std::function<void()> onClick) {
     GameObject* o = Node(parent, name, size, at);
     Picture(o, sprite, Color::RGB(tint));
     o->AddComponent<zuv::Button>()->onClick = std::move(onClick);
@@ -80,8 +80,8 @@ void Icon(GameObject* button, const char* sprite, Vector2 size, Vector2 at) {
 }
 
 // A wide button that plays an advertisement; a diamond after the caption says it pays diamonds.
-GameObject* PillButton(GameObject* parent, const char* name, uint32_t tint, Vector2 at, std::string_view caption,
-                       bool paysDiamonds, std::function<void()> onClick) {
+GameObject* PillButton(GameObject* parent, const char* name, uint32_t tint, Vector2 at,
+                       std::string_view caption, bool paysDiamonds, std::function<void()> onClick) {
     GameObject* b = MakeButton(parent, name, "panel_button_pill", tint, {640, 170}, at, std::move(onClick));
     Icon(b, "panel_icon_ad", {96, 80}, {-220, 4});
     Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6});
@@ -107,7 +107,8 @@ void BuildContinues(GameObject* screen, GAMEPLAY& g) {
     GameObject* ring = Node(body, "Ring", {420, 420}, {0, 100});
     Picture(ring, "countdown_ring");
     g.txtContinues = Label(ring, "txtContinues", "10", 220, {400, 260}, {0, 0});
-    PillButton(panel, "Button_AdsContinues", kGreen, {0, -200}, "Continue", false, [&g] { g.Button_AdsContinues_Click(); });
+    PillButton(panel, "Button_AdsContinues", kGreen, {0, -200}, "Continue", false,
+               [&g] { g.Button_AdsContinues_Click(); });
     GameObject* no = Node(panel, "Button_Nothank", {520, 110}, {0, -360});
     Picture(no, "", Color{1, 1, 1, 0});  // the caption alone shows; the whole line takes the press
     no->AddComponent<zuv::Button>()->onClick = [&g] { g.Button_Nothank_Click(); };
@@ -132,7 +133,7 @@ Text* BuildWinner(GameObject* screen, GAMEPLAY& g) {
                                        [&g] { g.ButonAdsRewardWin_Click(); });
 
     GameObject* close = MakeButton(panel, "ButtonXWin", "panel_button_round", kRed, {150, 150}, {390, 530},
-                               [&g] { g.ButtonXWin_Click(); });
+                                   [&g] { g.ButtonXWin_Click(); });
     Icon(close, "panel_icon_close", {70, 70}, {0, 4});
     close->SetActive(false);  // shown when the first pop-in ends, and from then on
     g.ButtonXWin = close;
@@ -158,10 +159,12 @@ Text* BuildEndGame(GameObject* screen, GAMEPLAY& g) {
     const Vector2 slots[3] = {{-270, 370}, {0, 410}, {270, 370}};
     const float sides[3] = {200, 250, 200};
     for (int k = 0; k < 3; ++k)
-        Picture(Node(body, "Slot_" + std::to_string(k + 1), {sides[k], sides[k]}, slots[k]), "result_star_empty");
+        Picture(Node(body, "Slot_" + std::to_string(k + 1), {sides[k], sides[k]}, slots[k]),
+                "result_star_empty");
     ObjectRef<Image>* stars[3] = {&g.Star_1, &g.Star_2, &g.Star_3};
     for (int k = 0; k < 3; ++k) {
-        *stars[k] = Picture(Node(body, "Star_" + std::to_string(k + 1), {sides[k], sides[k]}, slots[k]), "result_star");
+        *stars[k] = Picture(Node(body, "Star_" + std::to_string(k + 1), {sides[k], sides[k]}, slots[k]),
+                            "result_star");
         (*stars[k])->color.a = 0;
     }
 
@@ -171,11 +174,11 @@ Text* BuildEndGame(GameObject* screen, GAMEPLAY& g) {
 
     g.ButtonX2Diamond = PillButton(panel, "Buttonx2Diamond", kGold, {0, -380}, "x2", true,
                                    [&g] { g.Buttonx2Diamond_Click(); });
-    GameObject* restart = MakeButton(panel, "ButtonRestart", "panel_button_round", kBlue, {210, 210}, {-160, -600},
-                                 [&g] { g.ButtonRestart(); });
+    GameObject* restart = MakeButton(panel, "ButtonRestart", "panel_button_round", kBlue, {210, 210},
+                                     {-160, -600}, [&g] { g.ButtonRestart(); });
     Icon(restart, "panel_icon_restart", {110, 110}, {0, 6});
     GameObject* home = MakeButton(panel, "ButtonHome", "panel_button_round", kPurple, {210, 210}, {160, -600},
-                              [&g] { g.ButtonHome(); });
+                                  [&g] { g.ButtonHome(); });
     Icon(home, "panel_icon_home", {110, 110}, {0, 6});
     panel->SetActive(false);
     g.ENDGAME = panel;

@@ -13,8 +13,8 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
-#include "platform/io/Files.h"
 #include "platform/core/Log.h"
+#include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "progress/DATA.h"
 #include "shop/LatencySetting.h"
@@ -40,13 +40,20 @@ std::shared_ptr<AudioClip> LoadClip(const std::string& relativePath, const std::
 
 // The effects, in the order of the fields they fill.
 constexpr std::pair<const char*, std::shared_ptr<AudioClip> SFX::*> kEffects[] = {
-    {"click", &SFX::clipClick},           {"mainclick", &SFX::clipMainClick},
-    {"play", &SFX::clipPlay},             {"endgame", &SFX::clipEndGame},
-    {"die", &SFX::clipDie},               {"starline", &SFX::clipStarLine},
-    {"countcont", &SFX::clipCountCont},   {"starend", &SFX::clipStarEnd},
-    {"upscore", &SFX::clipUpScore},       {"rewardwin", &SFX::clipRewardWin},
-    {"rewarddiamond", &SFX::clipRewardDiamond}, {"notdiamond", &SFX::clipNotDiamond},
-    {"diamondbuy", &SFX::clipDiamondBuy}, {"clickball", &SFX::clipClickBall},
+    {"click", &SFX::clipClick},
+    {"mainclick", &SFX::clipMainClick},
+    {"play", &SFX::clipPlay},
+    {"endgame", &SFX::clipEndGame},
+    {"die", &SFX::clipDie},
+    {"starline", &SFX::clipStarLine},
+    {"countcont", &SFX::clipCountCont},
+    {"starend", &SFX::clipStarEnd},
+    {"upscore", &SFX::clipUpScore},
+    {"rewardwin", &SFX::clipRewardWin},
+    {"rewarddiamond", &SFX::clipRewardDiamond},
+    {"notdiamond", &SFX::clipNotDiamond},
+    {"diamondbuy", &SFX::clipDiamondBuy},
+    {"clickball", &SFX::clipClickBall},
     {"unlockball", &SFX::clipUnlockBall},
 };
 constexpr size_t kEffectCount = std::size(kEffects);
@@ -79,7 +86,8 @@ DecodedEffects Decode(const std::array<std::string, kEffectCount>& files) {
 
 std::array<std::string, kEffectCount> EffectFiles() {
     std::array<std::string, kEffectCount> files;
-    for (size_t i = 0; i < kEffectCount; ++i) files[i] = Resources::FindPath(std::string("sfx/") + kEffects[i].first + ".ogg");
+    for (size_t i = 0; i < kEffectCount; ++i)
+        files[i] = Resources::FindPath(std::string("sfx/") + kEffects[i].first + ".ogg");
     return files;
 }
 

@@ -17,9 +17,11 @@ constexpr uint32_t kLink = 0x2E3A75;
 
 // A row with its caption on the left and a switch on the right; the switch's picture is its
 // status image.
-Image* SwitchRow(GameObject* panel, const char* caption, const char* buttonName, float y, void (SettingManager::*press)()) {
-    GameObject* row = ui::Picture(panel, std::string(caption) + "Row", {0, y}, {860, 140}, "row", Color::RGB(kCard, 0.92f))
-                          ->gameObject();
+Image* SwitchRow(GameObject* panel, const char* caption, const char* buttonName, float y,
+                 void (SettingManager::*press)()) {
+    GameObject* row =
+        ui::Picture(panel, std::string(caption) + "Row", {0, y}, {860, 140}, "row", Color::RGB(kCard, 0.92f))
+            ->gameObject();
     row->GetComponent<Image>()->raycastTarget = false;
     Text* label = ui::Label(row, "Caption", {-140, 0}, {520, 80}, caption, 50, Color{});
     label->alignment = TextAlign::Left;
@@ -65,12 +67,14 @@ void BuildCalibration(GameObject* parent, LatencyCalibration& calibration) {
     box->GetComponent<Image>()->raycastTarget = false;
     ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "LATENCY", 60, Color::RGB(0xFFD166))->bold = true;
     calibration.txtCalibrate = ui::Label(box, "txtCalibrate", {0, 40}, {card.x - 80, 220}, "", 44, Color{});
-    calibration.ButtonKeep = ui::TextButton(box, "ButtonKeep", {-210, -215}, {360, 100}, Color::RGB(kButton), "KEEP", 44, [] {
-        if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonKeep_Click();
-    })->gameObject();
-    calibration.ButtonDiscard = ui::TextButton(box, "ButtonDiscard", {210, -215}, {360, 100}, Color::RGB(kLink), "DISCARD", 44, [] {
-        if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonDiscard_Click();
-    })->gameObject();
+    calibration.ButtonKeep =
+        ui::TextButton(box, "ButtonKeep", {-210, -215}, {360, 100}, Color::RGB(kButton), "KEEP", 44, [] {
+            if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonKeep_Click();
+        })->gameObject();
+    calibration.ButtonDiscard =
+        ui::TextButton(box, "ButtonDiscard", {210, -215}, {360, 100}, Color::RGB(kLink), "DISCARD", 44, [] {
+            if (LatencyCalibration* c = LatencyCalibration::instance) c->ButtonDiscard_Click();
+        })->gameObject();
     calibration.CALIBRATE = panel;
     panel->SetActive(false);
 }

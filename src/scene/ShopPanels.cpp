@@ -19,10 +19,10 @@ using namespace zuv;
 namespace scene {
 namespace {
 
-constexpr uint32_t kCard = 0x141B3D;     // entry background
-constexpr uint32_t kInUse = 0x39C06B;    // the in-use mark and frame
-constexpr uint32_t kSelect = 0x3A86FF;   // select button
-constexpr uint32_t kAds = 0xFF8C00;      // watch-advertisement button
+constexpr uint32_t kCard = 0x141B3D;    // entry background
+constexpr uint32_t kInUse = 0x39C06B;   // the in-use mark and frame
+constexpr uint32_t kSelect = 0x3A86FF;  // select button
+constexpr uint32_t kAds = 0xFF8C00;     // watch-advertisement button
 constexpr const char* kNoVideo = "No video is ready right now.\nCheck your connection and try again.";
 constexpr const char* kNoConnection = "No connection";
 constexpr const char* kNotSaved =
@@ -45,7 +45,8 @@ Grid LayoutFor(Vector2 area, size_t skins) {
 
 InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 position, Vector2 cell) {
     Vector2 card{cell.x - 24, cell.y - 24};
-    Image* back = ui::Picture(shop, "Ball_" + std::to_string(id), position, card, "card", Color::RGB(kCard, 0.92f));
+    Image* back =
+        ui::Picture(shop, "Ball_" + std::to_string(id), position, card, "card", Color::RGB(kCard, 0.92f));
     back->raycastTarget = false;  // presses fall through to the buttons only
     GameObject* entry = back->gameObject();
     auto* info = entry->AddComponent<InfoShop>();
@@ -57,7 +58,8 @@ InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 pos
     float nameY = buttonAt.y + buttonSize.y * 0.5f + 30;
     float ballBottom = nameY + 26, ballTop = card.y * 0.5f - 14;
     float ballSide = std::min(card.x * 0.62f, ballTop - ballBottom);
-    GameObject* preview = ui::Element(entry, "Preview", {0, (ballTop + ballBottom) * 0.5f}, {ballSide, ballSide});
+    GameObject* preview =
+        ui::Element(entry, "Preview", {0, (ballTop + ballBottom) * 0.5f}, {ballSide, ballSide});
     preview->AddComponent<SphereImage>()->material = skin;
     ui::Label(entry, "Name", {0, nameY}, {card.x, 44}, skin.name, 34, Color{1, 1, 1, 0.9f});
 
@@ -70,12 +72,18 @@ InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 pos
     info->ButtonEquip = equip;
 
     ObjectRef<InfoShop> self = info;
-    info->ButtonSelect = ui::TextButton(entry, "ButtonSelect", buttonAt, buttonSize, Color::RGB(kSelect), "SELECT", 34,
-                                        [self] { if (InfoShop* e = self.get()) e->ButtonSelect_Click(); })
-                             ->gameObject();
-    info->ButtonAds = ui::TextButton(entry, "ButtonAds", buttonAt, buttonSize, Color::RGB(kAds), "\xE2\x96\xB6 UNLOCK", 34,
-                                     [self] { if (InfoShop* e = self.get()) e->ButtonAds_Click(); })
-                          ->gameObject();
+    info->ButtonSelect =
+        ui::TextButton(entry, "ButtonSelect", buttonAt, buttonSize, Color::RGB(kSelect), "SELECT", 34,
+                       [self] {
+                           if (InfoShop* e = self.get()) e->ButtonSelect_Click();
+                       })
+            ->gameObject();
+    info->ButtonAds =
+        ui::TextButton(entry, "ButtonAds", buttonAt, buttonSize, Color::RGB(kAds), "\xE2\x96\xB6 UNLOCK", 34,
+                       [self] {
+                           if (InfoShop* e = self.get()) e->ButtonAds_Click();
+                       })
+            ->gameObject();
     // Until the shop sets the entry up, it shows as locked.
     equip->SetActive(false);
     info->ButtonSelect->SetActive(false);
@@ -136,15 +144,17 @@ GAMEMANAGER* BuildGameManager(GameObject* parent) {
 }
 
 GameObject* BuildConnectFailMenu(GameObject* parent, GAMEMANAGER* manager) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_MENU", kNoConnection, kNoVideo, "Button_ConnectFail_Menu_Hide",
-                                     &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
+    GameObject* notice =
+        BuildNotice(parent, "CONNECTFAIL_MENU", kNoConnection, kNoVideo, "Button_ConnectFail_Menu_Hide",
+                    &GAMEMANAGER::Button_ConnectFail_Menu_Hide);
     if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_MENU = notice;
     return notice;
 }
 
 GameObject* BuildConnectFailPlay(GameObject* parent, GAMEMANAGER* manager) {
-    GameObject* notice = BuildNotice(parent, "CONNECTFAIL_PLAY", kNoConnection, kNoVideo, "Button_ConnectFail_Play_Hide",
-                                     &GAMEMANAGER::Button_ConnectFail_Play_Hide);
+    GameObject* notice =
+        BuildNotice(parent, "CONNECTFAIL_PLAY", kNoConnection, kNoVideo, "Button_ConnectFail_Play_Hide",
+                    &GAMEMANAGER::Button_ConnectFail_Play_Hide);
     if (GAMEMANAGER* m = manager ? manager : GAMEMANAGER::instance) m->CONNECTFAIL_PLAY = notice;
     return notice;
 }

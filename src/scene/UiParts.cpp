@@ -15,15 +15,16 @@ GameObject* Element(GameObject* parent, std::string name, Vector2 position, Vect
     return o;
 }
 
-Image* Picture(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string sprite, Color color) {
+Image* Picture(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string sprite,
+               Color color) {
     auto* image = Element(parent, std::move(name), position, size)->AddComponent<Image>();
     image->sprite = std::move(sprite);
     image->color = color;
     return image;
 }
 
-Text* Label(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string_view text, int fontSize,
-            Color color) {
+Text* Label(GameObject* parent, std::string name, Vector2 position, Vector2 size, std::string_view text,
+            int fontSize, Color color) {
     auto* label = Element(parent, std::move(name), position, size)->AddComponent<Text>();
     label->SetText(text);
     label->fontSize = fontSize;
@@ -32,7 +33,8 @@ Text* Label(GameObject* parent, std::string name, Vector2 position, Vector2 size
 }
 
 Button* TextButton(GameObject* parent, std::string name, Vector2 position, Vector2 size, Color color,
-                   std::string_view caption, int fontSize, std::function<void()> onClick, std::string sprite) {
+                   std::string_view caption, int fontSize, std::function<void()> onClick,
+                   std::string sprite) {
     Image* face = Picture(parent, std::move(name), position, size, std::move(sprite), color);
     Text* text = Label(face->gameObject(), "Label", {0, 0}, size, caption, fontSize, Color{});
     text->bold = true;
@@ -42,8 +44,8 @@ Button* TextButton(GameObject* parent, std::string name, Vector2 position, Vecto
 }
 
 Image* Backdrop(GameObject* parent, float alpha) {
-    return Picture(parent, "Backdrop", {0, 0}, {Letterbox::kCanvasWidth * 2, Letterbox::kCanvasHeight * 2}, "",
-                   Color{0, 0, 0, alpha});
+    return Picture(parent, "Backdrop", {0, 0}, {Letterbox::kCanvasWidth * 2, Letterbox::kCanvasHeight * 2},
+                   "", Color{0, 0, 0, alpha});
 }
 
 Vector2 SizeOf(GameObject* object) {

@@ -26,8 +26,8 @@ zuv::Text* Label(zuv::GameObject* parent, std::string name, zuv::Vector2 positio
 // A rounded button with a caption; the object is named after its handler. Wide buttons take the
 // "row" art, whose corners keep their shape at that width.
 zuv::Button* TextButton(zuv::GameObject* parent, std::string name, zuv::Vector2 position, zuv::Vector2 size,
-                        zuv::Color color, std::string_view caption, int fontSize, std::function<void()> onClick,
-                        std::string sprite = "button");
+                        zuv::Color color, std::string_view caption, int fontSize,
+                        std::function<void()> onClick, std::string sprite = "button");
 // A dimmed full-canvas backdrop that takes every press, so nothing under a popup can be hit.
 zuv::Image* Backdrop(zuv::GameObject* parent, float alpha);
 // The size of an element's rectangle: its own, or the whole canvas for an object without one.

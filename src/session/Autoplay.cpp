@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Camera.h"
-#include "platform/input/Input.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "play/InfoNode.h"
 #include "play/PlayReach.h"
 #include "play/PlayerController.h"
@@ -47,7 +47,8 @@ void Autoplay::AfterFrame(const PlayerController& ball, double frameSeconds) {
     // Where the tile will be when the ball comes down: a moving tile at its sway on that frame.
     float target = tile.position().x;
     if (info.isMove) {
-        double remaining = std::max(0.0, static_cast<double>(tile.position().y - at.y) / PlayerController::speedMove);
+        double remaining =
+            std::max(0.0, static_cast<double>(tile.position().y - at.y) / PlayerController::speedMove);
         double landing = Time::time() + std::ceil(remaining / frameSeconds - 1e-6) * frameSeconds;
         target =
             static_cast<float>(std::sin(landing * PlayerController::speedMove / PlayReach::kSwayLength)) *

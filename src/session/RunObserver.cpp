@@ -24,7 +24,9 @@ RunObserver::RunObserver() {
     });
 }
 
-RunObserver::~RunObserver() { Trace::RemoveListener(listener); }
+RunObserver::~RunObserver() {
+    Trace::RemoveListener(listener);
+}
 
 void RunObserver::AfterFrame(const PlayerController& ball, const GAMEPLAY& screen) {
     if (!handedOver && ball.numNode > 0 && !ball.lstNote.empty() && ball.lstNote[0]) {

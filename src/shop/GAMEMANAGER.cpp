@@ -67,9 +67,13 @@ void GAMEMANAGER::setCredit(zuv::Text* txtCredit) {
 
 // [SECTION] Connection-failure notices
 
-void GAMEMANAGER::Auto_ConnectFail_Menu_Show() { ShowPanel(CONNECTFAIL_MENU, true); }
+void GAMEMANAGER::Auto_ConnectFail_Menu_Show() {
+    ShowPanel(CONNECTFAIL_MENU, true);
+}
 
-void GAMEMANAGER::Auto_ConnectFail_Play_Show() { ShowPanel(CONNECTFAIL_PLAY, true); }
+void GAMEMANAGER::Auto_ConnectFail_Play_Show() {
+    ShowPanel(CONNECTFAIL_PLAY, true);
+}
 
 void GAMEMANAGER::Button_ConnectFail_Menu_Hide() {
     SFX::instance->Sound_Click();

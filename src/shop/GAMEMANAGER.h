@@ -13,14 +13,14 @@
 
 class GAMEMANAGER : public zuv::Component {
 public:
-    static GAMEMANAGER* instance;                                   // the live manager
+    static GAMEMANAGER* instance;                                       // the live manager
     std::string urlRate = "market://details?id=com.tarven.zuvstepper";  // this app's page in the store
-    std::string urlPrivacy;                                         // privacy policy; set from the settings
-    std::string nameStudio_Setting = "TARVEN";                      // studio shown in the credits
-    std::string nameMusicSource_Setting = "ZUV";                    // music source shown in the credits
-    zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_MENU;               // the menu's connection-failure notice
-    zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_PLAY;               // the gameplay screen's notice
-    zuv::ObjectRef<zuv::GameObject> NOTSAVED;                       // "Progress cannot be saved"
+    std::string urlPrivacy;                            // privacy policy; set from the settings
+    std::string nameStudio_Setting = "TARVEN";         // studio shown in the credits
+    std::string nameMusicSource_Setting = "ZUV";       // music source shown in the credits
+    zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_MENU;  // the menu's connection-failure notice
+    zuv::ObjectRef<zuv::GameObject> CONNECTFAIL_PLAY;  // the gameplay screen's notice
+    zuv::ObjectRef<zuv::GameObject> NOTSAVED;          // "Progress cannot be saved"
 
     void Awake() override;
     void OnDestroy() override;

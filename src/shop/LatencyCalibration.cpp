@@ -52,7 +52,8 @@ void LatencyCalibration::OnDestroy() {
 }
 
 void LatencyCalibration::ShowLatency() {
-    if (txtLatency && DATA::instance) txtLatency->SetText("CALIBRATE LATENCY (" + Milliseconds(DATA::instance->Get_Latency()) + ")");
+    if (txtLatency && DATA::instance)
+        txtLatency->SetText("CALIBRATE LATENCY (" + Milliseconds(DATA::instance->Get_Latency()) + ")");
 }
 
 void LatencyCalibration::ButtonCalibrate() {
@@ -103,7 +104,8 @@ void LatencyCalibration::Tap(double t) {
     if (clickTimes.empty()) return;  // before the first click: nothing to tap along to
     taps.push_back(t);
     if (txtCalibrate)
-        txtCalibrate->SetText("Tap along with the clicks: " + std::to_string(taps.size()) + " / " + std::to_string(kTaps));
+        txtCalibrate->SetText("Tap along with the clicks: " + std::to_string(taps.size()) + " / " +
+                              std::to_string(kTaps));
     if (static_cast<int>(taps.size()) >= kTaps) Finish();
 }
 
@@ -120,8 +122,9 @@ void LatencyCalibration::Finish() {
     proposal = static_cast<int>(taps.size()) >= kTaps ? MedianOffset(offsets) : std::nullopt;
     if (txtCalibrate) {
         if (proposal)
-            txtCalibrate->SetText("Your offset: " + Milliseconds(static_cast<int>(std::lround(*proposal * 1000))) +
-                                  ". Keep it?");
+            txtCalibrate->SetText(
+                "Your offset: " + Milliseconds(static_cast<int>(std::lround(*proposal * 1000))) +
+                ". Keep it?");
         else
             txtCalibrate->SetText("The taps did not agree. Try again.");
     }

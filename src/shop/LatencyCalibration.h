@@ -14,18 +14,18 @@
 class LatencyCalibration : public zuv::Component {
 public:
     static LatencyCalibration* instance;
-    zuv::ObjectRef<zuv::GameObject> CALIBRATE;     // the panel
-    zuv::ObjectRef<zuv::Text> txtCalibrate;        // what to do, the taps counted, the result
-    zuv::ObjectRef<zuv::GameObject> ButtonKeep;    // shown with a result
-    zuv::ObjectRef<zuv::GameObject> ButtonDiscard; // shown with a result (or a failed try)
-    zuv::ObjectRef<zuv::Text> txtLatency;          // the settings row: the offset in use
+    zuv::ObjectRef<zuv::GameObject> CALIBRATE;      // the panel
+    zuv::ObjectRef<zuv::Text> txtCalibrate;         // what to do, the taps counted, the result
+    zuv::ObjectRef<zuv::GameObject> ButtonKeep;     // shown with a result
+    zuv::ObjectRef<zuv::GameObject> ButtonDiscard;  // shown with a result (or a failed try)
+    zuv::ObjectRef<zuv::Text> txtLatency;           // the settings row: the offset in use
 
     static constexpr int kTaps = 8;
-    static constexpr double kClickEvery = 0.6;   // seconds between clicks
-    static constexpr double kLeadIn = 1.2;       // before the first click
-    static constexpr int kMaxClicks = 24;        // the track stops if the taps do not come
-    static constexpr double kOutlier = 0.045;    // further than this from the median: left out
-    static constexpr int kFewestKept = 5;        // fewer taps left than this: no proposal
+    static constexpr double kClickEvery = 0.6;  // seconds between clicks
+    static constexpr double kLeadIn = 1.2;      // before the first click
+    static constexpr int kMaxClicks = 24;       // the track stops if the taps do not come
+    static constexpr double kOutlier = 0.045;   // further than this from the median: left out
+    static constexpr int kFewestKept = 5;       // fewer taps left than this: no proposal
 
     // The proposed offset (seconds) of these tap offsets: their median after the outliers are
     // left out, or nothing when too few agree.
@@ -39,7 +39,7 @@ public:
     void ButtonCalibrate();  // opens the panel and starts the click track
     void ButtonKeep_Click();
     void ButtonDiscard_Click();
-    void ShowLatency();      // the settings row's text
+    void ShowLatency();  // the settings row's text
 
     bool isCalibrating() const { return running; }
     std::optional<double> proposed() const { return proposal; }

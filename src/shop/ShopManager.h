@@ -10,9 +10,9 @@
 
 class ShopManager : public zuv::Component {
 public:
-    static ShopManager* instance;                   // the live shop
+    static ShopManager* instance;                       // the live shop
     std::vector<zuv::ObjectRef<InfoShop>> lstShopBall;  // entry k shows skin k
-    zuv::ObjectRef<InfoShop> BallSelected;          // the entry shown as in use
+    zuv::ObjectRef<InfoShop> BallSelected;              // the entry shown as in use
 
     void Awake() override;
     void Start() override;

@@ -26,7 +26,9 @@ const char* const kError = "Download Error!";
 constexpr float kErrorWait = 1.5f;  // seconds between a failed request and the error panel
 
 // Where a download is written until it has passed every check.
-std::string PartPath(const std::string& cachePath) { return cachePath + ".download"; }
+std::string PartPath(const std::string& cachePath) {
+    return cachePath + ".download";
+}
 
 void EmitDownload(int32_t id, const char* state, uint64_t bytes, Trace::Fields extra = {}) {
     if (!Trace::On()) return;
@@ -52,7 +54,9 @@ void ASSETBUNDLE::Awake() {
     archives = SongArchives::Load();
 }
 
-std::string ASSETBUNDLE::CachePath(int32_t id) { return Files::Join(Files::DataDir(), "song_" + std::to_string(id)); }
+std::string ASSETBUNDLE::CachePath(int32_t id) {
+    return Files::Join(Files::DataDir(), "song_" + std::to_string(id));
+}
 
 // [SECTION] Delivering a level's song
 

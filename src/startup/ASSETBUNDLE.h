@@ -27,16 +27,17 @@ public:
     zuv::ObjectRef<zuv::GameObject> MENUGAMEOBJ;   // root of the main menu
     zuv::ObjectRef<zuv::GameObject> GAMEPLAYOBJ;   // root of the gameplay screen
     zuv::ObjectRef<zuv::GameObject> ErrorNetwork;  // download error panel: RetryButton, ButtonHome
-    zuv::ObjectRef<zuv::GameObject> CancelDownload; // "ButtonCancelDownload" on the overlay, shown while a song downloads
-    zuv::ObjectRef<zuv::Image> Loading;            // backdrop of the gameplay screen's loading overlay
-    zuv::ObjectRef<zuv::Image> Headphone;          // headphone picture of the overlay; not used
-    zuv::ObjectRef<zuv::Text> txtUserHP;           // hint label of the overlay; not used
-    zuv::ObjectRef<zuv::Text> txtLoading;          // status label of the overlay: the progress texts
-    std::shared_ptr<zuv::AudioClip> Song_1;        // level 1's song, packed with the app
-    int32_t idLevel = 0;                           // level whose song is being delivered
-    std::string urlAndroid;                        // content base address (https:, or file: of a folder), ends in "song_"
-    std::string savePathLevel;                     // cache file last looked at
-    int32_t downloadDataProgress = 0;              // download percentage last shown
+    zuv::ObjectRef<zuv::GameObject>
+        CancelDownload;  // "ButtonCancelDownload" on the overlay, shown while a song downloads
+    zuv::ObjectRef<zuv::Image> Loading;      // backdrop of the gameplay screen's loading overlay
+    zuv::ObjectRef<zuv::Image> Headphone;    // headphone picture of the overlay; not used
+    zuv::ObjectRef<zuv::Text> txtUserHP;     // hint label of the overlay; not used
+    zuv::ObjectRef<zuv::Text> txtLoading;    // status label of the overlay: the progress texts
+    std::shared_ptr<zuv::AudioClip> Song_1;  // level 1's song, packed with the app
+    int32_t idLevel = 0;                     // level whose song is being delivered
+    std::string urlAndroid;            // content base address (https:, or file: of a folder), ends in "song_"
+    std::string savePathLevel;         // cache file last looked at
+    int32_t downloadDataProgress = 0;  // download percentage last shown
 
     std::string contentCa;  // extra certificate authority for a private content server, or empty
     SongArchives archives;  // the shipped manifest every archive is checked against

@@ -25,7 +25,8 @@ struct ContentSettings {
     // that exists. An error says what to fix and which file said it.
     static zuv::Result<ContentSettings> Resolve(const std::string& urlOverride = {},
                                                 const std::string& caOverride = {});
-    static zuv::Result<ContentSettings> Resolve(const zuv::SettingsLayers& layers, const std::string& urlOverride,
+    static zuv::Result<ContentSettings> Resolve(const zuv::SettingsLayers& layers,
+                                                const std::string& urlOverride,
                                                 const std::string& caOverride);
     // What song deliveries made from now on use. Until it is called they resolve the settings file
     // alone; a broken file is logged and leaves no address, so every download fails visibly.

@@ -13,15 +13,15 @@
 class LoadDataGame : public zuv::Component {
 public:
     static LoadDataGame* instance;
-    std::vector<zuv::Material> lstBall;                   // set in the scene; nothing reads it
-    zuv::ObjectRef<zuv::GameObject> GAMEMANAGER_OBJ;      // links and notices
-    zuv::ObjectRef<zuv::GameObject> MENUGAME_OBJ;         // the menu screen
-    zuv::ObjectRef<zuv::GameObject> GAMEPLAY_OBJ;         // the gameplay screen; left alone
-    zuv::ObjectRef<zuv::GameObject> DATA_OBJ;             // the progress store
-    zuv::ObjectRef<zuv::GameObject> MUSIC_OBJ;            // the music player
-    zuv::ObjectRef<zuv::GameObject> SFX_OBJ;              // the sound effects
-    zuv::ObjectRef<zuv::GameObject> ADS_OBJ;              // the ad manager
-    zuv::ObjectRef<zuv::GameObject> ASSETBUNDLE_OBJ;      // the song delivery; left alone
+    std::vector<zuv::Material> lstBall;               // set in the scene; nothing reads it
+    zuv::ObjectRef<zuv::GameObject> GAMEMANAGER_OBJ;  // links and notices
+    zuv::ObjectRef<zuv::GameObject> MENUGAME_OBJ;     // the menu screen
+    zuv::ObjectRef<zuv::GameObject> GAMEPLAY_OBJ;     // the gameplay screen; left alone
+    zuv::ObjectRef<zuv::GameObject> DATA_OBJ;         // the progress store
+    zuv::ObjectRef<zuv::GameObject> MUSIC_OBJ;        // the music player
+    zuv::ObjectRef<zuv::GameObject> SFX_OBJ;          // the sound effects
+    zuv::ObjectRef<zuv::GameObject> ADS_OBJ;          // the ad manager
+    zuv::ObjectRef<zuv::GameObject> ASSETBUNDLE_OBJ;  // the song delivery; left alone
 
     // Game time the timetable counts from: the splash's designed end, which the frame that
     // switched scenes may have passed. Negative: from the moment the scene was built.

@@ -54,10 +54,12 @@ Result<SongArchives> SongArchives::Parse(std::string_view text) {
     for (const auto& [key, entry] : doc.items()) {
         int32_t id = LevelId(key);
         const nlohmann::json* size = entry.is_object() && entry.contains("size") ? &entry["size"] : nullptr;
-        const nlohmann::json* sha = entry.is_object() && entry.contains("sha256") ? &entry["sha256"] : nullptr;
+        const nlohmann::json* sha =
+            entry.is_object() && entry.contains("sha256") ? &entry["sha256"] : nullptr;
         if (LevelSource::IsPacked(id) || !size || !size->is_number_unsigned() || !sha || !sha->is_string() ||
             !IsHexDigest(sha->get<std::string>()) || size->get<uint64_t>() == 0)
-            return Error{"SongArchives: the entry \"" + key + "\" needs a level id of 2 or more, a size and a sha256"};
+            return Error{"SongArchives: the entry \"" + key +
+                         "\" needs a level id of 2 or more, a size and a sha256"};
         manifest.archives[id] = Expected{size->get<uint64_t>(), sha->get<std::string>()};
     }
     return manifest;
@@ -68,13 +70,16 @@ const SongArchives::Expected* SongArchives::Find(int32_t id) const {
     return it == archives.end() ? nullptr : &it->second;
 }
 
-void SongArchives::Put(int32_t id, Expected expected) { archives[id] = std::move(expected); }
+void SongArchives::Put(int32_t id, Expected expected) {
+    archives[id] = std::move(expected);
+}
 
 std::string SongArchives::Text() const {
     // Ordered: the entries keep the map's numeric order ("2" before "10"), not the keys' text order.
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& [id, expected] : archives)
-        doc[std::to_string(id)] = nlohmann::ordered_json{{"size", expected.size}, {"sha256", expected.sha256}};
+        doc[std::to_string(id)] =
+            nlohmann::ordered_json{{"size", expected.size}, {"sha256", expected.sha256}};
     return doc.dump(2) + "\n";
 }
 
@@ -82,7 +87,8 @@ Result<std::shared_ptr<AudioClip>> SongArchives::OpenSong(const std::string& pat
     const std::string name = "song_" + std::to_string(id) + ".ogg";
     const Expected* expected = Find(id);
     if (!expected)
-        return Error{problem.empty() ? "level " + std::to_string(id) + " is not in the song manifest" : problem};
+        return Error{problem.empty() ? "level " + std::to_string(id) + " is not in the song manifest"
+                                     : problem};
     // The bytes first: an archive that is not the one published is never parsed at all.
     Result<Sha256::FileDigest> digest = Sha256::OfFile(path);
     if (!digest) return digest.error();

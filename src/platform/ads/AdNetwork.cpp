@@ -79,7 +79,8 @@ void AdNetwork::Advance(double seconds) {
         clock = clockMain;
         if (!NothingDue()) {
             wake.notify_one();
-            if (lockstep) caughtUp.wait_for(lock, kLockstepWait, [this] { return stop || (!raising && NothingDue()); });
+            if (lockstep)
+                caughtUp.wait_for(lock, kLockstepWait, [this] { return stop || (!raising && NothingDue()); });
         }
     }
     if (!onScreen.ad) return;
@@ -124,29 +125,29 @@ void AdNetwork::Raise(const Due& due) {
     FullScreenAd& ad = *due.ad;
     if (ad.destroyed.load()) return;
     switch (due.kind) {
-    case Kind::Loaded:
-        ad.loaded.store(true);
-        if (ad.onAdLoaded) ad.onAdLoaded();
-        break;
-    case Kind::FailedToLoad:
-        if (ad.onAdFailedToLoad) ad.onAdFailedToLoad(due.error);
-        break;
-    case Kind::Opened:
-        if (ad.onAdOpening) ad.onAdOpening();
-        break;
-    case Kind::FailedToShow:
-        if (ad.onAdFailedToShow) ad.onAdFailedToShow(due.error);
-        break;
-    case Kind::Earned: {
-        auto& rewarded = static_cast<RewardedAd&>(ad);
-        if (rewarded.onUserEarnedReward) rewarded.onUserEarnedReward(AdReward{});
-        break;
-    }
-    case Kind::Closed:
-        if (ad.onAdClosed) ad.onAdClosed();
-        break;
-    case Kind::Init:
-        break;
+        case Kind::Loaded:
+            ad.loaded.store(true);
+            if (ad.onAdLoaded) ad.onAdLoaded();
+            break;
+        case Kind::FailedToLoad:
+            if (ad.onAdFailedToLoad) ad.onAdFailedToLoad(due.error);
+            break;
+        case Kind::Opened:
+            if (ad.onAdOpening) ad.onAdOpening();
+            break;
+        case Kind::FailedToShow:
+            if (ad.onAdFailedToShow) ad.onAdFailedToShow(due.error);
+            break;
+        case Kind::Earned: {
+            auto& rewarded = static_cast<RewardedAd&>(ad);
+            if (rewarded.onUserEarnedReward) rewarded.onUserEarnedReward(AdReward{});
+            break;
+        }
+        case Kind::Closed:
+            if (ad.onAdClosed) ad.onAdClosed();
+            break;
+        case Kind::Init:
+            break;
     }
 }
 
@@ -175,7 +176,8 @@ void AdNetwork::Load(const std::shared_ptr<FullScreenAd>& ad, const AdRequest& r
     ad->loaded.store(false);
     double at = clockMain + config.latency;
     if (!IsUnitId(ad->unitId())) {
-        Schedule(at, {Kind::FailedToLoad, ad, {AdError::kInvalidRequest, "no such ad unit: " + ad->unitId()}, {}});
+        Schedule(
+            at, {Kind::FailedToLoad, ad, {AdError::kInvalidRequest, "no such ad unit: " + ad->unitId()}, {}});
     } else if (Draw01() < config.fill) {
         Schedule(at, {Kind::Loaded, ad, {}, {}});
     } else {
@@ -197,25 +199,26 @@ void AdNetwork::Show(const std::shared_ptr<FullScreenAd>& ad) {
     onScreen = Showing{ad, clockMain, clockMain + config.show};
     Schedule(clockMain, {Kind::Opened, ad, {}, {}});
     switch (config.viewer) {
-    case AdViewer::Watch:
-        for (AdEndEvent event : config.order) {
-            if (event == AdEndEvent::Earned && rewarded) Schedule(onScreen.end, {Kind::Earned, ad, {}, {}});
-            if (event != AdEndEvent::Closed) continue;
-            Schedule(onScreen.end, {Kind::Closed, ad, {}, {}});
-            onScreen.closeAt = std::min(onScreen.closeAt, onScreen.end);
-        }
-        if (!rewarded && onScreen.closeAt > onScreen.end) {  // an interstitial closes when watched
-            Schedule(onScreen.end, {Kind::Closed, ad, {}, {}});
-            onScreen.closeAt = onScreen.end;
-        }
-        break;
-    case AdViewer::CloseEarly:
-        onScreen.closeAt = clockMain + config.show / 2;
-        Schedule(onScreen.closeAt, {Kind::Closed, ad, {}, {}});
-        break;
-    case AdViewer::Player:
-        if (rewarded) Schedule(onScreen.end, {Kind::Earned, ad, {}, {}});
-        break;
+        case AdViewer::Watch:
+            for (AdEndEvent event : config.order) {
+                if (event == AdEndEvent::Earned && rewarded)
+                    Schedule(onScreen.end, {Kind::Earned, ad, {}, {}});
+                if (event != AdEndEvent::Closed) continue;
+                Schedule(onScreen.end, {Kind::Closed, ad, {}, {}});
+                onScreen.closeAt = std::min(onScreen.closeAt, onScreen.end);
+            }
+            if (!rewarded && onScreen.closeAt > onScreen.end) {  // an interstitial closes when watched
+                Schedule(onScreen.end, {Kind::Closed, ad, {}, {}});
+                onScreen.closeAt = onScreen.end;
+            }
+            break;
+        case AdViewer::CloseEarly:
+            onScreen.closeAt = clockMain + config.show / 2;
+            Schedule(onScreen.closeAt, {Kind::Closed, ad, {}, {}});
+            break;
+        case AdViewer::Player:
+            if (rewarded) Schedule(onScreen.end, {Kind::Earned, ad, {}, {}});
+            break;
     }
     card = AdScreen::Open(ad->format());
     if (AudioDevice::IsOpen() && !AudioDevice::IsPaused()) {

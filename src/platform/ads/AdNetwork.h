@@ -63,9 +63,9 @@ public:
     // The advertisement on the screen, read by its card.
     struct Showing {
         std::shared_ptr<FullScreenAd> ad;
-        double start = 0;                                         // opened
-        double end = 0;                                           // its running time is over
-        double closeAt = std::numeric_limits<double>::infinity(); // closes; infinite until known
+        double start = 0;                                          // opened
+        double end = 0;                                            // its running time is over
+        double closeAt = std::numeric_limits<double>::infinity();  // closes; infinite until known
     };
     const Showing* showing() const { return onScreen.ad ? &onScreen : nullptr; }
     // The close button of the card (the Player viewer), or the card torn down with its scene.
@@ -89,8 +89,8 @@ private:
     void Schedule(double at, Due due);  // main thread
     void Raise(const Due& due);         // network thread, without the lock
     void ThreadMain();
-    void EndShowing();                  // main thread: takes the card down, gives the sound back
-    bool NothingDue() const;            // under the lock
+    void EndShowing();        // main thread: takes the card down, gives the sound back
+    bool NothingDue() const;  // under the lock
     double Draw01();
 
     AdSettings config;

@@ -24,8 +24,8 @@ GameObject* Element(const char* name, GameObject* parent, Vector2 anchor, Vector
     return go;
 }
 
-Text* Label(const char* name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
-            const char* text) {
+Text* Label(const char* name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
+            int fontSize, const char* text) {
     GameObject* go = Element(name, parent, anchor, position, size);
     auto* label = go->AddComponent<Text>();
     label->fontSize = fontSize;
@@ -40,7 +40,8 @@ Text* Label(const char* name, GameObject* parent, Vector2 anchor, Vector2 positi
 GameObject* AdScreen::Open(AdFormat format) {
     GameObject* root = GameObject::Create("AdScreen");
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
-    GameObject* card = Element("Card", root, {0.5f, 0.5f}, {0, 0}, {Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
+    GameObject* card =
+        Element("Card", root, {0.5f, 0.5f}, {0, 0}, {Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
     auto* art = card->AddComponent<Image>();
     art->sprite = kArt;
     art->color = Color{1, 1, 1, 1};
@@ -62,7 +63,8 @@ GameObject* AdScreen::Open(AdFormat format) {
     auto* disc = close->AddComponent<Image>();
     disc->color = Color{0, 0, 0, 0.6f};
     close->AddComponent<Button>()->onClick = [] { AdNetwork::Get().CloseShowing(); };
-    Label("Cross", close, {0.5f, 0.5f}, {0, 0}, {120, 120}, 72, "\xC3\x97");  // U+00D7, the multiplication sign
+    Label("Cross", close, {0.5f, 0.5f}, {0, 0}, {120, 120}, 72,
+          "\xC3\x97");  // U+00D7, the multiplication sign
     close->SetActive(false);
     screen->closeButton = close;
     screen->Refresh();

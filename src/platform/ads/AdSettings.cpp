@@ -54,14 +54,18 @@ Result<AdViewer> AdSettings::ParseViewer(std::string_view text) {
     if (text == "watch") return AdViewer::Watch;
     if (text == "close-early") return AdViewer::CloseEarly;
     if (text == "player") return AdViewer::Player;
-    return Error{"ads settings: viewer must be watch, close-early or player, not \"" + std::string(text) + "\""};
+    return Error{"ads settings: viewer must be watch, close-early or player, not \"" + std::string(text) +
+                 "\""};
 }
 
 const char* AdSettings::ViewerName(AdViewer viewer) {
     switch (viewer) {
-    case AdViewer::Watch: return "watch";
-    case AdViewer::CloseEarly: return "close-early";
-    case AdViewer::Player: return "player";
+        case AdViewer::Watch:
+            return "watch";
+        case AdViewer::CloseEarly:
+            return "close-early";
+        case AdViewer::Player:
+            return "player";
     }
     return "watch";
 }
@@ -71,13 +75,15 @@ Result<std::vector<AdEndEvent>> AdSettings::ParseOrder(std::string_view text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string_view word = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view word =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (word == "earned")
             events.push_back(AdEndEvent::Earned);
         else if (word == "closed")
             events.push_back(AdEndEvent::Closed);
         else
-            return Error{"ads settings: order lists earned and closed separated by commas, not \"" + std::string(text) + "\""};
+            return Error{"ads settings: order lists earned and closed separated by commas, not \"" +
+                         std::string(text) + "\""};
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -89,15 +95,17 @@ Result<AdSettings> AdSettings::FromJson(const Json& o, const AdSettings& base) {
     if (!o.IsObject()) return Error{"ads settings: expected an object"};
     AdSettings s = base;
     bool viewerGiven = o.Has("viewer"), orderGiven = o.Has("order");
-    for (Status st : {ReadString(o, "appId", s.appId), ReadString(o, "interstitialUnit", s.interstitialUnit),
-                      ReadString(o, "rewardedUnit", s.rewardedUnit), ReadString(o, "testDevice", s.testDevice),
-                      ReadString(o, "keyword", s.keyword), ReadNumber(o, "fill", 0, 1, s.fill),
-                      ReadNumber(o, "latency", 0, 600, s.latency), ReadNumber(o, "show", 0, 600, s.show),
-                      ReadBool(o, "failToShow", s.failToShow), ReadBool(o, "hang", s.hang)})
+    for (Status st :
+         {ReadString(o, "appId", s.appId), ReadString(o, "interstitialUnit", s.interstitialUnit),
+          ReadString(o, "rewardedUnit", s.rewardedUnit), ReadString(o, "testDevice", s.testDevice),
+          ReadString(o, "keyword", s.keyword), ReadNumber(o, "fill", 0, 1, s.fill),
+          ReadNumber(o, "latency", 0, 600, s.latency), ReadNumber(o, "show", 0, 600, s.show),
+          ReadBool(o, "failToShow", s.failToShow), ReadBool(o, "hang", s.hang)})
         if (!st) return st.error();
     if (o.Has("seed")) {
         // Read as an integer: a float would round large seeds.
-        if (!o.Get("seed").IsNumber() || o.GetInt("seed") < 0) return FieldError("seed", "must be a whole number from 0");
+        if (!o.Get("seed").IsNumber() || o.GetInt("seed") < 0)
+            return FieldError("seed", "must be a whole number from 0");
         s.seed = static_cast<uint32_t>(o.GetInt("seed"));
     }
     if (viewerGiven) {
@@ -125,15 +133,19 @@ Result<AdSettings> AdSettings::FromFile(const std::string& path, const AdSetting
     return settings;
 }
 
-AdSettings AdSettings::FromSettings() { return FromLayers(SettingsLayers::Load()); }
+AdSettings AdSettings::FromSettings() {
+    return FromLayers(SettingsLayers::Load());
+}
 
 AdSettings AdSettings::FromLayers(const SettingsLayers& layers) {
     AdSettings settings;
     auto apply = [&settings](const Json& values, const std::string& path) {
         if (!values.Has("ads")) return;
         Result<AdSettings> over = FromJson(values.Get("ads"), settings);
-        if (over) settings = *over;
-        else Log::Line(path + ": " + over.error().message + "; its ads settings are left out");
+        if (over)
+            settings = *over;
+        else
+            Log::Line(path + ": " + over.error().message + "; its ads settings are left out");
     };
     apply(layers.defaults, layers.defaultsFile);
     for (const SettingsLayers::Layer& layer : layers.overrides) apply(layer.values, layer.path);

@@ -32,16 +32,16 @@ struct AdSettings {
     std::string interstitialUnit = "pub-4417920562018853/2288760413";
     std::string rewardedUnit = "pub-4417920562018853/9135307725";
     std::string testDevice = "3F9A2C7D41E85B60A1C2D3E4F5061728";  // the registered test device
-    std::string keyword = "music";                                 // the targeting keyword
+    std::string keyword = "music";                                // the targeting keyword
 
     // The network.
-    double fill = 1.0;         // chance that a load succeeds, 0..1, drawn from `seed`
-    double latency = 0.5;      // seconds from a load to its result
-    double show = 5.0;         // seconds an advertisement runs before it can close
+    double fill = 1.0;     // chance that a load succeeds, 0..1, drawn from `seed`
+    double latency = 0.5;  // seconds from a load to its result
+    double show = 5.0;     // seconds an advertisement runs before it can close
     AdViewer viewer = AdViewer::Watch;
     std::vector<AdEndEvent> order{AdEndEvent::Earned, AdEndEvent::Closed};  // a rewarded one's end
-    bool failToShow = false;   // every show fails
-    bool hang = false;         // a show is taken but the advertisement never opens nor closes
+    bool failToShow = false;                                                // every show fails
+    bool hang = false;  // a show is taken but the advertisement never opens nor closes
     uint32_t seed = 1;
 
     // The fields present in `object` replace those of `base`; a field of the wrong type or out of
@@ -53,7 +53,7 @@ struct AdSettings {
     static AdSettings FromSettings();
     static AdSettings FromLayers(const SettingsLayers& layers);
 
-    static Result<AdViewer> ParseViewer(std::string_view text);           // watch | close-early | player
+    static Result<AdViewer> ParseViewer(std::string_view text);                // watch | close-early | player
     static Result<std::vector<AdEndEvent>> ParseOrder(std::string_view text);  // e.g. "closed,earned"
     static const char* ViewerName(AdViewer viewer);
 };

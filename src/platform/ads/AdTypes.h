@@ -18,8 +18,8 @@ struct AdError {
     static constexpr int kInternal = 0;
     static constexpr int kInvalidRequest = 1;
     static constexpr int kNoFill = 3;
-    static constexpr int kNotReady = 4;      // show without a loaded advertisement
-    static constexpr int kShowFailed = 5;    // the advertisement could not take the screen
+    static constexpr int kNotReady = 4;    // show without a loaded advertisement
+    static constexpr int kShowFailed = 5;  // the advertisement could not take the screen
 };
 
 struct AdReward {

@@ -22,7 +22,7 @@ public:
 
     std::function<void()> onAdLoaded;
     std::function<void(const AdError&)> onAdFailedToLoad;
-    std::function<void()> onAdOpening;                     // the advertisement has taken the screen
+    std::function<void()> onAdOpening;  // the advertisement has taken the screen
     std::function<void(const AdError&)> onAdFailedToShow;
     std::function<void()> onAdClosed;
 

@@ -1,12 +1,12 @@
 #include "platform/app/FrameStats.h"
 
-#include "platform/core/ThreadClock.h"
-
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include "platform/core/ThreadClock.h"
 
 namespace zuv {
 namespace {
@@ -28,7 +28,9 @@ double FrameStats::SinceProcessStart(std::chrono::steady_clock::time_point at) {
     return std::chrono::duration<double>(at - kProcessStart).count();
 }
 
-double FrameStats::ThreadCpuSeconds() { return ThreadClock::CpuSeconds(); }
+double FrameStats::ThreadCpuSeconds() {
+    return ThreadClock::CpuSeconds();
+}
 
 long FrameStats::PeakRssKb() {
     rusage usage{};
@@ -41,9 +43,11 @@ bool FrameStats::Open(const std::string& path, const std::string& renderer) {
     file = std::fopen(path.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# renderer %s\n", renderer.c_str());
-    std::fputs("frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,"
-               "present_cpu_ms,draws,vertices,peak_kb,render_cpu_ms,render_draw_cpu_ms,render_swap_cpu_ms,render_ms\n",
-               file);
+    std::fputs(
+        "frame,t,interval_ms,cpu_ms,work_ms,present_ms,game_t,rasters,song_ms,draw_cpu_ms,submit_cpu_ms,"
+        "present_cpu_ms,draws,vertices,peak_kb,render_cpu_ms,render_draw_cpu_ms,render_swap_cpu_ms,render_"
+        "ms\n",
+        file);
     frames = 0;
     holding = false;
     lastPresent = -1;
@@ -71,12 +75,21 @@ void FrameStats::PresentBegin() {
     cpuPresentStart = cpuSubmitEnd = ThreadCpuSeconds();
 }
 
-FrameStats::Row FrameStats::Take(double gameTime, double songMs, int rasterisations, int draws, int vertices) {
+FrameStats::Row FrameStats::Take(double gameTime, double songMs, int rasterisations, int draws,
+                                 int vertices) {
     const double now = SinceProcessStart();
     const double cpu = ThreadCpuSeconds();
-    Row row{(cpu - lastCpu) * 1e3, (presentStart - workStart) * 1e3, (now - presentStart) * 1e3, gameTime, songMs,
-            rasterisations, (cpuDrawEnd - cpuWorkStart) * 1e3, (cpuSubmitEnd - cpuPresentStart) * 1e3,
-            (cpu - cpuSubmitEnd) * 1e3, draws, vertices};
+    Row row{(cpu - lastCpu) * 1e3,
+            (presentStart - workStart) * 1e3,
+            (now - presentStart) * 1e3,
+            gameTime,
+            songMs,
+            rasterisations,
+            (cpuDrawEnd - cpuWorkStart) * 1e3,
+            (cpuSubmitEnd - cpuPresentStart) * 1e3,
+            (cpu - cpuSubmitEnd) * 1e3,
+            draws,
+            vertices};
     lastCpu = cpu;
     return row;
 }
@@ -84,10 +97,11 @@ FrameStats::Row FrameStats::Take(double gameTime, double songMs, int rasterisati
 // `render`: the render thread's CPU for the frame, its draw and swap parts and its wall time (ms), or null.
 void FrameStats::Write(const Row& r, double shown, const double* render) {
     const double interval = lastPresent < 0 ? 0 : shown - lastPresent;
-    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, shown, interval * 1e3, r.cpu, r.work, r.present,
-                 r.gameTime, r.rasters);
+    std::fprintf(file, "%lld,%.6f,%.3f,%.3f,%.3f,%.3f,%.6f,%d,", ++frames, shown, interval * 1e3, r.cpu,
+                 r.work, r.present, r.gameTime, r.rasters);
     if (!std::isnan(r.songMs)) std::fprintf(file, "%.3f", r.songMs);
-    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d,%ld,", r.drawCpu, r.submitCpu, r.presentCpu, r.draws, r.vertices, PeakRssKb());
+    std::fprintf(file, ",%.3f,%.3f,%.3f,%d,%d,%ld,", r.drawCpu, r.submitCpu, r.presentCpu, r.draws,
+                 r.vertices, PeakRssKb());
     if (render)
         std::fprintf(file, "%.3f,%.3f,%.3f,%.3f\n", render[0], render[1], render[2], render[3]);
     else

@@ -11,7 +11,8 @@
 //   then the render thread's part when the renderer has one (else empty): render_cpu_ms (its CPU
 //   for the frame), render_draw_cpu_ms (the list replayed and run by the driver), render_swap_cpu_ms
 //   (the swap), render_ms (from the hand-over to the end of its present)
-// after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's buffer: no allocation.
+// after a first line "# renderer NAME", and, last, a line "# peak_rss_kb N". Rows go through the C library's
+// buffer: no allocation.
 //
 // With a render thread the main thread's "present" is the hand-over of the frame (waiting while the
 // frame before is still drawn): submit_cpu_ms is its CPU and present_cpu_ms about nothing. The row
@@ -48,8 +49,8 @@ public:
 
     static double SinceProcessStart();  // seconds, on the steady clock
     static double SinceProcessStart(std::chrono::steady_clock::time_point at);
-    static double ThreadCpuSeconds();   // the calling thread's CPU time
-    static long PeakRssKb();            // the process's peak resident memory
+    static double ThreadCpuSeconds();  // the calling thread's CPU time
+    static long PeakRssKb();           // the process's peak resident memory
 
 private:
     struct Row {  // the main thread's part

@@ -3,9 +3,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/ui/Letterbox.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Letterbox.h"
 
 namespace zuv {
 namespace {
@@ -66,9 +66,13 @@ void Headless::Install(double seconds, uint32_t seed) {
     engine.pollInput = BeginAndDeliver;
 }
 
-double Headless::frameSeconds() { return frameLength; }
+double Headless::frameSeconds() {
+    return frameLength;
+}
 
-void Headless::Frame() { Engine::Get().Frame(frameLength); }
+void Headless::Frame() {
+    Engine::Get().Frame(frameLength);
+}
 
 void Headless::Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
@@ -80,17 +84,22 @@ void Headless::RunSeconds(double seconds) {
     while (engine.time() < end) Frame();
 }
 
-void Headless::Pointer(Phase phase, Vector2 screen) { pending.push_back({false, phase, screen, Key::None, UpcomingFrame()}); }
+void Headless::Pointer(Phase phase, Vector2 screen) {
+    pending.push_back({false, phase, screen, Key::None, UpcomingFrame()});
+}
 
 void Headless::Tap(Vector2 screen) {
     pending.push_back({false, Phase::Down, screen, Key::None, UpcomingFrame()});
     pending.push_back({false, Phase::Up, screen, Key::None, UpcomingFrame() + 1});
 }
 
-void Headless::KeyPress(Key key) { pending.push_back({true, Phase::Down, {}, key, UpcomingFrame()}); }
+void Headless::KeyPress(Key key) {
+    pending.push_back({true, Phase::Down, {}, key, UpcomingFrame()});
+}
 
 bool Headless::Screenshot(const std::string& path) {
-    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth), static_cast<int>(Letterbox::kCanvasHeight));
+    auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth),
+                                       static_cast<int>(Letterbox::kCanvasHeight));
     if (!offscreen) {
         Log::Line("screenshot: " + offscreen.error().message);
         return false;

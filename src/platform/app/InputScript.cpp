@@ -29,19 +29,31 @@ struct KeyName {
 };
 
 constexpr KeyName kNamedKeys[] = {
-    {"Space", Key::Space},   {"Return", Key::Return},       {"Enter", Key::Return}, {"Escape", Key::Escape},
-    {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"Left", Key::Left},    {"Right", Key::Right},
-    {"Up", Key::Up},         {"Down", Key::Down},           {"F11", Key::F11},
+    {"Space", Key::Space},
+    {"Return", Key::Return},
+    {"Enter", Key::Return},
+    {"Escape", Key::Escape},
+    {"Backspace", Key::Backspace},
+    {"Tab", Key::Tab},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
+    {"Up", Key::Up},
+    {"Down", Key::Down},
+    {"F11", Key::F11},
 };
 
-Error LineError(int line, const std::string& what) { return Error{"input script line " + std::to_string(line) + ": " + what}; }
+Error LineError(int line, const std::string& what) {
+    return Error{"input script line " + std::to_string(line) + ": " + what};
+}
 
-bool IsNumber(const Event& doc, const char* field) { return doc.contains(field) && doc[field].is_number(); }
+bool IsNumber(const Event& doc, const char* field) {
+    return doc.contains(field) && doc[field].is_number();
+}
 
 // The one thing a step does; the empty string when it is well formed.
 std::string ReadAction(const Event& doc, InputScript::Step& step) {
-    int actions = doc.contains("click") + doc.contains("pointer") + doc.contains("key") + doc.contains("quit") +
-                  doc.contains("type") + doc.contains("drop");
+    int actions = doc.contains("click") + doc.contains("pointer") + doc.contains("key") +
+                  doc.contains("quit") + doc.contains("type") + doc.contains("drop");
     if (actions > 1) return "a step does one thing: click, pointer, key, type, drop or quit";
     for (const char* field : {"type", "drop"}) {
         if (!doc.contains(field)) continue;
@@ -57,17 +69,24 @@ std::string ReadAction(const Event& doc, InputScript::Step& step) {
         step.path = doc["click"].get<std::string>();
     } else if (doc.contains("pointer")) {
         std::string phase = doc["pointer"].is_string() ? doc["pointer"].get<std::string>() : "";
-        if (phase == "down") step.action = InputScript::Action::PointerDown;
-        else if (phase == "move") step.action = InputScript::Action::PointerMove;
-        else if (phase == "up") step.action = InputScript::Action::PointerUp;
-        else return "\"pointer\" is \"down\", \"move\" or \"up\"";
-        if (!IsNumber(doc, "x") || !IsNumber(doc, "y")) return "a pointer step needs \"x\" and \"y\" in canvas units";
+        if (phase == "down")
+            step.action = InputScript::Action::PointerDown;
+        else if (phase == "move")
+            step.action = InputScript::Action::PointerMove;
+        else if (phase == "up")
+            step.action = InputScript::Action::PointerUp;
+        else
+            return "\"pointer\" is \"down\", \"move\" or \"up\"";
+        if (!IsNumber(doc, "x") || !IsNumber(doc, "y"))
+            return "a pointer step needs \"x\" and \"y\" in canvas units";
         step.at = {doc["x"].get<float>(), doc["y"].get<float>()};
         if (!std::isfinite(step.at.x) || !std::isfinite(step.at.y)) return "\"x\" and \"y\" must be finite";
     } else if (doc.contains("key")) {
         std::string name = doc["key"].is_string() ? doc["key"].get<std::string>() : "";
         step.key = InputScript::KeyNamed(name);
-        if (step.key == Key::None) return "unknown key \"" + name + "\" (A-Z, 0-9, Space, Return, Escape, Backspace, Tab, arrows, F11)";
+        if (step.key == Key::None)
+            return "unknown key \"" + name +
+                   "\" (A-Z, 0-9, Space, Return, Escape, Backspace, Tab, arrows, F11)";
         step.action = InputScript::Action::Key;
     } else if (doc.contains("quit")) {
         if (doc["quit"] != true) return "\"quit\" takes true";
@@ -77,9 +96,11 @@ std::string ReadAction(const Event& doc, InputScript::Step& step) {
 }
 
 std::string ReadWait(const Event& doc, InputScript::Step& step) {
-    if (doc.contains("t") && doc.contains("after")) return "a step waits for \"t\" or for \"after\", not both";
+    if (doc.contains("t") && doc.contains("after"))
+        return "a step waits for \"t\" or for \"after\", not both";
     if (doc.contains("t")) {
-        if (!IsNumber(doc, "t") || !std::isfinite(doc["t"].get<double>())) return "\"t\" is a game time in seconds";
+        if (!IsNumber(doc, "t") || !std::isfinite(doc["t"].get<double>()))
+            return "\"t\" is a game time in seconds";
         step.waitsForTime = true;
         step.t = doc["t"].get<double>();
     }
@@ -90,7 +111,8 @@ std::string ReadWait(const Event& doc, InputScript::Step& step) {
         step.after = doc["after"];
     }
     if (doc.contains("delay")) {
-        if (!IsNumber(doc, "delay") || !(doc["delay"].get<double>() >= 0) || !std::isfinite(doc["delay"].get<double>()))
+        if (!IsNumber(doc, "delay") || !(doc["delay"].get<double>() >= 0) ||
+            !std::isfinite(doc["delay"].get<double>()))
             return "\"delay\" is a number of seconds, 0 or more";
         step.delay = doc["delay"].get<double>();
     }
@@ -98,7 +120,8 @@ std::string ReadWait(const Event& doc, InputScript::Step& step) {
 }
 
 std::string UnknownField(const Event& doc) {
-    static const char* known[] = {"t", "after", "delay", "click", "pointer", "x", "y", "key", "type", "drop", "quit"};
+    static const char* known[] = {"t", "after", "delay", "click", "pointer", "x",
+                                  "y", "key",   "type",  "drop",  "quit"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok |= it.key() == k;
@@ -120,7 +143,8 @@ bool Carries(const Event& event, const Event& wanted) {
 
 std::string PathOf(const GameObject* object) {
     std::string path = object->name();
-    for (const Transform* p = object->transform().parent(); p; p = p->parent()) path = p->gameObject()->name() + "/" + path;
+    for (const Transform* p = object->transform().parent(); p; p = p->parent())
+        path = p->gameObject()->name() + "/" + path;
     return path;
 }
 
@@ -148,7 +172,8 @@ bool NamesAlongPath(const std::string& path, const std::string& suffix) {
         while (end > 0) {
             size_t slash = path.rfind('/', end - 1);
             size_t start = slash == std::string::npos ? 0 : slash + 1;
-            bool same = end - start == name.size() && strncasecmp(path.c_str() + start, name.c_str(), name.size()) == 0;
+            bool same = end - start == name.size() &&
+                        strncasecmp(path.c_str() + start, name.c_str(), name.size()) == 0;
             end = slash == std::string::npos ? 0 : slash;
             if (same) {
                 found = true;
@@ -185,7 +210,8 @@ bool ScrollIntoView(GameObject* object) {
         Transform& rows = *row->parent();
         for (int i = 0; i < rows.childCount() && rows.GetChild(i) != row; ++i) {
             Transform& t = *rows.GetChild(i);
-            auto* rect = t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
+            auto* rect =
+                t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
             if (rect) offset += rect->size.y * t.localScale().y + list->spacing;
         }
         list->SetScroll(offset);
@@ -205,8 +231,10 @@ Vector2 Centre(const UiNode& node) {
 // [SECTION] Script
 
 Key InputScript::KeyNamed(const std::string& name) {
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
-    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (name[0] - '0'));
     for (const KeyName& k : kNamedKeys)
@@ -241,7 +269,9 @@ Result<InputScript> InputScript::Load(const std::string& path, int* badStep) {
     return Parse(*text, badStep);
 }
 
-InputScript::InputScript(InputScript&& other) noexcept { *this = std::move(other); }
+InputScript::InputScript(InputScript&& other) noexcept {
+    *this = std::move(other);
+}
 
 InputScript& InputScript::operator=(InputScript&& other) noexcept {
     if (this == &other) return *this;
@@ -332,19 +362,34 @@ void InputScript::BeforeInput() {
 void InputScript::Perform(const Step& step) {
     Vector2 screen = Letterbox::Current().CanvasToScreen(step.at);
     switch (step.action) {
-        case Action::None: break;
-        case Action::Click: Click(step); break;
-        case Action::PointerDown: Input::PointerDown(screen); break;
-        case Action::PointerMove: Input::PointerMove(screen); break;
-        case Action::PointerUp: Input::PointerUp(screen); break;
+        case Action::None:
+            break;
+        case Action::Click:
+            Click(step);
+            break;
+        case Action::PointerDown:
+            Input::PointerDown(screen);
+            break;
+        case Action::PointerMove:
+            Input::PointerMove(screen);
+            break;
+        case Action::PointerUp:
+            Input::PointerUp(screen);
+            break;
         case Action::Key:
             Input::KeyDown(step.key);
             heldKey = step.key;
             keyPending = true;
             break;
-        case Action::Type: Input::TextTyped(step.path); break;
-        case Action::Drop: Input::FileDropped(step.path); break;
-        case Action::Quit: quit = true; break;
+        case Action::Type:
+            Input::TextTyped(step.path);
+            break;
+        case Action::Drop:
+            Input::FileDropped(step.path);
+            break;
+        case Action::Quit:
+            quit = true;
+            break;
     }
 }
 
@@ -372,7 +417,8 @@ void InputScript::Click(const Step& step) {
     }
     if (active.size() > 1) {
         std::string which;
-        for (int i : active) which += (which.empty() ? "" : ", ") + PathOf(nodes[static_cast<size_t>(i)].object);
+        for (int i : active)
+            which += (which.empty() ? "" : ", ") + PathOf(nodes[static_cast<size_t>(i)].object);
         return Fail(step.number, "\"" + path + "\" is ambiguous: " + which);
     }
     int index = active.front();
@@ -390,7 +436,8 @@ void InputScript::Click(const Step& step) {
     if (owner != index) {
         std::string what = hit < 0 ? "nothing that takes presses (outside its visible area?)"
                                    : PathOf(nodes[static_cast<size_t>(hit)].object);
-        return Fail(step.number, "the button " + PathOf(target.object) + " is covered at its centre by " + what);
+        return Fail(step.number,
+                    "the button " + PathOf(target.object) + " is covered at its centre by " + what);
     }
     Vector2 screen = Letterbox::Current().CanvasToScreen(centre);
     Input::PointerDown(screen);

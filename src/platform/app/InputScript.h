@@ -34,15 +34,15 @@ public:
     enum class Action { None, Click, PointerDown, PointerMove, PointerUp, Key, Type, Drop, Quit };
 
     struct Step {
-        int number = 0;         // 1-based, in script order (blank lines are not steps)
+        int number = 0;  // 1-based, in script order (blank lines are not steps)
         bool waitsForTime = false;
-        double t = 0;           // game time to wait for
+        double t = 0;  // game time to wait for
         bool waitsForEvent = false;
-        Trace::Event after;     // fields the awaited event must carry
-        double delay = 0;       // further wait, seconds
+        Trace::Event after;  // fields the awaited event must carry
+        double delay = 0;    // further wait, seconds
         Action action = Action::None;
-        std::string path;       // click: the end of the button's object path; type, drop: the text
-        Vector2 at;             // pointer: canvas units
+        std::string path;  // click: the end of the button's object path; type, drop: the text
+        Vector2 at;        // pointer: canvas units
         zuv::Key key = zuv::Key::None;
     };
 
@@ -83,8 +83,8 @@ private:
 
     std::vector<Step> steps;
     size_t current = 0;
-    bool matched = false;      // the current step's awaited event has come
-    double readyAt = 0;        // game time from which the current step's delay counts
+    bool matched = false;  // the current step's awaited event has come
+    double readyAt = 0;    // game time from which the current step's delay counts
     int listener = 0;
     bool releasePending = false;
     Vector2 releaseAt;

@@ -21,8 +21,12 @@ const DynamicLibrary::Loaded<AubioLibrary>& Once() {
 
 }  // namespace
 
-const AubioLibrary* AubioLibrary::Get() { return Once().functions.get(); }
+const AubioLibrary* AubioLibrary::Get() {
+    return Once().functions.get();
+}
 
-const std::string& AubioLibrary::loadError() { return Once().error; }
+const std::string& AubioLibrary::loadError() {
+    return Once().error;
+}
 
 }  // namespace zuv

@@ -13,6 +13,8 @@
 namespace zuv {
 
 // The functions the analysis calls, each as a member of the same name.
+// The list is packed by hand: the formatter would stack one name a line.
+// clang-format off
 #define ZUV_AUBIO_FUNCTIONS(X)                                                                        \
     X(new_aubio_fft) X(del_aubio_fft) X(aubio_fft_do_complex) X(aubio_fft_get_norm) X(new_aubio_window) \
     X(new_fvec) X(del_fvec) X(new_cvec) X(del_cvec) X(cvec_logmag) X(new_aubio_specdesc)               \
@@ -21,6 +23,7 @@ namespace zuv {
     X(aubio_silence_detection) X(aubio_next_power_of_two) X(new_aubio_beattracking)                    \
     X(del_aubio_beattracking) X(aubio_beattracking_do) X(aubio_beattracking_get_bpm)                   \
     X(aubio_beattracking_get_confidence)
+// clang-format on
 
 struct AubioLibrary {
 #define ZUV_AUBIO_MEMBER(name) decltype(&::name) name = nullptr;

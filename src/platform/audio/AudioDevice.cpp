@@ -159,11 +159,13 @@ uint64_t AudioDevice::Stamps(uint64_t after, DeviceStamp* out, int max, int* cou
     StampRing& ring = Ring();
     const uint64_t newest = ring.newest.load(std::memory_order_acquire);
     *count = 0;
-    uint64_t first = std::max<uint64_t>(after + 1, newest >= static_cast<uint64_t>(max) ? newest - max + 1 : 1);
+    uint64_t first =
+        std::max<uint64_t>(after + 1, newest >= static_cast<uint64_t>(max) ? newest - max + 1 : 1);
     for (uint64_t n = first; n <= newest; ++n) {
         const StampSlot& slot = ring.slots[n % kStampSlots];
         if (slot.number.load(std::memory_order_acquire) != n) continue;
-        DeviceStamp stamp{slot.frames.load(std::memory_order_acquire), slot.seconds.load(std::memory_order_acquire)};
+        DeviceStamp stamp{slot.frames.load(std::memory_order_acquire),
+                          slot.seconds.load(std::memory_order_acquire)};
         if (slot.number.load(std::memory_order_relaxed) != n) continue;  // overwritten meanwhile
         out[(*count)++] = stamp;
     }

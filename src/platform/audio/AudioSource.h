@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/core/Component.h"
 #include "platform/audio/Spectrum.h"
+#include "platform/core/Component.h"
 #include "platform/core/Tween.h"
 
 namespace zuv {

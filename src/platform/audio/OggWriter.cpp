@@ -71,7 +71,8 @@ void OggWriter::Write(const float* interleaved, size_t frames) {
         float** buffer = vorbis_analysis_buffer(&v.dsp, static_cast<int>(chunk));
         for (size_t i = 0; i < chunk; ++i)
             for (int c = 0; c < channels; ++c)
-                buffer[c][i] = interleaved[(done + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                buffer[c][i] =
+                    interleaved[(done + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
         vorbis_analysis_wrote(&v.dsp, static_cast<int>(chunk));
         done += chunk;
         Drain();

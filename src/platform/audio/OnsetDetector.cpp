@@ -19,10 +19,14 @@ constexpr smpl_t kTempoThreshold = 0.3f, kTempoSilence = -90.0f;
 constexpr double kOnsetDelayHops = 4.3;  // how late the peak picker confirms an onset
 constexpr double kTempoSeconds = 5.8;    // the span the beat tracker looks at
 
-uint_t Round(smpl_t x) { return static_cast<uint_t>(std::floor(static_cast<double>(x) + 0.5)); }
+uint_t Round(smpl_t x) {
+    return static_cast<uint_t>(std::floor(static_cast<double>(x) + 0.5));
+}
 
 // A view of `length` samples for aubio's functions that read a vector.
-fvec_t View(float* data, uint_t length) { return fvec_t{length, data}; }
+fvec_t View(float* data, uint_t length) {
+    return fvec_t{length, data};
+}
 
 }  // namespace
 
@@ -52,14 +56,14 @@ struct OnsetDetector::Aubio {
     aubio_specdesc_t* flux = nullptr;
     aubio_peakpicker_t* tempoPicker = nullptr;
     aubio_beattracking_t* tracker = nullptr;
-    fvec_t* flow = nullptr;   // thresholded flux of the tracker's span
-    fvec_t* tactus = nullptr; // the tracker's predicted beats in the coming steps
+    fvec_t* flow = nullptr;    // thresholded flux of the tracker's span
+    fvec_t* tactus = nullptr;  // the tracker's predicted beats in the coming steps
     uint_t span = 0, stride = 0, tempoFrames = 0, lastBeat = 0;
     int blockpos = 0;
 
     bool ok() const {
-        return lib && fft && weights && frame && complex && grain && value && peak && hfc && onsetPicker && flux &&
-               tempoPicker && tracker && flow && tactus;
+        return lib && fft && weights && frame && complex && grain && value && peak && hfc && onsetPicker &&
+               flux && tempoPicker && tracker && flow && tactus;
     }
     ~Aubio() {
         if (!lib) return;
@@ -75,7 +79,8 @@ struct OnsetDetector::Aubio {
     }
 };
 
-OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_unique<Aubio>()), minGap(minGap) {
+OnsetDetector::OnsetDetector(int frequency, double minGap)
+    : aubio(std::make_unique<Aubio>()), minGap(minGap) {
     Aubio& a = *aubio;
     if (frequency < 4000 || !a.lib) return;
     // Lower rates take shorter windows, so that the steps stay as short in time.
@@ -99,7 +104,8 @@ OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_uni
     a.delay = static_cast<uint_t>(kOnsetDelayHops * a.hop);
 
     const uint_t tempoHop = 2 * a.hop;
-    a.span = std::max<uint_t>(4, a.lib->aubio_next_power_of_two(static_cast<uint_t>(kTempoSeconds * a.rate / tempoHop)));
+    a.span = std::max<uint_t>(
+        4, a.lib->aubio_next_power_of_two(static_cast<uint_t>(kTempoSeconds * a.rate / tempoHop)));
     a.stride = a.span / 4;
     a.flux = a.lib->new_aubio_specdesc("specflux", a.window);
     a.tempoPicker = a.lib->new_aubio_peakpicker();
@@ -111,9 +117,13 @@ OnsetDetector::OnsetDetector(int frequency, double minGap) : aubio(std::make_uni
 
 OnsetDetector::~OnsetDetector() = default;
 
-std::string OnsetDetector::Unavailable() { return AubioLibrary::Get() ? std::string() : AubioLibrary::loadError(); }
+std::string OnsetDetector::Unavailable() {
+    return AubioLibrary::Get() ? std::string() : AubioLibrary::loadError();
+}
 
-bool OnsetDetector::ok() const { return aubio->ok(); }
+bool OnsetDetector::ok() const {
+    return aubio->ok();
+}
 
 void OnsetDetector::Feed(const float* mono, size_t count) {
     if (!ok()) return;

@@ -35,8 +35,10 @@ void SongClock::Reset() {
 
 void SongClock::OnStamp(int64_t frames, double seconds) {
     if (stamped && frames <= lineFrame) {
-        if (frames < lineFrame) Reset();  // the counter went back: a new device
-        else return;                      // the same callback twice
+        if (frames < lineFrame)
+            Reset();  // the counter went back: a new device
+        else
+            return;  // the same callback twice
     }
     if (!stamped) {
         stamped = true;

@@ -17,11 +17,16 @@ namespace {
 
 int FormatCode(SoundFile::Format format) {
     switch (format) {
-        case SoundFile::Format::Wav: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        case SoundFile::Format::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-        case SoundFile::Format::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-        case SoundFile::Format::Ogg: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        case SoundFile::Format::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+        case SoundFile::Format::Wav:
+            return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        case SoundFile::Format::Flac:
+            return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        case SoundFile::Format::Mp3:
+            return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        case SoundFile::Format::Ogg:
+            return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        case SoundFile::Format::Opus:
+            return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     }
     return 0;
 }
@@ -33,11 +38,13 @@ SoundFile::~SoundFile() = default;
 Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return Error{"not a sound file libsndfile can read (" + std::string(sf_strerror(nullptr)) + ")"};
+    if (!file)
+        return Error{"not a sound file libsndfile can read (" + std::string(sf_strerror(nullptr)) + ")"};
     std::unique_ptr<SoundFile> sound(new SoundFile());
     sound->handle = std::make_unique<Handle>();
     sound->handle->file = file;
-    if (info.channels < 1 || info.samplerate < 1) return Error{"the file declares no channels or no sample rate"};
+    if (info.channels < 1 || info.samplerate < 1)
+        return Error{"the file declares no channels or no sample rate"};
     sound->channels = info.channels;
     sound->frequency = info.samplerate;
     sound->frames = info.frames;
@@ -53,8 +60,7 @@ Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
 Result<size_t> SoundFile::Read(float* interleaved, size_t count) {
     sf_count_t got = sf_readf_float(handle->file, interleaved, static_cast<sf_count_t>(count));
     if (got < 0) return Error{"the file cannot be read on"};
-    if (got == 0 && sf_error(handle->file) != SF_ERR_NO_ERROR)
-        return Error{sf_strerror(handle->file)};
+    if (got == 0 && sf_error(handle->file) != SF_ERR_NO_ERROR) return Error{sf_strerror(handle->file)};
     return static_cast<size_t>(got);
 }
 
@@ -66,8 +72,8 @@ bool SoundFile::CanWrite(Format format) {
     return sf_format_check(&info) == SF_TRUE;
 }
 
-Status SoundFile::Write(const std::string& path, Format format, const std::vector<float>& interleaved, int channels,
-                        int frequency, const std::string& title) {
+Status SoundFile::Write(const std::string& path, Format format, const std::vector<float>& interleaved,
+                        int channels, int frequency, const std::string& title) {
     if (channels < 1) return Error{"no channels to write"};
     SF_INFO info{};
     info.channels = channels;

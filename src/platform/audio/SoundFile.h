@@ -28,7 +28,7 @@ public:
     int64_t Frames() const { return frames; }  // as the header says; a damaged file may hold fewer
     double Seconds() const { return frequency > 0 ? static_cast<double>(frames) / frequency : 0.0; }
     const std::string& Title() const { return title; }  // the title tag, empty when there is none
-    bool IsOggVorbis() const { return oggVorbis; }          // already what the game streams
+    bool IsOggVorbis() const { return oggVorbis; }      // already what the game streams
 
     // Up to `count` frames, interleaved, in -1..1; 0 at the end of the file. A read that fails
     // inside the file is an error.
@@ -37,8 +37,8 @@ public:
     // Whether this build of libsndfile can write the format (MP3 and Opus need newer versions).
     static bool CanWrite(Format format);
     // Writes interleaved samples in -1..1 as a whole file, with an optional title tag.
-    static Status Write(const std::string& path, Format format, const std::vector<float>& interleaved, int channels,
-                        int frequency, const std::string& title = {});
+    static Status Write(const std::string& path, Format format, const std::vector<float>& interleaved,
+                        int channels, int frequency, const std::string& title = {});
 
 private:
     SoundFile() = default;

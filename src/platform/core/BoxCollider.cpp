@@ -17,7 +17,9 @@ std::vector<std::pair<ObjectRef<BoxCollider>, ObjectRef<BoxCollider>>> entered;
 
 }  // namespace
 
-BoxCollider::BoxCollider() { colliders.push_back(this); }
+BoxCollider::BoxCollider() {
+    colliders.push_back(this);
+}
 
 BoxCollider::~BoxCollider() {
     std::erase(colliders, this);

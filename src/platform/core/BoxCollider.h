@@ -11,9 +11,9 @@ public:
     BoxCollider();
     ~BoxCollider() override;
 
-    Vector3 center;              // in the object's local space
-    Vector3 size{1, 1, 1};       // scaled by the object's world scale
-    bool isTrigger = false;      // triggers report bodies that start to overlap them
+    Vector3 center;          // in the object's local space
+    Vector3 size{1, 1, 1};   // scaled by the object's world scale
+    bool isTrigger = false;  // triggers report bodies that start to overlap them
 
     // After each physics tick: OnTriggerEnter on both sides for every new body/trigger overlap.
     static void DetectTriggers();

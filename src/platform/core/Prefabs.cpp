@@ -13,7 +13,8 @@ std::map<std::string, Prefabs::Builder, std::less<>>& Registry() {
     return registry;
 }
 
-GameObject* Build(std::string_view name, const Vector3* position, const Quaternion* rotation, Transform* parent) {
+GameObject* Build(std::string_view name, const Vector3* position, const Quaternion* rotation,
+                  Transform* parent) {
     auto it = Registry().find(name);
     if (it == Registry().end()) {
         Log::Line("No object template named \"" + std::string(name) + "\"");
@@ -33,16 +34,25 @@ GameObject* Build(std::string_view name, const Vector3* position, const Quaterni
 
 }  // namespace
 
-void Prefabs::Register(std::string name, Builder builder) { Registry()[std::move(name)] = std::move(builder); }
+void Prefabs::Register(std::string name, Builder builder) {
+    Registry()[std::move(name)] = std::move(builder);
+}
 
-bool Prefabs::Has(std::string_view name) { return Registry().find(name) != Registry().end(); }
+bool Prefabs::Has(std::string_view name) {
+    return Registry().find(name) != Registry().end();
+}
 
-void Prefabs::Clear() { Registry().clear(); }
+void Prefabs::Clear() {
+    Registry().clear();
+}
 
-GameObject* Prefabs::Instantiate(std::string_view name, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Prefabs::Instantiate(std::string_view name, Vector3 position, Quaternion rotation,
+                                 Transform* parent) {
     return Build(name, &position, &rotation, parent);
 }
 
-GameObject* Prefabs::Instantiate(std::string_view name, Transform* parent) { return Build(name, nullptr, nullptr, parent); }
+GameObject* Prefabs::Instantiate(std::string_view name, Transform* parent) {
+    return Build(name, nullptr, nullptr, parent);
+}
 
 }  // namespace zuv

@@ -23,7 +23,9 @@ public:
         long long wakeFrame = 0;  // frame from which a NextFrame is over
         bool waitingTime = false;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         // Suspended at birth; the engine runs the first step inside the call that starts it.
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

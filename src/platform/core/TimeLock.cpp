@@ -43,7 +43,8 @@ double TimeLock::Step(double realSeconds, double gameTime, const SongReading& so
         const double limit = settings.slew * real;
         const double wanted = rate * real + settings.gain * off;
         if (std::fabs(wanted) < limit)
-            rate = std::clamp(rate + settings.rateGain * off / std::max(real, 1e-3), -settings.slew, settings.slew);
+            rate = std::clamp(rate + settings.rateGain * off / std::max(real, 1e-3), -settings.slew,
+                              settings.slew);
         step = real + std::clamp(wanted, -limit, limit);
     }
     correctedTotal += step - real;

@@ -22,11 +22,11 @@ struct SongReading {
 class TimeLock {
 public:
     struct Settings {
-        double gain = 0.1;       // share of the distance corrected per frame
-        double rateGain = 0.0005; // share of the distance that moves the rate estimate per frame
-        double slew = 0.1;       // largest correction, as a share of the frame's real time
-        double snapAfter = 0.1;  // seconds: a stall or distance beyond this snaps
-        double maxStep = 0.25;   // the engine's largest frame step
+        double gain = 0.1;         // share of the distance corrected per frame
+        double rateGain = 0.0005;  // share of the distance that moves the rate estimate per frame
+        double slew = 0.1;         // largest correction, as a share of the frame's real time
+        double snapAfter = 0.1;    // seconds: a stall or distance beyond this snaps
+        double maxStep = 0.25;     // the engine's largest frame step
     };
 
     TimeLock() = default;

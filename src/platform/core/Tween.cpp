@@ -110,8 +110,8 @@ struct TweenSetup {
     bool richText = true, scramble = true;
     std::vector<uint32_t> children;  // sequences: parts' pool indices, in order
     std::vector<float> childStart;   // sequences: start time of each part
-    double carried = 0;   // made by a completion: how far the frame overshot the tween that ended
-    bool chained = false;  // made by a completion callback during an update
+    double carried = 0;              // made by a completion: how far the frame overshot the tween that ended
+    bool chained = false;            // made by a completion callback during an update
     bool madeInFrame = false;  // made during a frame before its tween update: starts at that frame's time
 };
 
@@ -707,7 +707,9 @@ bool Tween::IsTweening(const void* target) {
 
 // [SECTION] Update
 
-void Tweens::BeginFrame() { Chain().frameOpen = true; }
+void Tweens::BeginFrame() {
+    Chain().frameOpen = true;
+}
 
 void Tweens::Update(double dt) {
     Chain().frameOpen = false;

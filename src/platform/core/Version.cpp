@@ -7,8 +7,12 @@
 
 namespace zuv {
 
-const char* Version::Text() { return ZUV_VERSION; }
+const char* Version::Text() {
+    return ZUV_VERSION;
+}
 
-std::string Version::Line(std::string_view program) { return std::string(program) + " " + ZUV_VERSION; }
+std::string Version::Line(std::string_view program) {
+    return std::string(program) + " " + ZUV_VERSION;
+}
 
 }  // namespace zuv

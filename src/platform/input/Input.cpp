@@ -27,18 +27,36 @@ InputState& S() {
     return state;
 }
 
-size_t Index(Key key) { return static_cast<size_t>(key) < static_cast<size_t>(Key::Count) ? static_cast<size_t>(key) : 0; }
+size_t Index(Key key) {
+    return static_cast<size_t>(key) < static_cast<size_t>(Key::Count) ? static_cast<size_t>(key) : 0;
+}
 
 }  // namespace
 
-bool Input::GetMouseButtonDown(int) { return S().down; }
-bool Input::GetMouseButton(int) { return S().held; }
-bool Input::GetMouseButtonUp(int) { return S().up; }
-Vector2 Input::mousePosition() { return S().position; }
-bool Input::GetKeyDown(Key key) { return S().keysDown[Index(key)]; }
-bool Input::GetKey(Key key) { return S().keysHeld[Index(key)]; }
-float Input::mouseScrollDelta() { return S().scroll; }
-const std::string& Input::inputString() { return S().typed; }
+bool Input::GetMouseButtonDown(int) {
+    return S().down;
+}
+bool Input::GetMouseButton(int) {
+    return S().held;
+}
+bool Input::GetMouseButtonUp(int) {
+    return S().up;
+}
+Vector2 Input::mousePosition() {
+    return S().position;
+}
+bool Input::GetKeyDown(Key key) {
+    return S().keysDown[Index(key)];
+}
+bool Input::GetKey(Key key) {
+    return S().keysHeld[Index(key)];
+}
+float Input::mouseScrollDelta() {
+    return S().scroll;
+}
+const std::string& Input::inputString() {
+    return S().typed;
+}
 
 bool Input::TakeDroppedFile(std::string& path) {
     if (S().dropped.empty()) return false;
@@ -59,7 +77,9 @@ void Input::PointerDown(Vector2 screen) {
     S().position = screen;
 }
 
-void Input::PointerMove(Vector2 screen) { S().position = screen; }
+void Input::PointerMove(Vector2 screen) {
+    S().position = screen;
+}
 
 void Input::PointerUp(Vector2 screen) {
     S().up = true;
@@ -67,14 +87,18 @@ void Input::PointerUp(Vector2 screen) {
     S().position = screen;
 }
 
-void Input::Scroll(float notches) { S().scroll += notches; }
+void Input::Scroll(float notches) {
+    S().scroll += notches;
+}
 
 void Input::KeyDown(Key key) {
     S().keysDown[Index(key)] = true;
     S().keysHeld[Index(key)] = true;
 }
 
-void Input::KeyUp(Key key) { S().keysHeld[Index(key)] = false; }
+void Input::KeyUp(Key key) {
+    S().keysHeld[Index(key)] = false;
+}
 
 void Input::TextTyped(std::string_view text) {
     std::string& typed = S().typed;
@@ -93,8 +117,12 @@ void Input::Clear() {
     S().screenHeight = h;
 }
 
-int Screen::width() { return S().screenWidth; }
-int Screen::height() { return S().screenHeight; }
+int Screen::width() {
+    return S().screenWidth;
+}
+int Screen::height() {
+    return S().screenHeight;
+}
 void Screen::SetSize(int width, int height) {
     S().screenWidth = width;
     S().screenHeight = height;

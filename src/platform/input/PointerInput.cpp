@@ -39,6 +39,8 @@ void PointerInput::FingerUp(int64_t id, Vector2 screen) {
     Input::PointerUp(screen);
 }
 
-void PointerInput::Reset() { source = Source::None; }
+void PointerInput::Reset() {
+    source = Source::None;
+}
 
 }  // namespace zuv

@@ -1,9 +1,8 @@
 #include "platform/io/Archive.h"
 
-#include <algorithm>
-
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace zuv {
@@ -44,7 +43,9 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     return *this;
 }
 
-Archive::~Archive() { Close(); }
+Archive::~Archive() {
+    Close();
+}
 
 void Archive::Close() {
     if (handle) zip_discard(handle);  // read-only: nothing to write back
@@ -59,7 +60,8 @@ Result<std::vector<uint8_t>> Archive::ReadEntry(std::string_view name, size_t ma
     if (index < 0) return Error{"no entry " + where};
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(handle, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(handle, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
         return Error{"cannot read the size of " + where};
     if (stat.size > maxBytes)
         return Error{where + " is " + std::to_string(stat.size) + " bytes, over the limit of " +
@@ -101,15 +103,17 @@ Status Archive::Write(const std::string& path, const std::vector<ArchiveEntry>& 
     for (const ArchiveEntry& entry : entries) {
         // The buffers stay alive until zip_close below, so libzip may refer to them without copying.
         zip_source_t* source = zip_source_buffer(handle, entry.bytes.data(), entry.bytes.size(), 0);
-        zip_int64_t index = source ? zip_file_add(handle, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                                   : -1;
+        zip_int64_t index =
+            source ? zip_file_add(handle, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                   : -1;
         if (index < 0) {
             if (source) zip_source_free(source);
             std::string reason = zip_strerror(handle);
             zip_discard(handle);
             return Error{"cannot add " + entry.name + " to " + path + ": " + reason};
         }
-        zip_set_file_compression(handle, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        zip_set_file_compression(handle, static_cast<zip_uint64_t>(index),
+                                 compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
         // One fixed time stamp: the same entries always give the same archive, byte for byte.
         zip_file_set_mtime(handle, static_cast<zip_uint64_t>(index), kEntryTime, 0);
     }

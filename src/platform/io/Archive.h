@@ -25,7 +25,8 @@ public:
     // Writes a new zip (replacing any file of that name), entries stored uncompressed unless
     // compress is set: songs are Ogg already. The same entries give the same bytes (one fixed
     // time stamp). For the packer and tests.
-    static Status Write(const std::string& path, const std::vector<ArchiveEntry>& entries, bool compress = false);
+    static Status Write(const std::string& path, const std::vector<ArchiveEntry>& entries,
+                        bool compress = false);
 
     Archive(Archive&& other) noexcept;
     Archive& operator=(Archive&& other) noexcept;

@@ -24,7 +24,8 @@ std::string Normal(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     fs::path normal = (ec ? fs::path(path) : absolute).lexically_normal();
-    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
     return normal.string();
 }
 
@@ -48,12 +49,15 @@ bool HoldsCatalogue(const ContentSearch::Place& place) {
 
 }  // namespace
 
-std::vector<ContentSearch::Place> ContentSearch::Places(const std::string& contentDir, const std::string& programDir) {
+std::vector<ContentSearch::Place> ContentSearch::Places(const std::string& contentDir,
+                                                        const std::string& programDir) {
     if (!contentDir.empty()) return {{"--content-dir", {Normal(contentDir)}}};
     std::vector<Place> places;
-    if (!programDir.empty()) places.push_back({"beside the program", {Normal(Files::Join(programDir, kInstallDir))}});
+    if (!programDir.empty())
+        places.push_back({"beside the program", {Normal(Files::Join(programDir, kInstallDir))}});
     if (SameFolder(programDir, BuildDir()))
-        places.push_back({"the build tree", {ZUV_GENERATED_CONTENT_DIR, Normal(Files::Join(ZUV_SOURCE_DIR, "content"))}});
+        places.push_back(
+            {"the build tree", {ZUV_GENERATED_CONTENT_DIR, Normal(Files::Join(ZUV_SOURCE_DIR, "content"))}});
     return places;
 }
 
@@ -64,8 +68,8 @@ Result<ContentSearch::Place> ContentSearch::Find(const std::vector<Place>& place
         for (const std::string& root : place.roots) looked += "\n  " + root + " (" + place.what + ")";
     }
     if (looked.empty()) looked = "\n  (nowhere: the program's own folder is unknown)";
-    return Error{std::string("no game content: none of these folders holds the catalogue ") + kCatalogue + ":" +
-                 looked + "\nInstall the game's data, or name its folder with --content-dir DIR."};
+    return Error{std::string("no game content: none of these folders holds the catalogue ") + kCatalogue +
+                 ":" + looked + "\nInstall the game's data, or name its folder with --content-dir DIR."};
 }
 
 Status ContentSearch::Use(const std::string& contentDir) {

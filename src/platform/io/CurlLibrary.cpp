@@ -26,8 +26,12 @@ const DynamicLibrary::Loaded<CurlLibrary>& Once() {
 
 }  // namespace
 
-const CurlLibrary* CurlLibrary::Get() { return Once().functions.get(); }
+const CurlLibrary* CurlLibrary::Get() {
+    return Once().functions.get();
+}
 
-const std::string& CurlLibrary::loadError() { return Once().error; }
+const std::string& CurlLibrary::loadError() {
+    return Once().error;
+}
 
 }  // namespace zuv

@@ -13,10 +13,13 @@
 namespace zuv {
 
 // The functions the game calls, each as a member named after it without the "curl_".
+// The list is packed by hand: the formatter would stack one name a line.
+// clang-format off
 #define ZUV_CURL_FUNCTIONS(X)                                                                           \
     X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(free) \
     X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)           \
     X(multi_poll) X(multi_wakeup) X(multi_info_read) X(url) X(url_cleanup) X(url_set) X(url_get)
+// clang-format on
 
 struct CurlLibrary {
 #define ZUV_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

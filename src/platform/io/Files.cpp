@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,6 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
-
-#include <csignal>
 
 namespace zuv {
 namespace {
@@ -40,7 +39,8 @@ std::string PrefPath() {
     // SDL_GetPrefPath needs no SDL_Init; it creates the folder and ends it with a separator.
     char* pref = SDL_GetPrefPath("TARVEN", "zuvstepper");
     if (!pref) {
-        Log::Line(std::string("Files: no data folder from SDL (") + SDL_GetError() + "); using ./zuvstepper-data");
+        Log::Line(std::string("Files: no data folder from SDL (") + SDL_GetError() +
+                  "); using ./zuvstepper-data");
         std::error_code ec;
         std::filesystem::create_directories("zuvstepper-data", ec);
         return "zuvstepper-data";
@@ -150,7 +150,9 @@ Status Files::Replace(const std::string& from, const std::string& to) {
     return Ok{};
 }
 
-bool Files::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool Files::Remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 Status Files::WriteText(const std::string& path, std::string_view text) {
     return WriteBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -207,10 +209,13 @@ Result<std::string> Files::ReadRegularText(const std::string& path, size_t maxBy
     if (!opened) return opened.error();
     Result<std::vector<uint8_t>> bytes = ReadToEnd(*opened, path, maxBytes, 0);
     if (!bytes) return bytes.error();
-    if (bytes->size() > maxBytes) return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    if (bytes->size() > maxBytes)
+        return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
     return std::string(bytes->begin(), bytes->end());
 }
 
-void Files::IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void Files::IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace zuv

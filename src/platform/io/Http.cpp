@@ -74,8 +74,10 @@ bool IsLoopbackHost(const std::string& host) {
     if (host.rfind("127.", 0) != 0) return false;
     int dots = 0;
     for (char c : host) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
     }
     return dots == 3;
 }
@@ -88,13 +90,14 @@ bool IsPlainlyHttps(const std::string& url) {
     if (url.compare(0, kScheme.size(), kScheme) != 0) return false;
     size_t i = kScheme.size();
     size_t hostStart = i;
-    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '.' || url[i] == '-')) ++i;
+    while (i < url.size() &&
+           (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '.' || url[i] == '-'))
+        ++i;
     if (i == hostStart) return false;
     return i == url.size() || url[i] == '/' || url[i] == ':';
 }
 
 }  // namespace
-
 
 bool Http::IsLoopbackUrl(const std::string& url) {
     UrlParts parts;
@@ -107,12 +110,14 @@ std::string Http::RefusedUrl(const std::string& url) {
     // Asked on the game's thread, as it starts (before its window opens) and before each download:
     // loading libcurl there would hold it up. The request loads it on its worker.
     if (IsPlainlyHttps(url)) return {};
-    if (!CurlLibrary::Get()) return "no address can be checked on this system (" + CurlLibrary::loadError() + ")";
+    if (!CurlLibrary::Get())
+        return "no address can be checked on this system (" + CurlLibrary::loadError() + ")";
     if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
     if (parts.scheme == "https") return {};
     if (parts.scheme == "http") {
         if (IsLoopbackHost(parts.host)) return {};
-        return "\"" + url + "\" is plain http: to another machine; only https: is verified (http: is for 127.0.0.1 only)";
+        return "\"" + url +
+               "\" is plain http: to another machine; only https: is verified (http: is for 127.0.0.1 only)";
     }
     return "\"" + url + "\" is neither https: nor http:";
 }
@@ -129,12 +134,13 @@ bool KeepToTheWeb(const CurlLibrary& curl, CURL* handle, const std::string& url)
     if (curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
         curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, fromHttp ? "http,https" : "https") == CURLE_OK)
         return true;
-    // The older options, deprecated where the text forms exist.
+        // The older options, deprecated where the text forms exist.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const long web = CURLPROTO_HTTP | CURLPROTO_HTTPS;
     return curl.easy_setopt(handle, CURLOPT_PROTOCOLS, web) == CURLE_OK &&
-           curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, fromHttp ? web : long{CURLPROTO_HTTPS}) == CURLE_OK;
+           curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, fromHttp ? web : long{CURLPROTO_HTTPS}) ==
+               CURLE_OK;
 #pragma GCC diagnostic pop
 }
 
@@ -193,7 +199,8 @@ bool HttpRequest::Keep(const char* data, size_t n) {
         ssize_t written = ::write(bodyFd, data, n);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            errorText = "cannot write " + options.bodyFile + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+            errorText =
+                "cannot write " + options.bodyFile + ": " + std::strerror(written < 0 ? errno : ENOSPC);
             return false;
         }
         data += written;
@@ -208,9 +215,11 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     if (request->cancel.load(std::memory_order_relaxed)) return 0;
     if (request->expectedBytes == -1 && request->received == 0) {
         curl_off_t length = -1;
-        CurlLibrary::Get()->easy_getinfo(static_cast<CURL*>(request->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        CurlLibrary::Get()->easy_getinfo(static_cast<CURL*>(request->easy),
+                                         CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         request->expectedBytes = length;
-        if (request->bodyFd < 0 && length > 0 && static_cast<unsigned long long>(length) <= request->maxBodyBytes)
+        if (request->bodyFd < 0 && length > 0 &&
+            static_cast<unsigned long long>(length) <= request->maxBodyBytes)
             request->body.reserve(static_cast<size_t>(length));
     }
     // The size limit holds whatever the server declares: a body without a length is cut off here.
@@ -237,17 +246,21 @@ size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) 
     auto* request = static_cast<HttpRequest*>(self);
     size_t n = size * count;
     std::string_view line(data, n);
-    if (line.starts_with("HTTP/")) request->headersEnded = false;
-    else if (line == "\r\n" || line == "\n") request->headersEnded = true;
+    if (line.starts_with("HTTP/"))
+        request->headersEnded = false;
+    else if (line == "\r\n" || line == "\n")
+        request->headersEnded = true;
     return n;
 }
 
 int HttpRequest::OnProgress(void* self, long long, long long, long long, long long) {
     auto* request = static_cast<HttpRequest*>(self);
     if (request->cancel.load(std::memory_order_relaxed)) return 1;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request->started).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - request->started).count();
     if (seconds > static_cast<double>(request->averageGraceSeconds) &&
-        static_cast<double>(request->received) < seconds * static_cast<double>(request->minAverageBytesPerSecond)) {
+        static_cast<double>(request->received) <
+            seconds * static_cast<double>(request->minAverageBytesPerSecond)) {
         request->tooSlow = true;
         return 1;
     }
@@ -321,7 +334,8 @@ void HttpRequest::Run(HttpLimits limits) {
     const bool replied = result == CURLE_OK && status < 400;
     // A connection closed after the status line or inside the headers is no reply at all.
     const bool cutHeaders = replied && !headersEnded;
-    const bool shortBody = replied && declaredLength >= 0 && received != static_cast<uint64_t>(declaredLength);
+    const bool shortBody =
+        replied && declaredLength >= 0 && received != static_cast<uint64_t>(declaredLength);
     const bool succeeded = !cancelled && fileOpened && replied && !cutHeaders && !shortBody && status >= 100;
     const bool bodyKept = FinishBodyFile(succeeded);
     if (cancelled) {
@@ -354,8 +368,9 @@ void HttpRequest::Run(HttpLimits limits) {
             errorText = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         else if (!writeFailed)  // else errorText says which file could not be written
             errorText = errorBuffer[0] ? errorBuffer
-                        : curl       ? curl->easy_strerror(result)
-                                     : "downloads are not possible on this system (" + CurlLibrary::loadError() + ")";
+                        : curl
+                            ? curl->easy_strerror(result)
+                            : "downloads are not possible on this system (" + CurlLibrary::loadError() + ")";
     }
     if (networkError || httpError) {
         body.clear();
@@ -365,14 +380,32 @@ void HttpRequest::Run(HttpLimits limits) {
     done.store(true, std::memory_order_release);
 }
 
-float HttpRequest::Progress() const { return progress.load(std::memory_order_relaxed); }
-bool HttpRequest::IsDone() const { return done.load(std::memory_order_acquire); }
-bool HttpRequest::IsNetworkError() const { return IsDone() && networkError; }
-bool HttpRequest::IsHttpError() const { return IsDone() && httpError; }
-long HttpRequest::Status() const { return IsDone() ? status : 0; }
-const std::vector<uint8_t>& HttpRequest::Body() const { return IsDone() ? body : NoBody(); }
-uint64_t HttpRequest::BodySize() const { return IsDone() ? received : 0; }
-std::string HttpRequest::BodySha256() const { return IsDone() ? digest : std::string(); }
-std::string HttpRequest::ErrorText() const { return IsDone() ? errorText : std::string(); }
+float HttpRequest::Progress() const {
+    return progress.load(std::memory_order_relaxed);
+}
+bool HttpRequest::IsDone() const {
+    return done.load(std::memory_order_acquire);
+}
+bool HttpRequest::IsNetworkError() const {
+    return IsDone() && networkError;
+}
+bool HttpRequest::IsHttpError() const {
+    return IsDone() && httpError;
+}
+long HttpRequest::Status() const {
+    return IsDone() ? status : 0;
+}
+const std::vector<uint8_t>& HttpRequest::Body() const {
+    return IsDone() ? body : NoBody();
+}
+uint64_t HttpRequest::BodySize() const {
+    return IsDone() ? received : 0;
+}
+std::string HttpRequest::BodySha256() const {
+    return IsDone() ? digest : std::string();
+}
+std::string HttpRequest::ErrorText() const {
+    return IsDone() ? errorText : std::string();
+}
 
 }  // namespace zuv

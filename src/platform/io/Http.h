@@ -24,7 +24,7 @@ public:
 };
 
 struct HttpOptions {
-    std::string caFile;    // a certificate authority trusted besides the system's (a private server)
+    std::string caFile;  // a certificate authority trusted besides the system's (a private server)
     // When set, the body goes to this file as it arrives (created or emptied, flushed to disk once
     // complete) instead of into memory; a request that fails or is cancelled removes the file.
     std::string bodyFile;
@@ -55,7 +55,8 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
-    float Progress() const override;  // 0..1 of the body; 0 while its size is unknown; 1 once done without error
+    float Progress()
+        const override;  // 0..1 of the body; 0 while its size is unknown; 1 once done without error
     bool IsDone() const override;
     bool IsFailed() const override { return IsNetworkError() || IsHttpError(); }
     bool IsNetworkError() const;  // no usable response: refused, timed out, cut off, too large, bad redirect

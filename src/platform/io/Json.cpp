@@ -20,8 +20,9 @@ int32_t ClampToInt32(double number) {
 int32_t ToInt(const nlohmann::ordered_json& v) {
     if (v.is_number_unsigned()) {
         auto n = v.get<uint64_t>();
-        return n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                               : static_cast<int32_t>(n);
+        return n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                   ? std::numeric_limits<int32_t>::max()
+                   : static_cast<int32_t>(n);
     }
     if (v.is_number_integer()) {
         auto n = v.get<int64_t>();
@@ -62,8 +63,10 @@ void MergeNode(nlohmann::ordered_json& base, const nlohmann::ordered_json& over)
     }
     for (const auto& [key, value] : over.items()) {
         auto field = base.find(key);
-        if (field == base.end()) base[key] = value;
-        else MergeNode(*field, value);
+        if (field == base.end())
+            base[key] = value;
+        else
+            MergeNode(*field, value);
     }
 }
 
@@ -83,7 +86,8 @@ Result<Json> Json::Parse(std::string_view text) {
         size_t depth;
     };
     auto limitDepth = [](int depth, Node::parse_event_t event, Node&) {
-        if (depth > maxDepth && (event == Node::parse_event_t::object_start || event == Node::parse_event_t::array_start))
+        if (depth > maxDepth &&
+            (event == Node::parse_event_t::object_start || event == Node::parse_event_t::array_start))
             throw TooDeep{static_cast<size_t>(depth)};
         return true;
     };
@@ -98,8 +102,12 @@ Result<Json> Json::Parse(std::string_view text) {
     }
 }
 
-Json Json::Object() { return Json(Node::object()); }
-Json Json::Array() { return Json(Node::array()); }
+Json Json::Object() {
+    return Json(Node::object());
+}
+Json Json::Array() {
+    return Json(Node::array());
+}
 
 const Json::Node* Json::Field(std::string_view key) const {
     if (!value().is_object()) return nullptr;
@@ -107,7 +115,9 @@ const Json::Node* Json::Field(std::string_view key) const {
     return it == value().end() ? nullptr : &*it;
 }
 
-bool Json::Has(std::string_view key) const { return Field(key) != nullptr; }
+bool Json::Has(std::string_view key) const {
+    return Field(key) != nullptr;
+}
 
 int32_t Json::GetInt(std::string_view key) const {
     const nlohmann::ordered_json* f = Field(key);
@@ -143,17 +153,27 @@ std::vector<Json> Json::GetArray(std::string_view key) const {
     return elements;
 }
 
-size_t Json::Size() const { return value().is_array() ? value().size() : 0; }
+size_t Json::Size() const {
+    return value().is_array() ? value().size() : 0;
+}
 
 Json Json::At(size_t index) const {
     if (!value().is_array() || index >= value().size()) return Json();
     return Json(doc, &value()[index]);
 }
 
-int32_t Json::AsInt() const { return ToInt(value()); }
-float Json::AsFloat() const { return ToFloat(value()); }
-std::string Json::AsString() const { return value().is_string() ? value().get<std::string>() : std::string(); }
-bool Json::AsBool() const { return value().is_boolean() && value().get<bool>(); }
+int32_t Json::AsInt() const {
+    return ToInt(value());
+}
+float Json::AsFloat() const {
+    return ToFloat(value());
+}
+std::string Json::AsString() const {
+    return value().is_string() ? value().get<std::string>() : std::string();
+}
+bool Json::AsBool() const {
+    return value().is_boolean() && value().get<bool>();
+}
 
 Json::Node& Json::Slot(std::string_view key) {
     Node& self = Mutable();
@@ -161,13 +181,27 @@ Json::Node& Json::Slot(std::string_view key) {
     return self[std::string(key)];
 }
 
-void Json::Set(std::string_view key, int32_t number) { Slot(key) = number; }
-void Json::Set(std::string_view key, float number) { Slot(key) = FloatAsWritten(number); }
-void Json::Set(std::string_view key, double number) { Slot(key) = std::isfinite(number) ? number : 0.0; }
-void Json::Set(std::string_view key, bool flag) { Slot(key) = flag; }
-void Json::Set(std::string_view key, const char* text) { Slot(key) = std::string(text ? text : ""); }
-void Json::Set(std::string_view key, std::string_view text) { Slot(key) = std::string(text); }
-void Json::Set(std::string_view key, Json child) { Slot(key) = child.Take(); }
+void Json::Set(std::string_view key, int32_t number) {
+    Slot(key) = number;
+}
+void Json::Set(std::string_view key, float number) {
+    Slot(key) = FloatAsWritten(number);
+}
+void Json::Set(std::string_view key, double number) {
+    Slot(key) = std::isfinite(number) ? number : 0.0;
+}
+void Json::Set(std::string_view key, bool flag) {
+    Slot(key) = flag;
+}
+void Json::Set(std::string_view key, const char* text) {
+    Slot(key) = std::string(text ? text : "");
+}
+void Json::Set(std::string_view key, std::string_view text) {
+    Slot(key) = std::string(text);
+}
+void Json::Set(std::string_view key, Json child) {
+    Slot(key) = child.Take();
+}
 
 void Json::Push(Json element) {
     Node& self = Mutable();
@@ -185,10 +219,18 @@ Json::Node Json::Take() {
     return *node;
 }
 
-Json Json::Int(int32_t number) { return Json(Node(number)); }
-Json Json::Float(float number) { return Json(Node(FloatAsWritten(number))); }
-Json Json::String(std::string_view text) { return Json(Node(std::string(text))); }
-Json Json::Bool(bool flag) { return Json(Node(flag)); }
+Json Json::Int(int32_t number) {
+    return Json(Node(number));
+}
+Json Json::Float(float number) {
+    return Json(Node(FloatAsWritten(number)));
+}
+Json Json::String(std::string_view text) {
+    return Json(Node(std::string(text)));
+}
+Json Json::Bool(bool flag) {
+    return Json(Node(flag));
+}
 
 std::string Json::Dump(int indent) const {
     // Text that is not valid UTF-8 is written with replacement characters instead of throwing.

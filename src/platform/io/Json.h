@@ -56,7 +56,8 @@ public:
 
     // Writing: Set on an object replaces a field of that key; Push appends to an array.
     void Set(std::string_view key, int32_t number);
-    void Set(std::string_view key, float number);  // written as the shortest text that reads back the same float
+    void Set(std::string_view key,
+             float number);  // written as the shortest text that reads back the same float
     void Set(std::string_view key, double number);
     void Set(std::string_view key, bool flag);
     void Set(std::string_view key, const char* text);

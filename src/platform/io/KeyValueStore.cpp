@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/io/Files.h"
 #include "platform/core/Log.h"
+#include "platform/io/Files.h"
 
 namespace zuv {
 namespace {
@@ -34,7 +34,9 @@ std::string AsideSuffix(const std::string& why) {
     return why + "-" + stamp;
 }
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 using Rows = std::vector<std::pair<std::string, int64_t>>;
 
@@ -45,7 +47,8 @@ Rows ReadRows(const std::string& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv NOT INDEXED", -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv NOT INDEXED", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 const unsigned char* key = sqlite3_column_text(stmt, 0);
                 if (key && sqlite3_column_type(stmt, 1) == SQLITE_INTEGER)
@@ -82,12 +85,14 @@ KeyValueStore::KeyValueStore(std::string path) : path(std::move(path)) {
     // damaged or foreign log into the file, and checkpoint it on close, before it could be set aside.
     std::string aside;
     if (IsDamaged()) {
-        Log::Line("KeyValueStore: " + this->path + " is damaged or not a store; moving it aside and starting afresh");
+        Log::Line("KeyValueStore: " + this->path +
+                  " is damaged or not a store; moving it aside and starting afresh");
         aside = MoveAside();
     }
     int rc = TryOpen();
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
-        Log::Line("KeyValueStore: " + this->path + " is damaged or not a store; moving it aside and starting afresh");
+        Log::Line("KeyValueStore: " + this->path +
+                  " is damaged or not a store; moving it aside and starting afresh");
         aside = MoveAside();
         rc = TryOpen();
     }
@@ -95,7 +100,8 @@ KeyValueStore::KeyValueStore(std::string path) : path(std::move(path)) {
     // A busy, unreadable or full disk is not a damaged file: leave the file alone and keep the store closed.
     if (rc != SQLITE_OK) {
         openError = sqlite3_errstr(rc);
-        Log::Line("KeyValueStore: cannot open " + this->path + " (" + openError + "); progress will not be saved");
+        Log::Line("KeyValueStore: cannot open " + this->path + " (" + openError +
+                  "); progress will not be saved");
     } else if (!aside.empty()) {
         Salvage(aside);
     }
@@ -105,7 +111,8 @@ bool KeyValueStore::IsDamaged() const {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return false;
     // Reading a store in WAL mode makes its log and index files.
-    bool hadLog = std::filesystem::exists(path + "-wal", ec), hadIndex = std::filesystem::exists(path + "-shm", ec);
+    bool hadLog = std::filesystem::exists(path + "-wal", ec),
+         hadIndex = std::filesystem::exists(path + "-shm", ec);
     sqlite3* ro = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr);
     bool damaged = false;
@@ -141,7 +148,8 @@ void KeyValueStore::Salvage(const std::string& aside) {
     for (bool withLog : {true, false}) {
         RemoveCopy(copy);
         if (!std::filesystem::copy_file(aside, copy, ec)) continue;
-        if (withLog && std::filesystem::exists(aside + "-wal", ec)) std::filesystem::copy_file(aside + "-wal", copy + "-wal", ec);
+        if (withLog && std::filesystem::exists(aside + "-wal", ec))
+            std::filesystem::copy_file(aside + "-wal", copy + "-wal", ec);
         Rows rows = ReadRows(copy);
         if (rows.size() > best.size()) best = std::move(rows);
     }
@@ -151,7 +159,8 @@ void KeyValueStore::Salvage(const std::string& aside) {
     for (const auto& [key, value] : best) ok = ok && SetInt(key, static_cast<int32_t>(value));
     if (ok && Commit()) {
         salvaged = static_cast<int>(best.size());
-        Log::Line("KeyValueStore: kept " + std::to_string(salvaged) + " readable entries of the damaged store");
+        Log::Line("KeyValueStore: kept " + std::to_string(salvaged) +
+                  " readable entries of the damaged store");
     } else {
         Rollback();
     }
@@ -194,8 +203,10 @@ void KeyValueStore::WriteUnsaved() {
     }
     bool ok = Begin();
     for (const auto& [key, value] : pending) ok = ok && SetInt(key, value);
-    if (ok && Commit()) Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values kept in memory");
-    else Rollback();
+    if (ok && Commit())
+        Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values kept in memory");
+    else
+        Rollback();
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -205,7 +216,8 @@ KeyValueStore::~KeyValueStore() {
         if (db) RetryPending(true);
     }
     if (!pending.empty())
-        Log::Line("KeyValueStore: " + std::to_string(pending.size()) + " values could not be saved to " + path);
+        Log::Line("KeyValueStore: " + std::to_string(pending.size()) + " values could not be saved to " +
+                  path);
     Close();
 }
 
@@ -236,7 +248,8 @@ void KeyValueStore::RetryPending(bool now) {
     if (!now && time - lastRetry < std::chrono::seconds(1)) return;
     lastRetry = time;
     if (WriteAll(pending)) {
-        Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) + " values the disk refused earlier");
+        Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) +
+                  " values the disk refused earlier");
         pending.clear();
     } else {
         Exec(db, "ROLLBACK");  // still refused: they stay in memory for the next try
@@ -250,8 +263,9 @@ void KeyValueStore::CheckReplaced(bool now) {
     auto time = std::chrono::steady_clock::now();
     if (!now && time - lastCheck < std::chrono::seconds(1)) return;
     lastCheck = time;
-    struct stat file{};
-    bool same = ::stat(path.c_str(), &file) == 0 && static_cast<unsigned long long>(file.st_dev) == fileId[0] &&
+    struct stat file {};
+    bool same = ::stat(path.c_str(), &file) == 0 &&
+                static_cast<unsigned long long>(file.st_dev) == fileId[0] &&
                 static_cast<unsigned long long>(file.st_ino) == fileId[1];
     if (!same) ReplaceStore();
 }
@@ -265,7 +279,9 @@ void KeyValueStore::ReplaceStore() {
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const unsigned char* key = sqlite3_column_text(stmt, 0);
-            if (key) values[reinterpret_cast<const char*>(key)] = static_cast<int32_t>(sqlite3_column_int64(stmt, 1));
+            if (key)
+                values[reinterpret_cast<const char*>(key)] =
+                    static_cast<int32_t>(sqlite3_column_int64(stmt, 1));
         }
     }
     sqlite3_finalize(stmt);
@@ -291,7 +307,8 @@ void KeyValueStore::ReplaceStore() {
                   std::to_string(values.size()) + " values to a new store there");
     } else {
         std::string aside = MoveAside(".replaced");
-        Log::Line("KeyValueStore: " + path + " was replaced by another file while the game ran; it is kept as " +
+        Log::Line("KeyValueStore: " + path +
+                  " was replaced by another file while the game ran; it is kept as " +
                   (aside.empty() ? std::string("(could not be moved)") : aside) + " and the session's " +
                   std::to_string(values.size()) + " values are written to a new store");
         if (aside.empty()) {  // never read the other file as this session's progress
@@ -307,8 +324,10 @@ void KeyValueStore::ReplaceStore() {
     // Not written: kept in memory like the values of a store that cannot open.
     openError = rc == SQLITE_OK ? "the new store refused the session's values" : sqlite3_errstr(rc);
     Log::Line("KeyValueStore: cannot write the session's values to " + path + " (" + openError + ")");
-    if (rc == SQLITE_OK) pending = std::move(values);
-    else unsaved = std::move(values);
+    if (rc == SQLITE_OK)
+        pending = std::move(values);
+    else
+        unsaved = std::move(values);
 }
 
 // Durability: every SetInt is its own transaction on the one connection. In WAL mode with
@@ -334,8 +353,9 @@ int KeyValueStore::TryOpen() {
     // journal_mode is the first statement to read the file: a file that is not a database fails here.
     // integrity_check walks every page, so a truncated or damaged file is caught now, not at a later
     // write; on a store of a few hundred keys it costs well under a millisecond.
-    bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
-              Exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+    bool ok =
+        Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
+        Exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
     if (ok && !CheckIntegrity()) {
         Log::Line("KeyValueStore: integrity check failed on " + path);
         Close();
@@ -347,15 +367,15 @@ int KeyValueStore::TryOpen() {
                                   "INSERT INTO kv (key, value) VALUES (?1, ?2) "
                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                   -1, SQLITE_PREPARE_PERSISTENT, &setStmt, nullptr) == SQLITE_OK;
-    ok = ok && sqlite3_prepare_v3(db, "DELETE FROM kv", -1, SQLITE_PREPARE_PERSISTENT, &deleteStmt, nullptr) ==
-                   SQLITE_OK;
+    ok = ok && sqlite3_prepare_v3(db, "DELETE FROM kv", -1, SQLITE_PREPARE_PERSISTENT, &deleteStmt,
+                                  nullptr) == SQLITE_OK;
     if (!ok) {
         rc = sqlite3_errcode(db);
         Fail("open");
         Close();
         return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     }
-    struct stat file{};
+    struct stat file {};
     if (::stat(path.c_str(), &file) == 0) {
         fileId[0] = static_cast<unsigned long long>(file.st_dev);
         fileId[1] = static_cast<unsigned long long>(file.st_ino);
@@ -379,7 +399,8 @@ std::string KeyValueStore::MoveAside(const std::string& why) {
     std::string suffix = AsideSuffix(why);
     std::string target = path + suffix;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec); ++n) target = path + suffix + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(target, ec); ++n)
+        target = path + suffix + "-" + std::to_string(n);
     bool moved = false;
     for (const char* part : {"", "-wal", "-shm"}) {
         std::string from = path + part;
@@ -396,8 +417,9 @@ std::string KeyValueStore::MoveAside(const std::string& why) {
 }
 
 bool KeyValueStore::Fail(const char* what) {
-    std::string reason = db ? sqlite3_errmsg(db)
-                            : "the store is not open" + (openError.empty() ? std::string() : " (" + openError + ")");
+    std::string reason =
+        db ? sqlite3_errmsg(db)
+           : "the store is not open" + (openError.empty() ? std::string() : " (" + openError + ")");
     Log::Line(std::string("KeyValueStore: ") + what + " failed on " + path + ": " + reason);
     return false;
 }
@@ -462,9 +484,10 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
 bool KeyValueStore::Delete(std::string_view key) {
     if (!Ready(true)) return Fail("delete");
     sqlite3_stmt* stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
-              sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
-              sqlite3_step(stmt) == SQLITE_DONE;
+    bool ok =
+        sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_finalize(stmt);
     if (!ok) return Fail("delete");
     if (auto kept = unsaved.find(key); kept != unsaved.end()) unsaved.erase(kept);

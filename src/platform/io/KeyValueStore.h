@@ -63,7 +63,7 @@ public:
     bool CheckIntegrity();
 
 private:
-    int TryOpen();  // an SQLite result code
+    int TryOpen();           // an SQLite result code
     bool IsDamaged() const;  // a read-only look at an existing file, which writes nothing to it
     void Close();
     std::string MoveAside(const std::string& why = ".corrupt");  // where the file went, empty when it stayed
@@ -88,8 +88,9 @@ private:
     std::chrono::steady_clock::time_point lastRetry;
     std::chrono::steady_clock::time_point lastCheck;
     std::map<std::string, int32_t, std::less<>> pending;  // refused by an open store, written again later
-    std::map<std::string, int32_t, std::less<>> inTransaction;  // this transaction's writes, pending if it fails
-    unsigned long long fileId[2] = {0, 0};  // device and inode of the file opened
+    std::map<std::string, int32_t, std::less<>>
+        inTransaction;                                    // this transaction's writes, pending if it fails
+    unsigned long long fileId[2] = {0, 0};                // device and inode of the file opened
     std::map<std::string, int32_t, std::less<>> unsaved;  // written while the file could not be opened
     bool unsavedFromScratch = false;  // deleted everything while closed: absent keys read as absent
     int transactionDepth = 0;

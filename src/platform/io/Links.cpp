@@ -1,6 +1,7 @@
 #include "platform/io/Links.h"
 
 #include <SDL.h>
+
 #include <cctype>
 #include <memory>
 
@@ -11,7 +12,9 @@ namespace zuv {
 namespace {
 
 // SDL hands links to the system, and only Android ships a handler for the store scheme.
-bool PlatformHandlesStoreLinks() { return std::string_view(SDL_GetPlatform()) == "Android"; }
+bool PlatformHandlesStoreLinks() {
+    return std::string_view(SDL_GetPlatform()) == "Android";
+}
 
 struct LinkState {
     bool headless = false;
@@ -50,7 +53,8 @@ bool IsWebPage(std::string_view url) {
         return false;
     }
     std::unique_ptr<CURLU, decltype(curl->url_cleanup)> parsed(curl->url(), curl->url_cleanup);
-    if (!parsed || curl->url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return false;
+    if (!parsed || curl->url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+        return false;
     auto part = [&parsed, curl](CURLUPart which) {
         char* text = nullptr;
         std::string value;
@@ -58,8 +62,8 @@ bool IsWebPage(std::string_view url) {
         curl->free(text);
         return value;
     };
-    return part(CURLUPART_SCHEME) == "https" && !part(CURLUPART_HOST).empty() && part(CURLUPART_USER).empty() &&
-           part(CURLUPART_PASSWORD).empty();
+    return part(CURLUPART_SCHEME) == "https" && !part(CURLUPART_HOST).empty() &&
+           part(CURLUPART_USER).empty() && part(CURLUPART_PASSWORD).empty();
 }
 
 // The store's page of an app: an id of letters, digits, dots and underscores.
@@ -99,14 +103,24 @@ bool Links::Open(std::string_view url) {
     return true;
 }
 
-bool Links::HandlesStoreLinks() { return State().storeLinks; }
+bool Links::HandlesStoreLinks() {
+    return State().storeLinks;
+}
 
-void Links::SetStoreLinksHandled(bool handled) { State().storeLinks = handled; }
+void Links::SetStoreLinksHandled(bool handled) {
+    State().storeLinks = handled;
+}
 
-void Links::SetHeadless(bool headless) { State().headless = headless; }
+void Links::SetHeadless(bool headless) {
+    State().headless = headless;
+}
 
-const std::vector<std::string>& Links::Opened() { return State().opened; }
+const std::vector<std::string>& Links::Opened() {
+    return State().opened;
+}
 
-void Links::ClearOpened() { State().opened.clear(); }
+void Links::ClearOpened() {
+    State().opened.clear();
+}
 
 }  // namespace zuv

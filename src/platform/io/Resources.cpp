@@ -18,7 +18,8 @@ namespace {
 std::vector<std::string>& Roots() {
     static std::vector<std::string> roots = [] {
         std::vector<std::string> defaults;
-        if (std::string(ZUV_GENERATED_CONTENT_DIR).size() > 0) defaults.emplace_back(ZUV_GENERATED_CONTENT_DIR);
+        if (std::string(ZUV_GENERATED_CONTENT_DIR).size() > 0)
+            defaults.emplace_back(ZUV_GENERATED_CONTENT_DIR);
         defaults.emplace_back(Files::Join(ZUV_SOURCE_DIR, "content"));
         return defaults;
     }();
@@ -36,9 +37,13 @@ bool IsContentPath(std::string_view path) {
 
 }  // namespace
 
-void Resources::SetContentRoots(std::vector<std::string> roots) { Roots() = std::move(roots); }
+void Resources::SetContentRoots(std::vector<std::string> roots) {
+    Roots() = std::move(roots);
+}
 
-const std::vector<std::string>& Resources::ContentRoots() { return Roots(); }
+const std::vector<std::string>& Resources::ContentRoots() {
+    return Roots();
+}
 
 std::string Resources::FindPath(std::string_view relativePath) {
     if (!IsContentPath(relativePath)) return {};

@@ -18,7 +18,9 @@ Sha256::Sha256() : state(std::make_unique<State>()) {
     EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr);
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(state->context); }
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(state->context);
+}
 
 void Sha256::Update(std::span<const uint8_t> bytes) {
     if (!bytes.empty()) EVP_DigestUpdate(state->context, bytes.data(), bytes.size());

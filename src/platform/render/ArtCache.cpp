@@ -15,8 +15,8 @@
 #include <malloc.h>
 #endif
 
-#include "platform/io/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/io/Resources.h"
 
 namespace zuv {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr float kMinSide = 32.0f;
 constexpr int kWorkerThreads = 2;
 constexpr long long kUploadBytesPerFrame = 16ll << 20;  // finished pictures turned into textures a frame
-constexpr int kLargeBlock = 256 * 1024;  // bytes: a picture of about 256 x 256 pixels and up
+constexpr int kLargeBlock = 256 * 1024;                 // bytes: a picture of about 256 x 256 pixels and up
 
 // The picture at width x height (0 x 0: its own size); null with the reason in `error`.
 SDL_Surface* LoadSvg(const std::string& path, int width, int height, std::string& error) {
@@ -152,7 +152,8 @@ void ArtCache::Sweep(long long since) {
     std::vector<Entry*> unused;
     for (auto& [name, entry] : entries)
         if (entry.texture && entry.lastUse < since) unused.push_back(&entry);
-    std::sort(unused.begin(), unused.end(), [](const Entry* a, const Entry* b) { return a->bytes < b->bytes; });
+    std::sort(unused.begin(), unused.end(),
+              [](const Entry* a, const Entry* b) { return a->bytes < b->bytes; });
     long long kept = 0;
     bool freed = false;
     for (Entry* entry : unused) {
@@ -162,7 +163,8 @@ void ArtCache::Sweep(long long since) {
         }
         textures.Destroy(entry->texture);  // EndFrame: after the frame's drawing
         bytes -= entry->bytes;
-        *entry = Entry{0, 0, entry->pendingScale, entry->naturalWidth, entry->naturalHeight, 0, entry->lastUse, false};
+        *entry = Entry{
+            0, 0, entry->pendingScale, entry->naturalWidth, entry->naturalHeight, 0, entry->lastUse, false};
         ++evictCount;
         freed = true;
     }
@@ -212,7 +214,8 @@ bool ArtCache::ReadNaturalSize(const std::string& path, Entry& entry) {
             if (at[-1] != ' ' && at[-1] != '\n' && at[-1] != '\t') continue;  // not "stroke-width="
             char* stop = nullptr;
             double v = std::strtod(at + std::strlen(key), &stop);
-            if (stop && (*stop == '"' || (stop[0] == 'p' && stop[1] == 'x'))) return static_cast<int>(std::lround(v));
+            if (stop && (*stop == '"' || (stop[0] == 'p' && stop[1] == 'x')))
+                return static_cast<int>(std::lround(v));
             return 0;
         }
         return 0;
@@ -256,7 +259,8 @@ bool ArtCache::Rasterise(const std::string& name, Entry& entry, float scale) {
     int height = std::max(1, static_cast<int>(std::lround(entry.naturalHeight * scale)));
     // Width and height 0 give the picture's own size (the first load, to learn it).
     std::string error;
-    SDL_Surface* surface = entry.naturalWidth > 0 ? LoadSvg(path, width, height, error) : LoadSvg(path, 0, 0, error);
+    SDL_Surface* surface =
+        entry.naturalWidth > 0 ? LoadSvg(path, width, height, error) : LoadSvg(path, 0, 0, error);
     if (!surface) {
         Log::Line("art unreadable: content/art/" + name + ".svg: " + error);
         return false;
@@ -304,7 +308,8 @@ void ArtCache::Collect(long long byteBudget) {
             sum += surface ? 4ll * surface->w * surface->h : 0;
             ++take;
         }
-        ready.assign(std::make_move_iterator(workers->made.begin()), std::make_move_iterator(workers->made.begin() + take));
+        ready.assign(std::make_move_iterator(workers->made.begin()),
+                     std::make_move_iterator(workers->made.begin() + take));
         workers->made.erase(workers->made.begin(), workers->made.begin() + take);
         if (ready.empty()) return;
         for (Made& m : ready)
@@ -348,7 +353,8 @@ TextureId ArtCache::Get(const std::string& name, float pixelWidth, float pixelHe
         std::string path = Resources::FindPath("art/" + name + ".svg");
         // Without a size in its tag, a first rasterisation at its own size tells it.
         if (path.empty() || (!ReadNaturalSize(path, it->second) && !Rasterise(name, it->second, 1.0f))) {
-            if (path.empty()) Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
+            if (path.empty())
+                Log::Line("art missing: content/art/" + name + ".svg (drawn as a plain rectangle)");
             it->second.missing = true;
             return 0;
         }
@@ -362,7 +368,8 @@ TextureId ArtCache::Get(const std::string& name, float pixelWidth, float pixelHe
     // Never a sliver: a picture drawn very small (fading in from scale 0) is still made at least
     // kMinSide pixels on its shorter side, or its own size when smaller; the software rasteriser
     // fails on textures of a pixel or two.
-    const float floor = std::min(1.0f, kMinSide / static_cast<float>(std::min(entry.naturalWidth, entry.naturalHeight)));
+    const float floor =
+        std::min(1.0f, kMinSide / static_cast<float>(std::min(entry.naturalWidth, entry.naturalHeight)));
     need = std::max({need, floor, minScale});
     const int side = screenCap > 0 ? std::min(maxSide, screenCap) : maxSide;
     float cap = side / static_cast<float>(std::max(entry.naturalWidth, entry.naturalHeight));

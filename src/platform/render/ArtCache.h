@@ -42,9 +42,9 @@ public:
     // (they are textures when it returns), e.g. before a screenshot.
     bool Pending() const;
     void Finish();
-    int rasterisations() const { return rasterCount; }  // for tests and the benchmark
+    int rasterisations() const { return rasterCount; }    // for tests and the benchmark
     int lateRasterisations() const { return lateCount; }  // those made while sizes were held
-    long long textureBytes() const { return bytes; }     // pixels held, 4 bytes each
+    long long textureBytes() const { return bytes; }      // pixels held, 4 bytes each
     int evictions() const { return evictCount; }
 
     // The larger side of the screen in pixels: no picture is rasterised larger. 0: no limit.
@@ -68,11 +68,11 @@ public:
 private:
     struct Entry {
         TextureId texture = 0;
-        float scale = 0;          // rasterised at this many pixels per SVG unit
-        float pendingScale = 0;   // being rasterised ahead at this scale
+        float scale = 0;         // rasterised at this many pixels per SVG unit
+        float pendingScale = 0;  // being rasterised ahead at this scale
         int naturalWidth = 0, naturalHeight = 0;
-        long long bytes = 0;      // of the texture
-        long long lastUse = 0;    // frame
+        long long bytes = 0;    // of the texture
+        long long lastUse = 0;  // frame
         bool missing = false;
     };
     struct Workers;

@@ -14,13 +14,21 @@ std::vector<Camera*> cameras;
 
 }  // namespace
 
-Camera* Camera::main() { return cameras.empty() ? nullptr : cameras.front(); }
+Camera* Camera::main() {
+    return cameras.empty() ? nullptr : cameras.front();
+}
 
-void Camera::OnEnable() { cameras.push_back(this); }
+void Camera::OnEnable() {
+    cameras.push_back(this);
+}
 
-void Camera::OnDisable() { std::erase(cameras, this); }
+void Camera::OnDisable() {
+    std::erase(cameras, this);
+}
 
-Rect Camera::pixelRect() const { return Letterbox::Current().viewport(); }
+Rect Camera::pixelRect() const {
+    return Letterbox::Current().viewport();
+}
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     Rect view = pixelRect();

@@ -12,12 +12,12 @@ namespace zuv {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;     // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees
     float nearClip = 1;
     float farClip = 20000;
     Color backgroundColor = Color::RGB(0x141826);  // fills the canvas area before the world is drawn
 
-    static Camera* main();      // the first active camera
+    static Camera* main();  // the first active camera
 
     // Screen pixels (origin bottom left, y up) at `depth` units in front of the camera, to world.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;

@@ -16,7 +16,9 @@ DrawCommand Command(DrawCommand::Kind kind) {
 
 }  // namespace
 
-DrawList::~DrawList() { Reset(); }
+DrawList::~DrawList() {
+    Reset();
+}
 
 void DrawList::Blend(int mode) {
     DrawCommand c = Command(DrawCommand::Kind::Blend);
@@ -43,7 +45,8 @@ void DrawList::Clip(const DrawRect* area) {
     commands.push_back(c);
 }
 
-void DrawList::Geometry(TextureId texture, const DrawVertex* v, int vertexCount, const int* i, int indexCount) {
+void DrawList::Geometry(TextureId texture, const DrawVertex* v, int vertexCount, const int* i,
+                        int indexCount) {
     DrawCommand c = Command(DrawCommand::Kind::Geometry);
     c.texture = texture;
     c.first = static_cast<int>(vertices.size());
@@ -55,7 +58,8 @@ void DrawList::Geometry(TextureId texture, const DrawVertex* v, int vertexCount,
     commands.push_back(c);
 }
 
-void DrawList::Copy(TextureId texture, const DrawRect& source, const DrawFRect& dest, DrawColor tint, int flip) {
+void DrawList::Copy(TextureId texture, const DrawRect& source, const DrawFRect& dest, DrawColor tint,
+                    int flip) {
     DrawCommand c = Command(DrawCommand::Kind::Copy);
     c.texture = texture;
     c.rect = source;
@@ -65,7 +69,9 @@ void DrawList::Copy(TextureId texture, const DrawRect& source, const DrawFRect& 
     commands.push_back(c);
 }
 
-void DrawList::ResetViewport() { commands.push_back(Command(DrawCommand::Kind::ResetViewport)); }
+void DrawList::ResetViewport() {
+    commands.push_back(Command(DrawCommand::Kind::ResetViewport));
+}
 
 void DrawList::CreateTexture(TextureId id, SDL_Surface* picture) {
     DrawCommand c = Command(DrawCommand::Kind::CreateTexture);
@@ -108,7 +114,8 @@ int DrawList::AddPixels(const void* rows, int rowBytes, int height, int pitch) {
     pixels.resize(at + static_cast<size_t>(rowBytes) * height);
     const auto* from = static_cast<const uint8_t*>(rows);
     for (int y = 0; y < height; ++y)
-        std::memcpy(pixels.data() + at + static_cast<size_t>(y) * rowBytes, from + static_cast<size_t>(y) * pitch, rowBytes);
+        std::memcpy(pixels.data() + at + static_cast<size_t>(y) * rowBytes,
+                    from + static_cast<size_t>(y) * pitch, rowBytes);
     return static_cast<int>(at);
 }
 

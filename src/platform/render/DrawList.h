@@ -32,18 +32,27 @@ struct DrawVertex {
 
 struct DrawCommand {
     enum class Kind : uint8_t {
-        Blend, Clear, Fill, Clip, NoClip, Geometry, Copy, ResetViewport,
-        CreateTexture, UpdateTexture, DestroyTexture
+        Blend,
+        Clear,
+        Fill,
+        Clip,
+        NoClip,
+        Geometry,
+        Copy,
+        ResetViewport,
+        CreateTexture,
+        UpdateTexture,
+        DestroyTexture
     };
     Kind kind = Kind::Blend;
-    int value = 0;          // Blend: SDL_BlendMode; Copy: SDL_RendererFlip; Update: the rows' pitch
-    DrawColor color;      // Clear, Fill: the draw colour; Copy: the colour and alpha it is tinted by
+    int value = 0;    // Blend: SDL_BlendMode; Copy: SDL_RendererFlip; Update: the rows' pitch
+    DrawColor color;  // Clear, Fill: the draw colour; Copy: the colour and alpha it is tinted by
     TextureId texture = 0;
-    DrawRect rect;        // Fill, Clip; Copy: the source; Create: 0, 0 and the size; Update: the area
-    DrawFRect dest;       // Copy
-    int first = 0, count = 0;             // Geometry: vertices; Create, Update: pixel bytes (count 0: none)
-    int firstIndex = 0, indexCount = 0;   // Geometry
-    SDL_Surface* surface = nullptr;       // Create from a picture: the list owns it until it is replayed
+    DrawRect rect;             // Fill, Clip; Copy: the source; Create: 0, 0 and the size; Update: the area
+    DrawFRect dest;            // Copy
+    int first = 0, count = 0;  // Geometry: vertices; Create, Update: pixel bytes (count 0: none)
+    int firstIndex = 0, indexCount = 0;  // Geometry
+    SDL_Surface* surface = nullptr;      // Create from a picture: the list owns it until it is replayed
 };
 
 class DrawList {
@@ -58,7 +67,8 @@ public:
     void Fill(const DrawRect& area, DrawColor color);
     void Clip(const DrawRect* area);  // null: none
     // Triangles; `indices` count from the first of `vertices`.
-    void Geometry(TextureId texture, const DrawVertex* vertices, int vertexCount, const int* indices, int indexCount);
+    void Geometry(TextureId texture, const DrawVertex* vertices, int vertexCount, const int* indices,
+                  int indexCount);
     // A picture's `source` rectangle stretched onto `dest`, tinted, flipped (SDL_RendererFlip).
     void Copy(TextureId texture, const DrawRect& source, const DrawFRect& dest, DrawColor tint, int flip);
     void ResetViewport();  // the output changed size: the drawing covers all of it again
@@ -67,8 +77,8 @@ public:
     void UpdateTexture(TextureId id, const DrawRect& area, const void* pixels, int pitch);
     void DestroyTexture(TextureId id);
 
-    void Reset();                 // empty again, keeping the capacity
-    void Swap(DrawList& other);   // hands the contents over without copying
+    void Reset();                // empty again, keeping the capacity
+    void Swap(DrawList& other);  // hands the contents over without copying
     bool empty() const { return commands.empty(); }
 
     std::vector<DrawCommand> commands;

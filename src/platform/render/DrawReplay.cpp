@@ -12,18 +12,25 @@ namespace zuv {
 namespace {
 
 // The list's plain types are SDL's, field for field: it is handed over without copying.
-static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex) && offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color) &&
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex) &&
+              offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color) &&
               offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
 static_assert(sizeof(DrawRect) == sizeof(SDL_Rect) && sizeof(DrawFRect) == sizeof(SDL_FRect));
 
-const SDL_Rect* Sdl(const DrawRect& r) { return reinterpret_cast<const SDL_Rect*>(&r); }
-const SDL_FRect* Sdl(const DrawFRect& r) { return reinterpret_cast<const SDL_FRect*>(&r); }
+const SDL_Rect* Sdl(const DrawRect& r) {
+    return reinterpret_cast<const SDL_Rect*>(&r);
+}
+const SDL_FRect* Sdl(const DrawFRect& r) {
+    return reinterpret_cast<const SDL_FRect*>(&r);
+}
 
 }  // namespace
 
 DrawReplay::DrawReplay(SDL_Renderer* target) : renderer(target) {}
 
-DrawReplay::~DrawReplay() { DestroyAll(); }
+DrawReplay::~DrawReplay() {
+    DestroyAll();
+}
 
 void DrawReplay::DestroyAll() {
     for (SDL_Texture*& texture : textures)
@@ -47,7 +54,9 @@ void DrawReplay::Run(DrawList& list) {
     const uint8_t* pixels = list.pixels.data();
     for (DrawCommand& c : list.commands) {
         switch (c.kind) {
-            case Kind::Blend: SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(c.value)); break;
+            case Kind::Blend:
+                SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(c.value));
+                break;
             case Kind::Clear:
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderClear(renderer);
@@ -56,23 +65,31 @@ void DrawReplay::Run(DrawList& list) {
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRect(renderer, Sdl(c.rect));
                 break;
-            case Kind::Clip: SDL_RenderSetClipRect(renderer, Sdl(c.rect)); break;
-            case Kind::NoClip: SDL_RenderSetClipRect(renderer, nullptr); break;
+            case Kind::Clip:
+                SDL_RenderSetClipRect(renderer, Sdl(c.rect));
+                break;
+            case Kind::NoClip:
+                SDL_RenderSetClipRect(renderer, nullptr);
+                break;
             case Kind::Geometry:
-                SDL_RenderGeometry(renderer, Get(c.texture), reinterpret_cast<const SDL_Vertex*>(list.vertices.data()) + c.first, c.count,
-                                   list.indices.data() + c.firstIndex, c.indexCount);
+                SDL_RenderGeometry(renderer, Get(c.texture),
+                                   reinterpret_cast<const SDL_Vertex*>(list.vertices.data()) + c.first,
+                                   c.count, list.indices.data() + c.firstIndex, c.indexCount);
                 break;
             case Kind::Copy: {
                 SDL_Texture* texture = Get(c.texture);
                 if (!texture) break;
                 SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(texture, c.color.a);
-                SDL_RenderCopyExF(renderer, texture, Sdl(c.rect), Sdl(c.dest), 0.0, nullptr, static_cast<SDL_RendererFlip>(c.value));
+                SDL_RenderCopyExF(renderer, texture, Sdl(c.rect), Sdl(c.dest), 0.0, nullptr,
+                                  static_cast<SDL_RendererFlip>(c.value));
                 SDL_SetTextureColorMod(texture, 255, 255, 255);
                 SDL_SetTextureAlphaMod(texture, 255);
                 break;
             }
-            case Kind::ResetViewport: SDL_RenderSetViewport(renderer, nullptr); break;
+            case Kind::ResetViewport:
+                SDL_RenderSetViewport(renderer, nullptr);
+                break;
             case Kind::CreateTexture:
                 if (c.surface) {
                     Create(c.texture, SDL_CreateTextureFromSurface(renderer, c.surface));
@@ -80,8 +97,8 @@ void DrawReplay::Run(DrawList& list) {
                     c.surface = nullptr;
                     break;
                 }
-                Create(c.texture, SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                    c.rect.w, c.rect.h));
+                Create(c.texture, SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                    SDL_TEXTUREACCESS_STATIC, c.rect.w, c.rect.h));
                 if (SDL_Texture* texture = Get(c.texture)) {
                     if (c.count > 0) {
                         SDL_UpdateTexture(texture, nullptr, pixels + c.first, c.rect.w * 4);
@@ -94,7 +111,8 @@ void DrawReplay::Run(DrawList& list) {
                 }
                 break;
             case Kind::UpdateTexture:
-                if (SDL_Texture* texture = Get(c.texture)) SDL_UpdateTexture(texture, Sdl(c.rect), pixels + c.first, c.value);
+                if (SDL_Texture* texture = Get(c.texture))
+                    SDL_UpdateTexture(texture, Sdl(c.rect), pixels + c.first, c.value);
                 break;
             case Kind::DestroyTexture:
                 if (SDL_Texture* texture = Get(c.texture)) {

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/io/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/io/Resources.h"
 
 namespace zuv {
 namespace {
 
 const Glyph kEmpty{};
 
-uint32_t FontKey(int size, bool bold) { return static_cast<uint32_t>(size) * 2u + (bold ? 1u : 0u); }
+uint32_t FontKey(int size, bool bold) {
+    return static_cast<uint32_t>(size) * 2u + (bold ? 1u : 0u);
+}
 
 std::string FontPath(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
@@ -43,7 +45,9 @@ void GlyphAtlas::Clear() {
     shelfX = shelfY = shelfHeight = 0;
 }
 
-bool GlyphAtlas::ready() { return !fontMissing && Font(32, false); }
+bool GlyphAtlas::ready() {
+    return !fontMissing && Font(32, false);
+}
 
 TTF_Font* GlyphAtlas::Font(int pixelSize, bool bold) {
     if (fontMissing) return nullptr;

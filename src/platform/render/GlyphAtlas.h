@@ -14,11 +14,11 @@ typedef struct _TTF_Font TTF_Font;
 namespace zuv {
 
 struct Glyph {
-    TextureId page = 0;           // 0 for glyphs with nothing to draw (space)
+    TextureId page = 0;  // 0 for glyphs with nothing to draw (space)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    int width = 0, height = 0;    // pixels of the glyph's cell (the full line height)
-    int offsetX = 0;              // pixels from the pen to the cell's left edge
-    int advance = 0;              // pixels to the next pen position
+    int width = 0, height = 0;  // pixels of the glyph's cell (the full line height)
+    int offsetX = 0;            // pixels from the pen to the cell's left edge
+    int advance = 0;            // pixels to the next pen position
 };
 
 class GlyphAtlas {
@@ -42,10 +42,10 @@ private:
     bool Place(int width, int height, int& x, int& y);
 
     Textures& textures;
-    std::unordered_map<uint32_t, TTF_Font*> fonts;       // key: size and bold
-    std::unordered_map<uint64_t, Glyph> glyphs;          // key: size, bold and codepoint
+    std::unordered_map<uint32_t, TTF_Font*> fonts;  // key: size and bold
+    std::unordered_map<uint64_t, Glyph> glyphs;     // key: size, bold and codepoint
     std::vector<TextureId> pages;
-    int shelfX = 0, shelfY = 0, shelfHeight = 0;          // packing cursor in the last page
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;  // packing cursor in the last page
     int renders = 0;
     bool fontMissing = false;
 };

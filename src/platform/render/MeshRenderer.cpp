@@ -12,10 +12,16 @@ std::vector<MeshRenderer*>& Meshes() {
 
 }  // namespace
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Meshes(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    return Meshes();
+}
 
-void MeshRenderer::OnEnable() { Meshes().push_back(this); }
+void MeshRenderer::OnEnable() {
+    Meshes().push_back(this);
+}
 
-void MeshRenderer::OnDisable() { std::erase(Meshes(), this); }
+void MeshRenderer::OnDisable() {
+    std::erase(Meshes(), this);
+}
 
 }  // namespace zuv

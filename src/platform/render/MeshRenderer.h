@@ -11,9 +11,9 @@ namespace zuv {
 
 class MeshRenderer : public Component {
 public:
-    float radius = 50;        // world units before the object's scale
+    float radius = 50;  // world units before the object's scale
     Material material;
-    int sortingOrder = 0;     // as for sprites: higher orders draw over lower ones
+    int sortingOrder = 0;  // as for sprites: higher orders draw over lower ones
 
     static const std::vector<MeshRenderer*>& all();  // active in the hierarchy
     void OnEnable() override;

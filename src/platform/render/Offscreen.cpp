@@ -22,6 +22,8 @@ Offscreen::~Offscreen() {
     if (surface) SDL_FreeSurface(surface);
 }
 
-void Offscreen::Present() { SDL_RenderPresent(target); }
+void Offscreen::Present() {
+    SDL_RenderPresent(target);
+}
 
 }  // namespace zuv

@@ -21,18 +21,30 @@ std::vector<ParticleSystem*>& ExistingSystems() {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem() { ExistingSystems().push_back(this); }
+ParticleSystem::ParticleSystem() {
+    ExistingSystems().push_back(this);
+}
 
-ParticleSystem::~ParticleSystem() { std::erase(ExistingSystems(), this); }
+ParticleSystem::~ParticleSystem() {
+    std::erase(ExistingSystems(), this);
+}
 
-const std::vector<ParticleSystem*>& ParticleSystem::every() { return ExistingSystems(); }
+const std::vector<ParticleSystem*>& ParticleSystem::every() {
+    return ExistingSystems();
+}
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Systems(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all() {
+    return Systems();
+}
 
 // Room for one burst from the start, so that the first hit of a run does not allocate.
-void ParticleSystem::Awake() { live.reserve(static_cast<size_t>(std::max(burstCount, 0))); }
+void ParticleSystem::Awake() {
+    live.reserve(static_cast<size_t>(std::max(burstCount, 0)));
+}
 
-void ParticleSystem::OnEnable() { Systems().push_back(this); }
+void ParticleSystem::OnEnable() {
+    Systems().push_back(this);
+}
 
 void ParticleSystem::Play() {
     playing = true;
@@ -40,7 +52,9 @@ void ParticleSystem::Play() {
     Emit();
 }
 
-void ParticleSystem::Stop() { playing = false; }
+void ParticleSystem::Stop() {
+    playing = false;
+}
 
 void ParticleSystem::OnDisable() {
     std::erase(Systems(), this);

@@ -14,24 +14,24 @@
 namespace zuv {
 
 struct Particle {
-    Vector3 position;   // world
-    Vector3 velocity;   // world units per second
-    float age = 0;      // seconds
+    Vector3 position;  // world
+    Vector3 velocity;  // world units per second
+    float age = 0;     // seconds
 };
 
 class ParticleSystem : public Component {
 public:
     std::string sprite = "particle";
     Color startColor;
-    int burstCount = 24;        // particles emitted by Play
-    float lifetime = 0.6f;      // seconds
-    float speed = 300;          // world units per second
+    int burstCount = 24;    // particles emitted by Play
+    float lifetime = 0.6f;  // seconds
+    float speed = 300;      // world units per second
     float startSize = 20;
-    bool loop = false;          // emit again and again until Stop
-    int sortingOrder = 0;       // as for sprites: higher orders draw over lower ones
+    bool loop = false;     // emit again and again until Stop
+    int sortingOrder = 0;  // as for sprites: higher orders draw over lower ones
 
     void Play();
-    void Stop();                // no more particles; the live ones fade out
+    void Stop();  // no more particles; the live ones fade out
     bool isPlaying() const { return playing; }
 
     const std::vector<Particle>& particles() const { return live; }
@@ -40,7 +40,7 @@ public:
 
     ParticleSystem();
     ~ParticleSystem() override;
-    static const std::vector<ParticleSystem*>& all();  // active in the hierarchy
+    static const std::vector<ParticleSystem*>& all();    // active in the hierarchy
     static const std::vector<ParticleSystem*>& every();  // active or not
     void Awake() override;
     void Update() override;

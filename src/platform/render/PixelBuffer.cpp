@@ -19,7 +19,8 @@ Result<PixelBuffer> PixelBuffer::LoadPng(const std::string& path) {
     buffer.argb.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
     for (int y = 0; y < surface->h; ++y)
         std::memcpy(&buffer.argb[static_cast<size_t>(y) * static_cast<size_t>(surface->w)],
-                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch, static_cast<size_t>(surface->w) * 4);
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                    static_cast<size_t>(surface->w) * 4);
     SDL_FreeSurface(surface);
     return buffer;
 }

@@ -23,7 +23,8 @@ RenderThread::~RenderThread() {
 }
 
 // Under the lock: waits for the frame before, then gives the thread `list` to draw.
-void RenderThread::HandOver(std::unique_lock<std::mutex>& lock, DrawList& list, bool show, void* pixels, int pitch) {
+void RenderThread::HandOver(std::unique_lock<std::mutex>& lock, DrawList& list, bool show, void* pixels,
+                            int pitch) {
     idle.wait(lock, [this] { return !busy; });
     last = done;
     pending.Swap(list);

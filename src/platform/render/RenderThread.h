@@ -42,11 +42,11 @@ public:
     void Wait();  // until everything handed over is drawn
 
     struct Times {
-        long long frame = 0;        // frames presented so far, this one included (0: none yet)
-        double drawCpu = 0;         // this thread's CPU seconds: the list replayed and run by the driver
-        double presentCpu = 0;      // and the swap
-        Clock::time_point handed;   // when the main thread handed it over
-        Clock::time_point shown;    // when its present returned
+        long long frame = 0;       // frames presented so far, this one included (0: none yet)
+        double drawCpu = 0;        // this thread's CPU seconds: the list replayed and run by the driver
+        double presentCpu = 0;     // and the swap
+        Clock::time_point handed;  // when the main thread handed it over
+        Clock::time_point shown;   // when its present returned
     };
     // The last frame presented, as of the last Submit or Wait.
     const Times& presented() const { return last; }
@@ -59,15 +59,15 @@ private:
     SDL_Renderer* target;
     SDL_Window* window;
     DrawReplay replay;
-    DrawList pending;       // the thread's while busy
+    DrawList pending;  // the thread's while busy
     std::mutex mutex;
     std::condition_variable wake, idle;
     bool busy = false, present = false, stop = false;
-    void* shot = nullptr;    // a read-back asked for: where to
+    void* shot = nullptr;  // a read-back asked for: where to
     int shotPitch = 0;
     std::string shotError;
     Clock::time_point handedAt;
-    Times done, last;       // done: written by the thread under the lock
+    Times done, last;  // done: written by the thread under the lock
     std::thread thread;
 };
 

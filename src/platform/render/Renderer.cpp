@@ -41,17 +41,21 @@ constexpr int kMaxRows = 96;
 constexpr int kMaxColumns = 48;
 constexpr float kFlatDepthRatio = 0.002f;
 constexpr int kSoftwareMaxTexture = 512;
-constexpr int kPrepareSteps = 48;           // camera positions tried for a sprite's largest size
-constexpr float kParticleSide = 256.0f;     // particles are never drawn larger
-constexpr float kSmallAtlasScale = 0.5f;    // canvas scale at or below which glyph pages are small
+constexpr int kPrepareSteps = 48;         // camera positions tried for a sprite's largest size
+constexpr float kParticleSide = 256.0f;   // particles are never drawn larger
+constexpr float kSmallAtlasScale = 0.5f;  // canvas scale at or below which glyph pages are small
 constexpr int kSmallAtlasPage = 512;
-constexpr float kGuardBand = 1.1f;          // world clipping reaches this far past the camera's view
-constexpr float kEdgeInset = 0.25f;         // pixels: and stops this far inside the output
+constexpr float kGuardBand = 1.1f;   // world clipping reaches this far past the camera's view
+constexpr float kEdgeInset = 0.25f;  // pixels: and stops this far inside the output
 
 // The staged vertices go into the draw list as they are.
 static_assert(sizeof(SDL_Vertex) == sizeof(DrawVertex));
-DrawColor ToDraw(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
-DrawRect ToDraw(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
+DrawColor ToDraw(SDL_Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+DrawRect ToDraw(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 SDL_Color ToSdl(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -62,7 +66,7 @@ enum class Kind : uint8_t { Sprite, Sphere, Particles };
 
 struct DrawItem {
     int order;
-    float depth;    // camera-space depth of the centre
+    float depth;  // camera-space depth of the centre
     Kind kind;
     Component* component;
 };
@@ -77,11 +81,11 @@ struct CameraView {
     Vector3 position;
     Quaternion inverse;
     float nearClip = 1, farClip = 20000;
-    float focal = 1;          // pixels per unit at depth 1
+    float focal = 1;                 // pixels per unit at depth 1
     float centerX = 0, centerY = 0;  // SDL pixels (y down)
     float halfWidth = 1, halfHeight = 1;
 
-    Plane planes[5];          // near, then the four sides widened a little (a guard band)
+    Plane planes[5];  // near, then the four sides widened a little (a guard band)
 
     Vector3 ToCamera(Vector3 world) const { return inverse * (world - position); }
     SDL_FPoint Project(Vector3 local) const {
@@ -120,9 +124,9 @@ struct LabelEntry {
 struct Renderer::State {
     SDL_Renderer* target;
     // Declared before what makes textures: they are freed through these.
-    DrawList list;                        // the frame being recorded
-    std::unique_ptr<DrawReplay> replay;   // in place
-    std::unique_ptr<RenderThread> thread; // or on a thread of its own
+    DrawList list;                         // the frame being recorded
+    std::unique_ptr<DrawReplay> replay;    // in place
+    std::unique_ptr<RenderThread> thread;  // or on a thread of its own
     Textures textures;
     ArtCache art;
     GlyphAtlas atlas;
@@ -130,7 +134,7 @@ struct Renderer::State {
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    std::vector<float> rowEdges;  // slanted quads: the grid's rows, reused every sprite
+    std::vector<float> rowEdges;            // slanted quads: the grid's rows, reused every sprite
     std::vector<TexturedPoint> gridPoints;  // and two rows of its points, as placed and projected
     std::vector<SDL_Vertex> gridVertices;
     std::vector<char> gridInside;
@@ -143,10 +147,10 @@ struct Renderer::State {
         TextureId texture;
     };
     std::vector<SpherePicture> spheres;
-    int width = 0, height = 0;   // output pixels
+    int width = 0, height = 0;          // output pixels
     int listWidth = 0, listHeight = 0;  // the output size the drawing last covered
-    float atlasScale = 0;        // letterbox scale the glyphs were made for
-    int atlasPage = 0;           // the glyph page side for full-size screens
+    float atlasScale = 0;               // letterbox scale the glyphs were made for
+    int atlasPage = 0;                  // the glyph page side for full-size screens
     SDL_Rect clip{};
     bool clipOn = false;
     bool inWorld = false;  // the world is being drawn (its vertices are measured)
@@ -160,7 +164,8 @@ struct Renderer::State {
     };
     PrepareKey prepared{0, ~uint64_t{0}, 0, 0};
 
-    State(SDL_Renderer* r, Replay mode, SDL_Window* window) : target(r), textures(list), art(textures), atlas(textures) {
+    State(SDL_Renderer* r, Replay mode, SDL_Window* window)
+        : target(r), textures(list), art(textures), atlas(textures) {
         if (mode == Replay::Thread) {
             thread = std::make_unique<RenderThread>(r, window);
         } else {
@@ -205,8 +210,8 @@ struct Renderer::State {
     void Flush() {
         if (indices.empty()) return;
         if (inWorld) MeasureWorld();
-        list.Geometry(batchTexture, reinterpret_cast<const DrawVertex*>(vertices.data()), static_cast<int>(vertices.size()), indices.data(),
-                      static_cast<int>(indices.size()));
+        list.Geometry(batchTexture, reinterpret_cast<const DrawVertex*>(vertices.data()),
+                      static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
         ++stats.drawCalls;
         stats.vertices += static_cast<int>(vertices.size());
         vertices.clear();
@@ -220,8 +225,10 @@ struct Renderer::State {
             st.world = true;
         }
         for (const SDL_Vertex& v : vertices) {
-            st.worldMinX = std::min(st.worldMinX, v.position.x), st.worldMaxX = std::max(st.worldMaxX, v.position.x);
-            st.worldMinY = std::min(st.worldMinY, v.position.y), st.worldMaxY = std::max(st.worldMaxY, v.position.y);
+            st.worldMinX = std::min(st.worldMinX, v.position.x),
+            st.worldMaxX = std::max(st.worldMaxX, v.position.x);
+            st.worldMinY = std::min(st.worldMinY, v.position.y),
+            st.worldMaxY = std::max(st.worldMaxY, v.position.y);
         }
     }
     void Use(TextureId texture) {
@@ -232,7 +239,8 @@ struct Renderer::State {
     }
     void SetClip(const SDL_Rect* rect) {
         bool on = rect != nullptr;
-        if (on == clipOn && (!on || (rect->x == clip.x && rect->y == clip.y && rect->w == clip.w && rect->h == clip.h)))
+        if (on == clipOn &&
+            (!on || (rect->x == clip.x && rect->y == clip.y && rect->w == clip.w && rect->h == clip.h)))
             return;
         Flush();
         clipOn = on;
@@ -250,8 +258,8 @@ struct Renderer::State {
             indices.push_back(base + i + 1);
         }
     }
-    void Quad(SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c, float u0, float v0, float u1,
-              float v1) {
+    void Quad(SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c, float u0, float v0,
+              float u1, float v1) {
         // p0 bottom left, p1 bottom right, p2 top right, p3 top left; v0 is the top of the picture.
         if (copyRectangles && batchTexture && p0.y == p1.y && p2.y == p3.y && p0.x == p3.x && p1.x == p2.x) {
             Copy(p3, p1, c, u0, v0, u1, v1);
@@ -276,7 +284,8 @@ struct Renderer::State {
                         static_cast<int>(std::lround(std::max(v0, v1) * th - top))};
         SDL_FRect dest{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (source.w <= 0 || source.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
-        if (batchTexture) list.Copy(batchTexture, ToDraw(source), {dest.x, dest.y, dest.w, dest.h}, ToDraw(c), flip);
+        if (batchTexture)
+            list.Copy(batchTexture, ToDraw(source), {dest.x, dest.y, dest.w, dest.h}, ToDraw(c), flip);
         ++stats.drawCalls;
     }
 
@@ -304,8 +313,10 @@ struct Renderer::State {
         // short of the edge: it keeps the whole band.
         float bandX = view.halfWidth * kGuardBand, bandY = view.halfHeight * kGuardBand;
         if (clipInsideOutput) {
-            const float insideX = std::min(view.centerX, static_cast<float>(width) - view.centerX) - kEdgeInset;
-            const float insideY = std::min(view.centerY, static_cast<float>(height) - view.centerY) - kEdgeInset;
+            const float insideX =
+                std::min(view.centerX, static_cast<float>(width) - view.centerX) - kEdgeInset;
+            const float insideY =
+                std::min(view.centerY, static_cast<float>(height) - view.centerY) - kEdgeInset;
             bandX = std::max(std::min(bandX, insideX), 1.0f);
             bandY = std::max(std::min(bandY, insideY), 1.0f);
         }
@@ -323,7 +334,8 @@ struct Renderer::State {
     // The largest size (pixels) `sprite` takes on this screen as the run carries the camera
     // forward (+y) past it: its projected size with the camera moved on in steps until the
     // sprite is behind it, where any of it is in view. The drawing below never asks for more.
-    void LargestOnScreen(const CameraView& view, const SpriteRenderer& sprite, float& bestW, float& bestH) const {
+    void LargestOnScreen(const CameraView& view, const SpriteRenderer& sprite, float& bestW,
+                         float& bestH) const {
         const Transform& t = sprite.transform();
         Vector3 scale = t.lossyScale();
         Quaternion rot = t.rotation();
@@ -339,7 +351,8 @@ struct Renderer::State {
         // Where it is now, then at distances ahead of the camera on a grid that is finest near it,
         // where sprites are largest: 0 to 975 in steps of 25, then to 2750 in steps of 250.
         for (int i = -1; i < kPrepareSteps; ++i) {
-            const float remaining = i < 40 ? 25.0f * static_cast<float>(i) : 1000.0f + 250.0f * static_cast<float>(i - 40);
+            const float remaining =
+                i < 40 ? 25.0f * static_cast<float>(i) : 1000.0f + 250.0f * static_cast<float>(i - 40);
             const float moved = i < 0 ? 0.0f : ahead - remaining;
             if (moved < 0) continue;
             Vector3 c = view.ToCamera(at - Vector3{0, moved, 0});
@@ -412,7 +425,8 @@ struct Renderer::State {
         Vector3 right = view.inverse * (rot * Vector3{sprite.size.x * scale.x * 0.5f, 0, 0});
         Vector3 up = view.inverse * (rot * Vector3{0, sprite.size.y * scale.y * 0.5f, 0});
         Vector3 c = view.ToCamera(t.position());
-        TexturedPoint corners[4] = {{c - right - up, 0, 1}, {c + right - up, 1, 1}, {c + right + up, 1, 0}, {c - right + up, 0, 0}};
+        TexturedPoint corners[4] = {
+            {c - right - up, 0, 1}, {c + right - up, 1, 1}, {c + right + up, 1, 0}, {c - right + up, 0, 0}};
 
         // Skip what lies wholly outside one side of the view.
         float tx = view.halfWidth / view.focal, ty = view.halfHeight / view.focal;
@@ -438,7 +452,9 @@ struct Renderer::State {
         SDL_Color color = ToSdl(sprite.color, 1.0f);
 
         // A sprite's point at picture coordinates (u, v), v = 0 at its top, in camera space.
-        auto at = [&](float u, float v) { return TexturedPoint{c + right * (2 * u - 1) + up * (1 - 2 * v), u, v}; };
+        auto at = [&](float u, float v) {
+            return TexturedPoint{c + right * (2 * u - 1) + up * (1 - 2 * v), u, v};
+        };
         if (zMax / zMin < 1.0f + kFlatDepthRatio) {
             TexturedPoint whole[4] = {at(0, 1), at(1, 1), at(1, 0), at(0, 0)};
             DrawCell(view, whole, color);
@@ -470,7 +486,8 @@ struct Renderer::State {
         }
         // Rows along the axis whose depth changes most.
         bool rowsAlongV = std::fabs(up.z) >= std::fabs(right.z);
-        Vector3 dRow = rowsAlongV ? up * -2.0f : right * 2.0f;  // camera-space change per unit of the row axis
+        Vector3 dRow =
+            rowsAlongV ? up * -2.0f : right * 2.0f;  // camera-space change per unit of the row axis
         Vector3 dCol = rowsAlongV ? right * 2.0f : up * -2.0f;
         float r0 = rowsAlongV ? v0 : u0, r1 = rowsAlongV ? v1 : u1;
         float c0 = rowsAlongV ? u0 : v0, c1 = rowsAlongV ? u1 : v1;
@@ -489,13 +506,14 @@ struct Renderer::State {
             float z = std::max(p.z, view.nearClip);
             float along = ScreenRate(view, p, dRow, z);   // pixels per unit of r
             float across = ScreenRate(view, p, dCol, z);  // pixels per unit of the column axis
-            float deepening = std::fabs(dRow.z) / z;       // fraction of depth per unit of r
+            float deepening = std::fabs(dRow.z) / z;      // fraction of depth per unit of r
             float step = along * deepening > 0 ? std::sqrt(4 * kWarpPixels / (along * deepening)) : (r1 - r0);
             step = std::max(step, minStep);
             r = fromLow ? std::min(r1, r + step) : std::max(r0, r - step);
             rowEdges.push_back(r);
             // The row's width warps the same way where its two edges converge.
-            columnsNeeded = std::max(columnsNeeded, across * (c1 - c0) * deepening * step / (4 * kWarpPixels));
+            columnsNeeded =
+                std::max(columnsNeeded, across * (c1 - c0) * deepening * step / (4 * kWarpPixels));
         }
         if (!fromLow) std::reverse(rowEdges.begin(), rowEdges.end());
         // Depth changing along the columns too (a quad turned about its depth axis).
@@ -503,7 +521,8 @@ struct Renderer::State {
             Vector3 p = point(fromLow ? r0 : r1, cMid).p;
             float z = std::max(p.z, view.nearClip);
             float rate = ScreenRate(view, p, dCol, z) * std::fabs(dCol.z) / z;
-            if (rate > 0) columnsNeeded = std::max(columnsNeeded, (c1 - c0) / std::sqrt(4 * kWarpPixels / rate));
+            if (rate > 0)
+                columnsNeeded = std::max(columnsNeeded, (c1 - c0) / std::sqrt(4 * kWarpPixels / rate));
         }
         int columns = std::clamp(static_cast<int>(std::ceil(columnsNeeded)), 1, kMaxColumns);
 
@@ -567,7 +586,8 @@ struct Renderer::State {
         int n = inside ? 4 : ClipToView(view, bufferA, 4, bufferB);
         if (n < 3) return;
         SDL_Vertex out[12];
-        for (int i = 0; i < n; ++i) out[i] = {view.Project(bufferA[i].p), color, {bufferA[i].u, bufferA[i].v}};
+        for (int i = 0; i < n; ++i)
+            out[i] = {view.Project(bufferA[i].p), color, {bufferA[i].u, bufferA[i].v}};
         Fan(out, n);
     }
 
@@ -610,8 +630,8 @@ struct Renderer::State {
             float half = 0.5f * system.startSize * (1.0f - 0.5f * life) * view.focal / c.z;
             SDL_FPoint m = view.Project(c);
             SDL_Color color = ToSdl(system.startColor, 1.0f - life);
-            Quad({m.x - half, m.y + half}, {m.x + half, m.y + half}, {m.x + half, m.y - half}, {m.x - half, m.y - half},
-                 color, 0, 0, 1, 1);
+            Quad({m.x - half, m.y + half}, {m.x + half, m.y + half}, {m.x + half, m.y - half},
+                 {m.x - half, m.y - half}, color, 0, 0, 1, 1);
         }
     }
 
@@ -636,7 +656,8 @@ struct Renderer::State {
         for (const DrawItem& item : items) {
             if (item.kind == Kind::Sprite) DrawSprite(view, *static_cast<SpriteRenderer*>(item.component));
             if (item.kind == Kind::Sphere) DrawSphere(view, *static_cast<MeshRenderer*>(item.component));
-            if (item.kind == Kind::Particles) DrawParticles(view, *static_cast<ParticleSystem*>(item.component));
+            if (item.kind == Kind::Particles)
+                DrawParticles(view, *static_cast<ParticleSystem*>(item.component));
         }
         Flush();
         inWorld = false;
@@ -655,7 +676,8 @@ struct Renderer::State {
             Vector2 v = m.Apply({x, y});
             return SDL_FPoint{v.x, v.y};
         };
-        Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f), 0, 0, 1, 1);
+        Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f),
+             0, 0, 1, 1);
     }
 
     // The world sphere's picture, centred in the element's rectangle at the size of its shorter side.
@@ -680,7 +702,8 @@ struct Renderer::State {
         auto [it, added] = labels.try_emplace(&label);
         LabelEntry& entry = it->second;
         ObjectId owner = label.gameObject()->id();
-        if (!added && (entry.owner.slot != owner.slot || entry.owner.gen != owner.gen)) entry.layout = TextLayout{};
+        if (!added && (entry.owner.slot != owner.slot || entry.owner.gen != owner.gen))
+            entry.layout = TextLayout{};
         entry.owner = owner;
         if (entry.layout.Update(label, node.rect, pixelsPerUnit, atlas)) ++stats.labelRebuilds;
         entry.layout.lastUsedFrame = Time::frameCount();
@@ -694,7 +717,8 @@ struct Renderer::State {
             };
             SDL_Color c = q.colored ? ToSdl(q.color, label.color.a) : own;
             const Rect& a = q.area;
-            Quad(p(a.x, a.y), p(a.xMax(), a.y), p(a.xMax(), a.yMax()), p(a.x, a.yMax()), c, q.u0, q.v0, q.u1, q.v1);
+            Quad(p(a.x, a.y), p(a.xMax(), a.y), p(a.xMax(), a.yMax()), p(a.x, a.yMax()), c, q.u0, q.v0, q.u1,
+                 q.v1);
         }
     }
 
@@ -727,7 +751,8 @@ struct Renderer::State {
         // Forget the layouts of labels that have not been drawn for a while.
         long long now = Time::frameCount();
         if (now % 256 == 0)
-            std::erase_if(labels, [now](const auto& kv) { return kv.second.layout.lastUsedFrame + 256 < now; });
+            std::erase_if(labels,
+                          [now](const auto& kv) { return kv.second.layout.lastUsedFrame + 256 < now; });
     }
 };
 
@@ -735,7 +760,8 @@ TextureId Renderer::State::MakeSphereTexture(const Material& m) {
     const int size = kSphereTextureSize;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return 0;
-    const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
+    const Vector3 light =
+        Vector3{-0.45f, 0.6f, 0.66f}.Normalized();  // from the upper left, towards the viewer
     const Vector3 halfway = (light + Vector3{0, 0, 1}).Normalized();
     const SpherePattern::Accent pattern = SpherePattern::Get();
     for (int py = 0; py < size; ++py) {
@@ -759,7 +785,8 @@ TextureId Renderer::State::MakeSphereTexture(const Material& m) {
             auto channel = [&](float c) {
                 return static_cast<Uint32>(std::lround(std::clamp(c * shade + spec, 0.0f, 1.0f) * 255.0f));
             };
-            Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(base.a * coverage, 0.0f, 1.0f) * 255.0f));
+            Uint32 alpha =
+                static_cast<Uint32>(std::lround(std::clamp(base.a * coverage, 0.0f, 1.0f) * 255.0f));
             row[px] = (alpha << 24) | (channel(base.r) << 16) | (channel(base.g) << 8) | channel(base.b);
         }
     }
@@ -781,7 +808,7 @@ void Renderer::Draw() {
     if (st.thread && (st.width != st.listWidth || st.height != st.listHeight)) st.list.ResetViewport();
     st.listWidth = st.width, st.listHeight = st.height;
     st.art.screenCap = std::max(st.width, st.height);  // no picture needs more than the screen
-    st.clipOn = true;  // force the reset below
+    st.clipOn = true;                                  // force the reset below
     st.SetClip(nullptr);
     st.list.Blend(SDL_BLENDMODE_BLEND);
     st.list.Clear(DrawColor{0, 0, 0, 255});
@@ -805,7 +832,9 @@ void Renderer::Finish() {
     if (s->thread) s->thread->Wait();
 }
 
-bool Renderer::threaded() const { return s->thread != nullptr; }
+bool Renderer::threaded() const {
+    return s->thread != nullptr;
+}
 
 Renderer::Presented Renderer::presented() const {
     Presented p;
@@ -846,10 +875,18 @@ Status Renderer::SaveScreenshot(const std::string& path) {
     return result;
 }
 
-void Renderer::SetClipInsideOutput(bool inside) { s->clipInsideOutput = inside; }
+void Renderer::SetClipInsideOutput(bool inside) {
+    s->clipInsideOutput = inside;
+}
 
-const Renderer::Stats& Renderer::stats() const { return s->stats; }
-ArtCache& Renderer::art() { return s->art; }
-GlyphAtlas& Renderer::glyphs() { return s->atlas; }
+const Renderer::Stats& Renderer::stats() const {
+    return s->stats;
+}
+ArtCache& Renderer::art() {
+    return s->art;
+}
+GlyphAtlas& Renderer::glyphs() {
+    return s->atlas;
+}
 
 }  // namespace zuv

@@ -42,16 +42,16 @@ public:
     bool threaded() const;
     // The render thread's figures of the last frame it presented, as of the last Present or Finish.
     struct Presented {
-        long long frame = 0;  // 0: none yet
+        long long frame = 0;                 // 0: none yet
         double drawCpu = 0, presentCpu = 0;  // the render thread's CPU seconds: replay and driver, swap
         std::chrono::steady_clock::time_point handed, shown;  // handed over; its present returned
     };
     Presented presented() const;
 
     struct Stats {
-        int drawCalls = 0;       // geometry submissions of the last frame
+        int drawCalls = 0;  // geometry submissions of the last frame
         int vertices = 0;
-        int labelRebuilds = 0;   // labels laid out again in the last frame
+        int labelRebuilds = 0;  // labels laid out again in the last frame
         // The box (output pixels, y down) around every vertex of the world submitted in the last
         // frame; empty when none was.
         float worldMinX = 0, worldMinY = 0, worldMaxX = 0, worldMaxY = 0;

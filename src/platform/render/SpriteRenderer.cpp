@@ -17,16 +17,28 @@ std::vector<SpriteRenderer*>& Existing() {
 
 }  // namespace
 
-SpriteRenderer::SpriteRenderer() { Existing().push_back(this); }
+SpriteRenderer::SpriteRenderer() {
+    Existing().push_back(this);
+}
 
-SpriteRenderer::~SpriteRenderer() { std::erase(Existing(), this); }
+SpriteRenderer::~SpriteRenderer() {
+    std::erase(Existing(), this);
+}
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return Sprites(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::all() {
+    return Sprites();
+}
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::every() { return Existing(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::every() {
+    return Existing();
+}
 
-void SpriteRenderer::OnEnable() { Sprites().push_back(this); }
+void SpriteRenderer::OnEnable() {
+    Sprites().push_back(this);
+}
 
-void SpriteRenderer::OnDisable() { std::erase(Sprites(), this); }
+void SpriteRenderer::OnDisable() {
+    std::erase(Sprites(), this);
+}
 
 }  // namespace zuv

@@ -15,10 +15,10 @@ namespace zuv {
 
 class SpriteRenderer : public Component, public AlphaTarget {
 public:
-    std::string sprite;           // art name: content/art/<sprite>.svg
-    Color color;                  // tint; alpha fades the whole sprite
-    Vector2 size{100, 100};       // world units before the object's scale
-    int sortingOrder = 0;         // higher orders draw over lower ones
+    std::string sprite;      // art name: content/art/<sprite>.svg
+    Color color;             // tint; alpha fades the whole sprite
+    Vector2 size{100, 100};  // world units before the object's scale
+    int sortingOrder = 0;    // higher orders draw over lower ones
 
     float GetAlpha() const override { return color.a; }
     void SetAlpha(float alpha) override { color.a = alpha; }

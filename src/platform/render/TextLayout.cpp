@@ -27,8 +27,8 @@ uint32_t NextCodepoint(const std::string& s, size_t end, size_t& i) {
 
 bool TextLayout::Update(const Text& label, Rect rect, float pixelsPerUnit, GlyphAtlas& atlas) {
     if (label.revision() == revision && rect == builtRect && pixelsPerUnit == builtScale &&
-        label.fontSize == builtSize && static_cast<int>(label.alignment) == builtAlign && label.bold == builtBold &&
-        label.richText == builtRich && label.ellipsis == builtEllipsis)
+        label.fontSize == builtSize && static_cast<int>(label.alignment) == builtAlign &&
+        label.bold == builtBold && label.richText == builtRich && label.ellipsis == builtEllipsis)
         return false;
     Build(label, rect, pixelsPerUnit, atlas);
     revision = label.revision();
@@ -66,7 +66,8 @@ void TextLayout::Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphA
             if (cp == '\r') continue;
             const Glyph* g = cp == '\n' ? nullptr : &atlas.Get(pixelSize, label.bold, cp);
             float advance = 0;
-            if (g) advance = (g->advance + atlas.Kerning(pixelSize, label.bold, previous, cp)) * unitsPerPixel;
+            if (g)
+                advance = (g->advance + atlas.Kerning(pixelSize, label.bold, previous, cp)) * unitsPerPixel;
             previous = cp == '\n' ? 0 : cp;
             items.push_back({cp, g, advance, run.colored, run.color});
         }
@@ -89,8 +90,14 @@ void TextLayout::Build(const Text& label, Rect rect, float pixelsPerUnit, GlyphA
             const Glyph* g = static_cast<const Glyph*>(item.glyph);
             if (g && g->page) {
                 float w = g->width * unitsPerPixel, h = g->height * unitsPerPixel;
-                glyphQuads.push_back({{x + g->offsetX * unitsPerPixel, top - h, w, h}, g->u0, g->v0, g->u1, g->v1,
-                                      g->page, item.colored, item.color});
+                glyphQuads.push_back({{x + g->offsetX * unitsPerPixel, top - h, w, h},
+                                      g->u0,
+                                      g->v0,
+                                      g->u1,
+                                      g->v1,
+                                      g->page,
+                                      item.colored,
+                                      item.color});
             }
             x += item.advance;
         }
@@ -110,7 +117,8 @@ void TextLayout::BreakLines(float maxWidth) {
             continue;
         }
         if (item.codepoint == ' ') lastSpace = i;
-        if (width + item.advance > maxWidth && item.codepoint != ' ' && lastSpace != SIZE_MAX && lastSpace > begin) {
+        if (width + item.advance > maxWidth && item.codepoint != ' ' && lastSpace != SIZE_MAX &&
+            lastSpace > begin) {
             float before = 0;
             for (size_t k = begin; k < lastSpace; ++k) before += items[k].advance;
             lines.push_back({begin, lastSpace, before});

@@ -10,9 +10,8 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Rect.h"
-#include "platform/ui/RichText.h"
-
 #include "platform/render/Textures.h"
+#include "platform/ui/RichText.h"
 
 namespace zuv {
 
@@ -20,10 +19,10 @@ class GlyphAtlas;
 class Text;
 
 struct GlyphQuad {
-    Rect area;              // canvas units in the label's local space
+    Rect area;  // canvas units in the label's local space
     float u0, v0, u1, v1;
     TextureId page;
-    bool colored;           // mark-up colour, else the label's own
+    bool colored;  // mark-up colour, else the label's own
     Color color;
 };
 

@@ -59,7 +59,11 @@ void Textures::Destroy(TextureId id) {
     Ran();
 }
 
-int Textures::Width(TextureId id) const { return id < sizes.size() ? sizes[id].width : 0; }
-int Textures::Height(TextureId id) const { return id < sizes.size() ? sizes[id].height : 0; }
+int Textures::Width(TextureId id) const {
+    return id < sizes.size() ? sizes[id].width : 0;
+}
+int Textures::Height(TextureId id) const {
+    return id < sizes.size() ? sizes[id].height : 0;
+}
 
 }  // namespace zuv

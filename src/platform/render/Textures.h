@@ -28,7 +28,7 @@ public:
     // Every operation is replayed at once on `replay` (null: recorded for a later replay).
     void RunAt(DrawReplay* replay) { now = replay; }
 
-    TextureId Create(SDL_Surface* picture);                   // takes the surface
+    TextureId Create(SDL_Surface* picture);                           // takes the surface
     TextureId Create(int width, int height, const uint32_t* pixels);  // ARGB; null: transparent
     // Copies the pixels (ARGB rows `pitch` bytes apart) into the request.
     void Update(TextureId id, int x, int y, int width, int height, const void* pixels, int pitch);
@@ -48,7 +48,7 @@ private:
 
     DrawList& list;
     DrawReplay* now = nullptr;
-    std::vector<Size> sizes;   // by id; index 0 unused
+    std::vector<Size> sizes;  // by id; index 0 unused
     std::vector<TextureId> unused;
     int count = 0;
     bool closed = false;

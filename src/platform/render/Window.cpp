@@ -2,27 +2,41 @@
 
 #include <SDL.h>
 
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 
 namespace zuv {
 namespace {
 
 Key MapKey(SDL_Keycode code) {
     if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
-    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+    if (code >= SDLK_0 && code <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
     switch (code) {
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_F11: return Key::F11;
-        default: return Key::None;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_F11:
+            return Key::F11;
+        default:
+            return Key::None;
     }
 }
 
@@ -51,8 +65,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     // GLX stays the way back, and a player's own choice of either wins.
     const bool eglChosen = gl && !SDL_getenv("SDL_VIDEO_X11_FORCE_EGL");
     if (eglChosen) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                 options.height, flags | gl);
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, flags | gl);
     if (!w->window && eglChosen) {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
         w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -88,7 +102,8 @@ Window::~Window() {
 // SDL calls the filter before its watchers; the watchers act on a window event only when its id
 // names the renderer's window. The game has one window and reads no id.
 int Window::KeepRendererOut(void* self, SDL_Event* e) {
-    if (e->type == SDL_WINDOWEVENT && static_cast<Window*>(self)->rendererElsewhere.load(std::memory_order_relaxed))
+    if (e->type == SDL_WINDOWEVENT &&
+        static_cast<Window*>(self)->rendererElsewhere.load(std::memory_order_relaxed))
         e->window.windowID = 0;
     return 1;
 }
@@ -117,9 +132,13 @@ void Window::ToggleFullscreen() {
     UpdateScreenSize();
 }
 
-void Window::Flush() { SDL_RenderFlush(sdlRenderer); }
+void Window::Flush() {
+    SDL_RenderFlush(sdlRenderer);
+}
 
-void Window::Present() { SDL_RenderPresent(sdlRenderer); }
+void Window::Present() {
+    SDL_RenderPresent(sdlRenderer);
+}
 
 bool Window::PumpEvents(int waitMs) {
     Input::BeginFrame();
@@ -141,18 +160,39 @@ bool Window::Handle(const void* raw) {
         return Vector2{x * w, h - y * h};
     };
     switch (e.type) {
-        case SDL_QUIT: return false;
-        case SDL_APP_WILLENTERBACKGROUND: case SDL_APP_DIDENTERBACKGROUND: lifecycle.SetBackground(true); break;
-        case SDL_APP_WILLENTERFOREGROUND: case SDL_APP_DIDENTERFOREGROUND: lifecycle.SetBackground(false); break;
+        case SDL_QUIT:
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            lifecycle.SetBackground(true);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            lifecycle.SetBackground(false);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: lifecycle.SetMinimised(true); break;
-                case SDL_WINDOWEVENT_HIDDEN: lifecycle.SetHidden(true); break;
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: lifecycle.SetMinimised(false); break;
-                case SDL_WINDOWEVENT_SHOWN: lifecycle.SetHidden(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
-                case SDL_WINDOWEVENT_LEAVE: break;
-                default: break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    lifecycle.SetMinimised(true);
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    lifecycle.SetHidden(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    lifecycle.SetMinimised(false);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    lifecycle.SetHidden(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateScreenSize();
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -168,12 +208,21 @@ bool Window::Handle(const void* raw) {
             break;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which != SDL_TOUCH_MOUSEID)
-                Input::Scroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY);
+                Input::Scroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY
+                                                                          : e.wheel.preciseY);
             break;
-        case SDL_FINGERDOWN: pointer.FingerDown(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
-        case SDL_FINGERMOTION: pointer.FingerMove(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
-        case SDL_FINGERUP: pointer.FingerUp(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y)); break;
-        case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
+        case SDL_FINGERDOWN:
+            pointer.FingerDown(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            pointer.FingerMove(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            pointer.FingerUp(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_TEXTINPUT:
+            Input::TextTyped(e.text.text);
+            break;
         case SDL_DROPFILE:
             if (e.drop.file) {
                 Input::FileDropped(e.drop.file);
@@ -195,7 +244,8 @@ bool Window::Handle(const void* raw) {
         case SDL_KEYUP:
             if (Key k = MapKey(e.key.keysym.sym); k != Key::None) Input::KeyUp(k);
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }

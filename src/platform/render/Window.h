@@ -21,11 +21,11 @@ namespace zuv {
 
 struct WindowOptions {
     std::string title = "ZUV Stepper";
-    int width = 540;           // window points; the canvas is letterboxed into whatever size
+    int width = 540;  // window points; the canvas is letterboxed into whatever size
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
-    bool software = false;     // the software rasteriser (tests under a virtual display)
+    bool software = false;  // the software rasteriser (tests under a virtual display)
 };
 
 class Window {
@@ -59,7 +59,7 @@ private:
     Window() = default;
     void UpdateScreenSize();
     void PauseChanged(bool paused);
-    bool Handle(const void* event);  // an SDL_Event; false on quit
+    bool Handle(const void* event);                            // an SDL_Event; false on quit
     static int KeepRendererOut(void* self, SDL_Event* event);  // SDL's event filter
 
     SDL_Window* window = nullptr;

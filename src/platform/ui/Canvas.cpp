@@ -14,11 +14,17 @@ std::vector<Canvas*>& Canvases() {
 
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::all() { return Canvases(); }
+const std::vector<Canvas*>& Canvas::all() {
+    return Canvases();
+}
 
-void Canvas::OnEnable() { Canvases().push_back(this); }
+void Canvas::OnEnable() {
+    Canvases().push_back(this);
+}
 
-void Canvas::OnDisable() { std::erase(Canvases(), this); }
+void Canvas::OnDisable() {
+    std::erase(Canvases(), this);
+}
 
 void Canvas::Update() {
     // Pointer handling runs once per frame, whichever canvas ticks first.

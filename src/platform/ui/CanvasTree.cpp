@@ -16,8 +16,8 @@
 namespace zuv {
 
 Affine2 operator*(const Affine2& m, const Affine2& n) {
-    return {m.a * n.a + m.c * n.b,         m.b * n.a + m.d * n.b,         m.a * n.c + m.c * n.d,
-            m.b * n.c + m.d * n.d,         m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
+    return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b,          m.a * n.c + m.c * n.d,
+            m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
 }
 
 Affine2 Affine2::Inverse() const {
@@ -127,7 +127,8 @@ bool CanvasTree::Contains(const UiNode& node, Vector2 p) {
 int CanvasTree::HitTest(const std::vector<UiNode>& nodes, Vector2 p) {
     for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
         const UiNode& n = nodes[static_cast<size_t>(i)];
-        bool takesPresses = (n.image && n.image->enabled && n.image->raycastTarget) || (n.button && n.button->enabled);
+        bool takesPresses =
+            (n.image && n.image->enabled && n.image->raycastTarget) || (n.button && n.button->enabled);
         if (takesPresses && Contains(n, p)) return i;
     }
     return -1;

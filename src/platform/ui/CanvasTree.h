@@ -30,10 +30,10 @@ struct Affine2 {
 
 struct UiNode {
     GameObject* object = nullptr;
-    int parent = -1;              // index of the parent's node; -1 for a canvas
-    Affine2 toCanvas;             // local units to canvas units
-    Rect rect;                    // the element's rectangle in its local units
-    Rect clip;                    // canvas area it may draw in and be pressed in
+    int parent = -1;   // index of the parent's node; -1 for a canvas
+    Affine2 toCanvas;  // local units to canvas units
+    Rect rect;         // the element's rectangle in its local units
+    Rect clip;         // canvas area it may draw in and be pressed in
     Image* image = nullptr;
     Text* text = nullptr;
     SphereImage* sphere = nullptr;

@@ -83,8 +83,12 @@ void EventSystem::Process() {
     }
 }
 
-bool EventSystem::IsPointerOverUI() { return S().overUI; }
+bool EventSystem::IsPointerOverUI() {
+    return S().overUI;
+}
 
-const std::vector<UiNode>& EventSystem::nodes() { return S().nodes; }
+const std::vector<UiNode>& EventSystem::nodes() {
+    return S().nodes;
+}
 
 }  // namespace zuv

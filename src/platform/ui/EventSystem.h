@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "platform/ui/CanvasTree.h"
 #include "platform/core/Math.h"
+#include "platform/ui/CanvasTree.h"
 
 namespace zuv {
 

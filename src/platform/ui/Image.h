@@ -11,7 +11,7 @@ namespace zuv {
 
 class Image : public Component, public AlphaTarget {
 public:
-    std::string sprite;     // art name; empty draws a filled rectangle
+    std::string sprite;  // art name; empty draws a filled rectangle
     Color color;
     bool raycastTarget = true;  // blocks presses to what lies below
 

@@ -14,7 +14,9 @@ Letterbox Letterbox::Fit(int screenWidth, int screenHeight) {
     return box;
 }
 
-Letterbox Letterbox::Current() { return Fit(Screen::width(), Screen::height()); }
+Letterbox Letterbox::Current() {
+    return Fit(Screen::width(), Screen::height());
+}
 
 Vector2 Letterbox::ScreenToCanvas(Vector2 screen) const {
     return {(screen.x - offsetX) / scale, (screen.y - offsetY) / scale};
@@ -24,6 +26,8 @@ Vector2 Letterbox::CanvasToScreen(Vector2 canvas) const {
     return {canvas.x * scale + offsetX, canvas.y * scale + offsetY};
 }
 
-Rect Letterbox::viewport() const { return {offsetX, offsetY, kCanvasWidth * scale, kCanvasHeight * scale}; }
+Rect Letterbox::viewport() const {
+    return {offsetX, offsetY, kCanvasWidth * scale, kCanvasHeight * scale};
+}
 
 }  // namespace zuv

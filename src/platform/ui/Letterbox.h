@@ -11,9 +11,9 @@ struct Letterbox {
     static constexpr float kCanvasWidth = 1080;
     static constexpr float kCanvasHeight = 1920;
 
-    float scale = 1;      // screen pixels per canvas unit
-    float offsetX = 0;    // screen pixel of the canvas's left edge
-    float offsetY = 0;    // screen pixel of the canvas's bottom edge
+    float scale = 1;    // screen pixels per canvas unit
+    float offsetX = 0;  // screen pixel of the canvas's left edge
+    float offsetY = 0;  // screen pixel of the canvas's bottom edge
 
     static Letterbox Fit(int screenWidth, int screenHeight);
     static Letterbox Current();  // for Screen::width() x Screen::height()

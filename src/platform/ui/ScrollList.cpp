@@ -7,7 +7,9 @@
 
 namespace zuv {
 
-float ScrollList::maxScroll() const { return std::max(0.0f, content - viewHeight); }
+float ScrollList::maxScroll() const {
+    return std::max(0.0f, content - viewHeight);
+}
 
 void ScrollList::SetScroll(float position) {
     float clamped = std::clamp(position, 0.0f, maxScroll());
@@ -39,7 +41,8 @@ void ScrollList::Layout() {
     float cursor = top - paddingTop + scroll;
     for (int i = 0; i < me.childCount(); ++i) {
         Transform& t = *me.GetChild(i);
-        auto* childRect = t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
+        auto* childRect =
+            t.gameObject()->activeSelf() ? t.gameObject()->GetComponent<RectTransform>() : nullptr;
         if (!childRect) continue;
         float height = childRect->size.y * t.localScale().y;
         float anchorY = bottom + childRect->anchor.y * rect->size.y;

@@ -9,15 +9,15 @@ namespace zuv {
 
 class ScrollList : public Component {
 public:
-    float spacing = 20;          // canvas units between children
+    float spacing = 20;  // canvas units between children
     float paddingTop = 0;
     float paddingBottom = 0;
-    float wheelStep = 120;       // canvas units per wheel notch
+    float wheelStep = 120;  // canvas units per wheel notch
 
     float scrollPosition() const { return scroll; }  // 0: first child at the top
     float contentHeight() const { return content; }
     float maxScroll() const;
-    void SetScroll(float position);                  // clamped to 0..maxScroll
+    void SetScroll(float position);  // clamped to 0..maxScroll
     void ScrollBy(float units) { SetScroll(scroll + units); }
 
     // Places the children; the interface runs it before each use, so game code need not call it.

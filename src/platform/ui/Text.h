@@ -1,5 +1,6 @@
 // A user-interface text label. With richText on, <color=...>...</color> mark-up colours parts of
-// the text. Long text wraps at spaces, or with ellipsis on stays on one line, cut with "…". Setting the same text again costs nothing; the picture is rebuilt only on change.
+// the text. Long text wraps at spaces, or with ellipsis on stays on one line, cut with "…". Setting the same
+// text again costs nothing; the picture is rebuilt only on change.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,11 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 class Text : public Component, public AlphaTarget, public TextTarget {
 public:
     Color color;
-    int fontSize = 48;          // canvas units
+    int fontSize = 48;  // canvas units
     TextAlign alignment = TextAlign::Center;
     bool richText = true;
     bool bold = false;
-    bool ellipsis = false;      // one line: a text too wide for its rectangle is cut and ends in "…"
+    bool ellipsis = false;  // one line: a text too wide for its rectangle is cut and ends in "…"
 
     const std::string& text() const { return content; }
     const std::string& GetText() const override { return content; }
