@@ -2,24 +2,13 @@
 
 #include <algorithm>
 #include <cmath>  // std::sin for the sway, std::tan for the view
-#include <cstdarg>
-#include <cstdio>
 
 #include "platform/core/ExitCode.h"
+#include "platform/core/Printf.h"
 
 using namespace zuv;
 
 namespace {
-
-// printf-style text for the findings.
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 void Add(MapReport& report, int tile, MapSeverity severity, std::string text) {
     report.findings.push_back({tile, severity, std::move(text)});
@@ -88,26 +77,26 @@ MapReport MapCheck::Check(std::vector<MapTile> tiles) const {
         const float dy = to.y - from.y;
         if (!to.moving && std::fabs(to.x) > kLaneHalfWidth)
             Add(report, k, MapSeverity::Warning,
-                Format("lies off the lane (x = %.0f; the lane spans %.0f either side)", to.x,
+                Printf("lies off the lane (x = %.0f; the lane spans %.0f either side)", to.x,
                        kLaneHalfWidth));
         if (i == 0 && dy < 0) {
             Add(report, k, MapSeverity::Unplayable,
-                Format("lies %.0f behind the ball's start: the first jump would go backwards", -dy));
+                Printf("lies %.0f behind the ball's start: the first jump would go backwards", -dy));
             continue;
         }
         if (i > 0 && dy < 0) {
             Add(report, k, MapSeverity::Unplayable,
-                Format("lies %.0f behind tile %d: the forward distance must never decrease", -dy, k - 1));
+                Printf("lies %.0f behind tile %d: the forward distance must never decrease", -dy, k - 1));
             continue;
         }
         if (i > 0 && dy == 0) {
             Add(report, k, MapSeverity::Unplayable,
-                Format("lies at the same forward distance as tile %d", k - 1));
+                Printf("lies at the same forward distance as tile %d", k - 1));
             continue;
         }
         if (i > 0 && dy / speed < kFrame) {
             Add(report, k, MapSeverity::Unplayable,
-                Format("lies only %.0f units (%.1f ms) after tile %d: the ball would land on both within one "
+                Printf("lies only %.0f units (%.1f ms) after tile %d: the ball would land on both within one "
                        "frame at 60 fps",
                        dy, 1000 * dy / speed, k - 1));
             continue;
@@ -135,8 +124,8 @@ void MapCheck::CheckJump(MapReport& report, int k, const MapTile& from, const Ma
     if (least > most) {
         Add(report, k, MapSeverity::Unplayable,
             seconds == 0
-                ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
-                : Format("the %.3f s jump from %s asks %.0f units sideways%s; a finger can carry the ball "
+                ? Printf("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                : Printf("the %.3f s jump from %s asks %.0f units sideways%s; a finger can carry the ball "
                          "at most %.0f in that time, plus %.0f of the tiles' width",
                          seconds, source.c_str(), distance, sway, most, slack));
         return;
@@ -147,8 +136,8 @@ void MapCheck::CheckJump(MapReport& report, int k, const MapTile& from, const Ma
     if (usual > comfortable) {
         Add(report, k, MapSeverity::Warning,
             seconds == 0
-                ? Format("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
-                : Format("the %.3f s jump from %s asks %.0f units sideways%s: %.0f a second, faster than "
+                ? Printf("lies %.0f sideways of %s with no time to move%s", distance, source.c_str(), sway)
+                : Printf("the %.3f s jump from %s asks %.0f units sideways%s: %.0f a second, faster than "
                          "most players follow (%.0f)",
                          seconds, source.c_str(), distance, sway, usual / seconds,
                          kFingerComfort * ScreenGain()));
@@ -162,7 +151,7 @@ void MapCheck::CheckSongEnd(MapReport& report) const {
         float at = (report.tiles[static_cast<size_t>(k)].y - startY) / speed;
         if (at > songSeconds) {
             Add(report, k, MapSeverity::Warning,
-                Format("lands at %.2f s, after the song has ended (%.2f s)%s", at, songSeconds,
+                Printf("lands at %.2f s, after the song has ended (%.2f s)%s", at, songSeconds,
                        k < last ? ", and so do the tiles after it" : ""));
             return;
         }
@@ -171,6 +160,6 @@ void MapCheck::CheckSongEnd(MapReport& report) const {
     // A flight that outlasts the song by a few hundredths of a second goes unheard.
     if (lastAt + kWinFlight > songSeconds + 0.1f)
         Add(report, last, MapSeverity::Warning,
-            Format("the last tile lands %.2f s before the song ends: too close for the %.0f s win flight",
+            Printf("the last tile lands %.2f s before the song ends: too close for the %.0f s win flight",
                    songSeconds - lastAt, kWinFlight));
 }

@@ -1,24 +1,10 @@
 #include "play/LevelMap.h"
 
 #include <cmath>  // std::trunc for the records' numbers
-#include <cstdarg>
-#include <cstdio>
+
+#include "platform/core/Printf.h"
 
 using namespace zuv;
-
-namespace {
-
-// printf-style text for the findings.
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
-}  // namespace
 
 std::string MapFinding::Line() const {
     std::string where = tile < 0 ? "map" : "tile " + std::to_string(tile);
@@ -66,7 +52,7 @@ void LevelMap::ReadRecord(const Json& record, int i, int templateTypes) {
     }
     if (pos.Size() > 3)
         Add(i, MapSeverity::Warning,
-            Format("\"pos\" holds %zu numbers; the game reads the first three", pos.Size()));
+            Printf("\"pos\" holds %zu numbers; the game reads the first three", pos.Size()));
     Json type = record.Get("type");
     if (!type.IsNumber()) {
         Add(i, MapSeverity::Unplayable, "\"type\" is missing or not a number");
@@ -74,10 +60,10 @@ void LevelMap::ReadRecord(const Json& record, int i, int templateTypes) {
     }
     tile.type = type.AsInt();
     if (static_cast<double>(type.AsFloat()) != std::trunc(static_cast<double>(type.AsFloat())))
-        Add(i, MapSeverity::Warning, Format("\"type\" %g is read as %d", type.AsFloat(), tile.type));
+        Add(i, MapSeverity::Warning, Printf("\"type\" %g is read as %d", type.AsFloat(), tile.type));
     if (tile.type < 1 || tile.type > templateTypes) {
         Add(i, MapSeverity::Unplayable,
-            Format("type %d has no tile template (types 1 to %d)", tile.type, templateTypes));
+            Printf("type %d has no tile template (types 1 to %d)", tile.type, templateTypes));
         return;
     }
     Json move = record.Get("ismove");
@@ -85,7 +71,7 @@ void LevelMap::ReadRecord(const Json& record, int i, int templateTypes) {
     if (!move.IsNumber())
         Add(i, MapSeverity::Warning, "\"ismove\" is missing or not a number: a still tile");
     else if (move.AsInt() != 0 && move.AsInt() != 1)
-        Add(i, MapSeverity::Warning, Format("\"ismove\" %d makes a still tile; only 1 sways", move.AsInt()));
+        Add(i, MapSeverity::Warning, Printf("\"ismove\" %d makes a still tile; only 1 sways", move.AsInt()));
     tile.x = pos.At(0).AsFloat();
     // From tile 5 on the game keeps only the whole part of y. The waiting place is summed in 64 bits:
     // a y near the int32 limit must not overflow.
@@ -95,7 +81,7 @@ void LevelMap::ReadRecord(const Json& record, int i, int templateTypes) {
     tile.z = pos.At(2).AsFloat();
     if (tile.z != 0)
         Add(i, MapSeverity::Warning,
-            Format("lies off the lane's surface (z = %g; the lane is z = 0)", tile.z));
+            Printf("lies off the lane's surface (z = %g; the lane is z = 0)", tile.z));
 }
 
 const MapFinding* LevelMap::Refusal() const {
