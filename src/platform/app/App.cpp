@@ -36,10 +36,13 @@ bool StartScene(const AppOptions& options) {
         Log::Line("app: no start scene");
         return false;
     }
+    // The name comes from the command line's caller: one that is not there is said, not asserted.
+    if (!Engine::Get().HasScene(options.startScene)) {
+        Log::Line("app: no scene named " + options.startScene);
+        return false;
+    }
     Engine::Get().LoadSceneNow(options.startScene);
-    if (Engine::Get().activeSceneName() == options.startScene) return true;
-    Log::Line("app: no scene named " + options.startScene);
-    return false;
+    return true;
 }
 
 // Game time on the sound card's clock while a run's song plays (TimeLock, SongClock).

@@ -42,6 +42,7 @@ public:
 
     // Scenes: builders registered by name; loading happens at the end of the frame.
     void RegisterScene(std::string name, std::function<void()> build);
+    bool HasScene(const std::string& name) const { return sceneBuilders.count(name) > 0; }
     void LoadScene(std::string name);
     // Runs a scene builder right away (start-up, tests); never from inside a tick, since it destroys
     // every object at once.
