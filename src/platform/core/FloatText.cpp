@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace zuv {
 
@@ -15,13 +16,24 @@ char* FloatText::Shortest(char* first, char* last, float number) {
 #endif
 }
 
+// As std::to_chars does it: the fewest significant digits that read back as the same float, written
+// in fixed notation unless scientific notation is shorter; a whole number in fixed notation keeps
+// its exact digits, as long as the rounded ones.
 char* FloatText::ShortestByPrintf(char* first, char* last, float number) {
-    // Nine significant digits always read back as the same float.
-    char text[32];
-    int length = 0;
-    for (int digits = 1; digits <= 9; ++digits) {
-        length = std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(number));
+    char text[64];
+    int digits = 1;
+    for (; digits < 9; ++digits) {  // nine always read back
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(number));
         if (std::strtof(text, nullptr) == number) break;
+    }
+    int length = std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(number));
+    int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    int sign = number < 0 ? 1 : 0;
+    int fraction = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+    int whole = exponent >= 0 ? exponent + 1 : 1;
+    int fixedLength = sign + whole + (fraction > 0 ? 1 + fraction : 0);
+    if (fixedLength <= length) {
+        length = std::snprintf(text, sizeof text, "%.*f", fraction, static_cast<double>(number));
     }
     if (length <= 0 || length > last - first) return nullptr;
     for (int i = 0; i < length; ++i) first[i] = text[i];

@@ -9,9 +9,8 @@ public:
     // Writes into [first, last), without a terminator; returns the end, or nullptr when the text
     // does not fit. Finite numbers only.
     static char* Shortest(char* first, char* last, float number);
-    // The same through printf's %g with ever more digits: for a standard library without a
-    // floating-point std::to_chars (emscripten's libc++ 13). Gives the same value, at times in a
-    // different form ("1.2345679e+08" for "123456790").
+    // The same text through printf: for a standard library without a floating-point std::to_chars
+    // (emscripten's libc++ 13).
     static char* ShortestByPrintf(char* first, char* last, float number);
 };
 

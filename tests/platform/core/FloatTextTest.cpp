@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -24,9 +25,19 @@ TEST(FloatText, ShortestTexts) {
         float number;
         const char* text;
     };
-    const Case cases[] = {{0.1f, "0.1"}, {1.0f, "1"},       {-2.5f, "-2.5"},
-                          {0.0f, "0"},   {1e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"},
-                          {0.3f, "0.3"}};
+    // A whole number keeps its exact digits where fixed notation is no longer than scientific.
+    const Case cases[] = {{0.1f, "0.1"},
+                          {0.3f, "0.3"},
+                          {1.0f, "1"},
+                          {-2.5f, "-2.5"},
+                          {0.0f, "0"},
+                          {1234.5f, "1234.5"},
+                          {1e-45f, "1e-45"},
+                          {1e-5f, "1e-05"},
+                          {1e7f, "1e+07"},
+                          {1e10f, "1e+10"},
+                          {33584488.0f, "33584488"},
+                          {3.4028235e38f, "3.4028235e+38"}};
     for (const Case& c : cases) {
         EXPECT_EQ(Write(&zuv::FloatText::Shortest, c.number), c.text);
         EXPECT_EQ(Write(&zuv::FloatText::ShortestByPrintf, c.number), c.text);
@@ -40,15 +51,14 @@ TEST(FloatText, NoTextWhenItDoesNotFit) {
     EXPECT_EQ(zuv::FloatText::ShortestByPrintf(text, text + sizeof text, 0.12f), text + 4);
 }
 
-// The printf way, which the browser build takes, reads back as the same double as the standard
-// library's shortest text, over floats spread through the whole finite range.
-TEST(FloatText, ByPrintfReadsBackAsTheStandardText) {
+// The printf way, which the browser build takes, writes the standard library's text, over floats
+// spread through the whole finite range.
+TEST(FloatText, ByPrintfWritesTheStandardText) {
     for (uint32_t bits = 0; bits < 0x7f800000u; bits += 4099) {
         for (float number : {std::bit_cast<float>(bits), -std::bit_cast<float>(bits)}) {
             std::string expected = Write(&zuv::FloatText::Shortest, number);
             std::string byPrintf = Write(&zuv::FloatText::ShortestByPrintf, number);
-            ASSERT_EQ(std::strtod(byPrintf.c_str(), nullptr), std::strtod(expected.c_str(), nullptr))
-                << expected << " against " << byPrintf << " (bits " << bits << ")";
+            ASSERT_EQ(byPrintf, expected) << "bits " << bits;
         }
     }
 }
