@@ -3,6 +3,9 @@
 # engine and the game link them as the native build does. Left out: libcurl (downloads go through
 # the browser), aubio and libsndfile (imports and designer tools stay native), OpenSSL (Sha256 has a
 # plain C++ digest), cpp-httplib, GoogleTest and Google Benchmark (no tests or servers here).
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "ZUV_WEB builds with emscripten: configure with cmake --preset web")
+endif()
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(zuv_web_cache "$ENV{XDG_CACHE_HOME}/zuvstepper-web")
 else()
@@ -12,7 +15,9 @@ set(ZUV_WEB_DEPS "${zuv_web_cache}/current" CACHE PATH "The libraries scripts/we
 if(NOT EXISTS "${ZUV_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "No browser libraries in ${ZUV_WEB_DEPS}: run bash scripts/web first")
 endif()
-get_filename_component(zuv_web_deps "${ZUV_WEB_DEPS}" REALPATH)
+# The path stays the link's, not its target's: a new set of libraries (new Debian versions) moves
+# the link, and this build then sees the new files under the same names.
+set(zuv_web_deps "${ZUV_WEB_DEPS}")
 # emscripten's toolchain searches only its own sysroot; the cache is a second root. pkg-config reads
 # the cache's .pc files and none of the host's.
 list(APPEND CMAKE_FIND_ROOT_PATH "${zuv_web_deps}")
@@ -57,6 +62,9 @@ add_link_options(-pthread -fexceptions)
 # (and clang warns at every use of the old ones).
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/core/libcxx13)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+# Clang's -Wall warns of a method that hides a base's overload of the same name, which GCC's -Wall,
+# the native build's, does not: the components' Start(...) helpers beside Component::Start().
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
 # SDL 2.26's JavaScript calls these without asking emscripten 3.1.6 to keep them.
 add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]")
 
