@@ -65,8 +65,9 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-corou
 # Clang's -Wall warns of a method that hides a base's overload of the same name, which GCC's -Wall,
 # the native build's, does not: the components' Start(...) helpers beside Component::Start().
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
-# SDL 2.26's JavaScript calls these without asking emscripten 3.1.6 to keep them.
-add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]")
+# SDL 2.26's JavaScript calls $autoResumeAudioContext and $dynCall without asking emscripten 3.1.6
+# to keep them. The list is read from a file: CMake's escaping of "$" for make mangles it inline.
+add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json")
 
 function(zuv_web_engine target)
   # Digests in plain C++: no OpenSSL in the browser.
