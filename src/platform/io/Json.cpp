@@ -1,9 +1,10 @@
 #include "platform/io/Json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "platform/core/FloatText.h"
 
 namespace zuv {
 namespace {
@@ -49,8 +50,8 @@ float ToFloat(const nlohmann::ordered_json& v) {
 double FloatAsWritten(float number) {
     if (!std::isfinite(number)) return 0.0;  // JSON has no NaN or infinity
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text - 1, number);
-    if (ec != std::errc{}) return number;
+    char* end = FloatText::Shortest(text, text + sizeof text - 1, number);
+    if (!end) return number;
     *end = '\0';
     return std::strtod(text, nullptr);
 }

@@ -1,13 +1,54 @@
 #include "platform/io/Sha256.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+// The browser build has no OpenSSL; its digests come from plain C++.
+#ifdef ZUV_PLAIN_SHA256
+#include "platform/io/Sha256Blocks.h"
+#else
+#include <openssl/evp.h>
+#endif
+
 namespace zuv {
+namespace {
+
+std::string Hex(const unsigned char* digest, size_t length) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+#ifdef ZUV_PLAIN_SHA256
+
+struct Sha256::State {
+    Sha256Blocks blocks;
+};
+
+Sha256::Sha256() : state(std::make_unique<State>()) {}
+
+Sha256::~Sha256() = default;
+
+void Sha256::Update(std::span<const uint8_t> bytes) {
+    state->blocks.Update(bytes);
+}
+
+std::string Sha256::HexDigest() {
+    std::array<uint8_t, 32> digest = state->blocks.Finish();
+    return Hex(digest.data(), digest.size());
+}
+
+#else
 
 struct Sha256::State {
     EVP_MD_CTX* context = nullptr;
@@ -31,15 +72,10 @@ std::string Sha256::HexDigest() {
     unsigned int length = 0;
     EVP_DigestFinal_ex(state->context, digest, &length);
     EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    return Hex(digest, length);
 }
+
+#endif
 
 std::string Sha256::Of(std::span<const uint8_t> bytes) {
     Sha256 sha;
