@@ -15,12 +15,49 @@ void AudioMixer::Mix(float* out, int frames) {
         const int n = std::min(kBlock, frames - done);
         float* block = out + 2 * done;
         std::fill(block, block + 2 * n, 0.0f);
-        for (int i = 0; i < sourceCount; ++i) sources[i]->MixInto(block, scratch.data(), n, frequency);
-        // Hard limit: a loud song under several effects must not wrap around in the device.
-        for (int i = 0; i < 2 * n; ++i) block[i] = std::clamp(block[i], -1.0f, 1.0f);
+        // Held, the sources are not asked for sound at all: their positions stand still.
+        if (!held)
+            for (int i = 0; i < sourceCount; ++i) sources[i]->MixInto(block, scratch.data(), n, frequency);
+        ApplyHold(block, n);
+        // A loud song under several effects is brought under the ceiling, not cut at it.
+        Limiter::Process(block, 2 * n);
         done += n;
     }
     framesMixed += frames;
+}
+
+void AudioMixer::ApplyHold(float* block, int frames) {
+    if (rise >= 1.0f && fall <= 0.0f && !held) {
+        lastLeft = block[2 * frames - 2];
+        lastRight = block[2 * frames - 1];
+        return;
+    }
+    const auto step = static_cast<float>(1.0 / (kRampSeconds * std::max(1, frequency)));
+    for (int i = 0; i < frames; ++i) {
+        rise = held ? 0.0f : std::min(1.0f, rise + step);
+        fall = std::max(0.0f, fall - step);
+        block[2 * i] = block[2 * i] * rise + fallLeft * fall;
+        block[2 * i + 1] = block[2 * i + 1] * rise + fallRight * fall;
+    }
+    lastLeft = block[2 * frames - 2];
+    lastRight = block[2 * frames - 1];
+}
+
+void AudioMixer::SetHeld(bool value) {
+    std::lock_guard lock(mutex);
+    if (value == held) return;
+    held = value;
+    if (held) {
+        // Whatever was sounding, a fall already under way included, fades from where it stands.
+        fallLeft = lastLeft;
+        fallRight = lastRight;
+        fall = 1.0f;
+    }
+}
+
+bool AudioMixer::IsHeld() const {
+    std::lock_guard lock(mutex);
+    return held;
 }
 
 void AudioMixer::SetFrequency(int value) {

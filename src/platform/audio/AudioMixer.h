@@ -1,10 +1,13 @@
-// Our mixer: sums every registered source into the device's float stereo output. Runs in the sound
-// card's callback (or in the headless device's Advance); it never allocates, frees or waits long.
+// Our mixer: sums every registered source into the device's float stereo output and ends in a
+// soft-knee limiter. Runs in the sound card's callback (or in the headless device's Advance); it
+// never allocates, frees or waits long.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/audio/Limiter.h"
 
 namespace zuv {
 
@@ -12,10 +15,17 @@ class AudioSource;
 
 class AudioMixer {
 public:
-    explicit AudioMixer(int frequency = 48000);
+    explicit AudioMixer(int frequency = 44100);
 
     // Interleaved stereo, `frames` frames; overwrites `out`.
     void Mix(float* out, int frames);
+
+    // Holds the whole sound (the app in the background, an advertisement on the screen): the
+    // output falls to silence over kRampSeconds from its last sample and every source stands still
+    // where it was; released, the sound rises back over as long and goes on from there.
+    void SetHeld(bool held);
+    bool IsHeld() const;
+    static constexpr double kRampSeconds = 0.008;
 
     void SetFrequency(int frequency);
     int Frequency() const;
@@ -25,6 +35,8 @@ private:
     friend class AudioSource;
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
+    // The hold's ramps on one block, before the limiter.
+    void ApplyHold(float* block, int frames);
 
     static constexpr int kMaxSources = 64;
     static constexpr int kBlock = 1024;  // frames mixed per pass
@@ -36,6 +48,13 @@ private:
     int frequency;
     int64_t framesMixed = 0;
     std::array<float, 2 * kBlock> scratch{};  // one source's output for one block
+    // The hold: `rise` is the gain of the sources (0 while held, back up to 1 after), `fall` how
+    // much is left of the last frame before the hold, which fades out in the sources' place.
+    bool held = false;
+    float rise = 1.0f;
+    float fall = 0.0f;
+    float lastLeft = 0.0f, lastRight = 0.0f;  // the last frame given to the limiter
+    float fallLeft = 0.0f, fallRight = 0.0f;
 };
 
 }  // namespace zuv
