@@ -135,14 +135,17 @@ void MixSongAndFourEffects(benchmark::State& state) {
     for (size_t i = 0; i < effectSamples.size(); ++i)
         effectSamples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f);
     auto effect = zuv::AudioClip::FromSamples(effectSamples, 1, kRate, "effect");
-    zuv::AudioMixer mixer(48000);
+    // At the clips' own rate every voice is copied; at 48 kHz (a card that will not take 44.1 kHz)
+    // every voice goes through its converter.
+    const int deviceRate = static_cast<int>(state.range(0));
+    zuv::AudioMixer mixer(deviceRate);
     zuv::AudioSource music(&mixer), effects(&mixer);
     music.SetPitch(1.0f);
     music.PlayOneShot(*song);
     std::vector<float> block(2 * 512);
     for (auto _ : state) {
         // One second of audio in device-sized callbacks; four effects always sounding over the song.
-        for (int b = 0; b < 48000 / 512; ++b) {
+        for (int b = 0; b < deviceRate / 512; ++b) {
             while (effects.OneShotsSounding() < 4) effects.PlayOneShot(effect);
             if (!music.IsPlaying()) music.PlayOneShot(*song);
             mixer.Mix(block.data(), 512);
@@ -151,7 +154,7 @@ void MixSongAndFourEffects(benchmark::State& state) {
     }
     state.SetLabel("time per second of audio; target <= 5 ms");
 }
-BENCHMARK(MixSongAndFourEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSongAndFourEffects)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 void Spectrum64(benchmark::State& state) {
     std::vector<float> tone(48000);
