@@ -135,10 +135,12 @@ void MixSongAndFourEffects(benchmark::State& state) {
     for (size_t i = 0; i < effectSamples.size(); ++i)
         effectSamples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f);
     auto effect = zuv::AudioClip::FromSamples(effectSamples, 1, kRate, "effect");
-    // At the clips' own rate every voice is copied; at 48 kHz (a card that will not take 44.1 kHz)
-    // every voice goes through its converter.
+    // At the clips' own rate every voice is copied. A card that will not take 44.1 kHz gets the
+    // mix at 44.1 kHz through one converter (as the device does it), or, as a fallback, every voice
+    // through its own.
     const int deviceRate = static_cast<int>(state.range(0));
     zuv::AudioMixer mixer(deviceRate);
+    if (state.range(1) > 0) mixer.SetFrequency(deviceRate, static_cast<int>(state.range(1)));
     zuv::AudioSource music(&mixer), effects(&mixer);
     music.SetPitch(1.0f);
     music.PlayOneShot(*song);
@@ -154,7 +156,11 @@ void MixSongAndFourEffects(benchmark::State& state) {
     }
     state.SetLabel("time per second of audio; target <= 5 ms");
 }
-BENCHMARK(MixSongAndFourEffects)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSongAndFourEffects)
+    ->Args({44100, 0})
+    ->Args({48000, 44100})
+    ->Args({48000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void Spectrum64(benchmark::State& state) {
     std::vector<float> tone(48000);

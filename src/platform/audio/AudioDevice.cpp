@@ -93,7 +93,7 @@ bool OpenSoundCard(DeviceState& s) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    AudioDevice::Mixer().SetFrequency(have.freq);
+    AudioDevice::Mixer().SetFrequency(have.freq, kClipFrequency);
     AudioDevice::Mixer().SetHeld(s.paused);
     s.bufferFrames = have.samples > 0 ? have.samples : kBufferFrames;
     // The callback runs from here on, held or not: a hold is the mixer's, with its ramps.

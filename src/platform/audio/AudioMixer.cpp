@@ -7,23 +7,46 @@
 
 namespace zuv {
 
-AudioMixer::AudioMixer(int frequency) : frequency(frequency) {}
+AudioMixer::AudioMixer(int frequency) : frequency(frequency), mixFrequency(frequency) {}
+
+AudioMixer::~AudioMixer() = default;
 
 void AudioMixer::Mix(float* out, int frames) {
     std::lock_guard lock(mutex);
+    const double ratio = static_cast<double>(frequency) / mixFrequency;
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlock, frames - done);
         float* block = out + 2 * done;
-        std::fill(block, block + 2 * n, 0.0f);
-        // Held, the sources are not asked for sound at all: their positions stand still.
-        if (!held)
-            for (int i = 0; i < sourceCount; ++i) sources[i]->MixInto(block, scratch.data(), n, frequency);
-        ApplyHold(block, n);
-        // A loud song under several effects is brought under the ceiling, not cut at it.
+        if (!converter) {
+            MixSources(block, n);
+        } else {
+            // The converter pulls the mix through PullMix as it needs it; it never runs dry.
+            const int made = converter->Read(block, n, ratio);
+            std::fill(block + 2 * made, block + 2 * n, 0.0f);
+        }
+        // A loud song under several effects is brought under the ceiling, not cut at it; after the
+        // converter, whose band-limited wave may overshoot a little what it was given.
         Limiter::Process(block, 2 * n);
         done += n;
     }
     framesMixed += frames;
+}
+
+void AudioMixer::MixSources(float* block, int frames) {
+    std::fill(block, block + 2 * frames, 0.0f);
+    // Held, the sources are not asked for sound at all: their positions stand still.
+    if (!held)
+        for (int i = 0; i < sourceCount; ++i)
+            sources[i]->MixInto(block, scratch.data(), frames, mixFrequency);
+    ApplyHold(block, frames);
+}
+
+int AudioMixer::PullMix(void* user, float* stereo, int frames) {
+    auto& mixer = *static_cast<AudioMixer*>(user);
+    const int n = std::min(frames, kBlock);
+    mixer.MixSources(stereo, n);
+    mixer.framesPulled += n;
+    return n;
 }
 
 void AudioMixer::ApplyHold(float* block, int frames) {
@@ -32,7 +55,7 @@ void AudioMixer::ApplyHold(float* block, int frames) {
         lastRight = block[2 * frames - 1];
         return;
     }
-    const auto step = static_cast<float>(1.0 / (kRampSeconds * std::max(1, frequency)));
+    const auto step = static_cast<float>(1.0 / (kRampSeconds * std::max(1, mixFrequency)));
     for (int i = 0; i < frames; ++i) {
         rise = held ? 0.0f : std::min(1.0f, rise + step);
         fall = std::max(0.0f, fall - step);
@@ -60,9 +83,33 @@ bool AudioMixer::IsHeld() const {
     return held;
 }
 
-void AudioMixer::SetFrequency(int value) {
+void AudioMixer::SetFrequency(int value, int mixValue) {
+    std::unique_ptr<Resampler> made;
+    if (mixValue > 0 && mixValue != value) made = Resampler::Create(&AudioMixer::PullMix, this);
+    std::unique_ptr<Resampler> old;
+    {
+        std::lock_guard lock(mutex);
+        frequency = value;
+        // Without a converter (libsamplerate failed, said in the log) the sources are mixed at
+        // the card's rate and converted one by one.
+        mixFrequency = made ? mixValue : value;
+        old = std::move(converter);
+        converter = std::move(made);
+        framesPulled = 0;
+        mixedAtConverter = framesMixed;
+    }
+}
+
+int AudioMixer::MixFrequency() const {
     std::lock_guard lock(mutex);
-    frequency = value;
+    return mixFrequency;
+}
+
+double AudioMixer::AheadSeconds() const {
+    std::lock_guard lock(mutex);
+    if (!converter) return 0.0;
+    return static_cast<double>(framesPulled) / mixFrequency -
+           static_cast<double>(framesMixed - mixedAtConverter) / frequency;
 }
 
 int AudioMixer::Frequency() const {

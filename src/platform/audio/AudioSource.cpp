@@ -83,7 +83,7 @@ bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float ga
     }
     // Made here, once per voice, so that the mixer never allocates; a clip at the mixer's own rate
     // and pitch 1 needs none and is copied as it is.
-    if (sound->Frequency() != mixer->Frequency() || pitch != 1.0f) {
+    if (sound->Frequency() != mixer->MixFrequency() || pitch != 1.0f) {
         if (!voice.holdResampler) voice.holdResampler = Resampler::Create(&AudioSource::PullFrames, &voice);
     }
     std::shared_ptr<AudioClip> oldClip;
@@ -100,7 +100,7 @@ bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float ga
         voice.position = 0.0;
         voice.heard = 0.0;
         voice.resampler = nullptr;
-        if (voice.holdResampler && (voice.holdClip->Frequency() != mixer->frequency || pitch != 1.0f)) {
+        if (voice.holdResampler && (voice.holdClip->Frequency() != mixer->mixFrequency || pitch != 1.0f)) {
             voice.resampler = voice.holdResampler.get();
             voice.resampler->Reset();
         }

@@ -53,43 +53,85 @@ std::vector<float> MixLeft(zuv::AudioMixer& mixer, int frames) {
     return left;
 }
 
+// The two ways a clip at 44.1 kHz reaches a card at 48 kHz: mixed at the card's rate, each voice
+// through its own converter, or mixed at the clips' rate and the whole mix converted once.
+enum class Path { EachVoice, WholeMix };
+
+void Route(zuv::AudioMixer& mixer, Path path) {
+    if (path == Path::WholeMix) mixer.SetFrequency(kCardRate, kClipRate);
+}
+
+const char* Name(Path path) {
+    return path == Path::EachVoice ? "each voice" : "whole mix";
+}
+
 }  // namespace
 
 TEST(Resampler, FlatTo18kHzWithImagesFarDown) {
     constexpr double kAmplitude = 0.5;
-    for (double hz : {1000.0, 10000.0, 15000.0, 18000.0}) {
+    for (Path path : {Path::EachVoice, Path::WholeMix})
+        for (double hz : {1000.0, 10000.0, 15000.0, 18000.0}) {
+            zuv::AudioMixer mixer(kCardRate);
+            Route(mixer, path);
+            zuv::AudioSource source(&mixer);
+            source.SetClip(zuv::AudioClip::FromSamples(audiotest::Sine(hz, 0.5, kClipRate, kAmplitude), 1,
+                                                       kClipRate, "tone"));
+            source.Play();
+            const Fit fit = FitTone(MixLeft(mixer, kCardRate / 2), hz, kCardRate, kAmplitude);
+            EXPECT_NEAR(fit.gainDb, 0.0, 0.5) << Name(path) << ", " << hz << " Hz";
+            EXPECT_LT(fit.residualDb, -70.0) << Name(path) << ", " << hz << " Hz: images";
+        }
+}
+
+// The song clock reads the position the listener hears (the source's, less what the mix's
+// converter still holds), not where a converter reads ahead; the output is the clip at its own
+// time, with no delay.
+TEST(Resampler, PositionIsTheOutputsAndTheOutputIsOnTime) {
+    for (Path path : {Path::EachVoice, Path::WholeMix}) {
         zuv::AudioMixer mixer(kCardRate);
+        Route(mixer, path);
         zuv::AudioSource source(&mixer);
-        source.SetClip(zuv::AudioClip::FromSamples(audiotest::Sine(hz, 0.5, kClipRate, kAmplitude), 1, kClipRate,
-                                                   "tone"));
+        source.SetClip(audiotest::Ramp(kClipRate, kClipRate));  // 1 s; sample i is i / 44100
         source.Play();
-        const Fit fit = FitTone(MixLeft(mixer, kCardRate / 2), hz, kCardRate, kAmplitude);
-        EXPECT_NEAR(fit.gainDb, 0.0, 0.5) << hz << " Hz";
-        EXPECT_LT(fit.residualDb, -70.0) << hz << " Hz: images";
+        std::vector<float> out = MixLeft(mixer, 12000);
+        EXPECT_NEAR(source.GetTime() - mixer.AheadSeconds(), 12000.0 / kCardRate, 1e-9) << Name(path);
+        EXPECT_NEAR(out[6000], 6000.0 / kCardRate, 1e-4) << Name(path);
+        MixLeft(mixer, kCardRate - 12000 - 300);
+        EXPECT_TRUE(source.IsPlaying()) << Name(path);
+        MixLeft(mixer, 600);
+        EXPECT_FALSE(source.IsPlaying()) << Name(path);
     }
 }
 
-// The song clock reads the position the listener hears, not where the converter reads ahead, and
-// the clip ends when its last frame has left.
-TEST(Resampler, PositionIsTheOutputsAndTheEndComesOnTime) {
+// The first one converts; the whole mix's converter reads ahead by at most a pull of its own.
+TEST(Resampler, OnlyAVoiceAtAnotherRateThanTheMixIsConvertedByItself) {
     zuv::AudioMixer mixer(kCardRate);
+    mixer.SetFrequency(kCardRate, kClipRate);
+    EXPECT_EQ(mixer.Frequency(), kCardRate);
+    EXPECT_EQ(mixer.MixFrequency(), kClipRate);
     zuv::AudioSource source(&mixer);
-    source.SetClip(audiotest::Ramp(kClipRate, kClipRate));  // 1 s; sample i is i / 44100
+    source.SetClip(audiotest::Ramp(kClipRate, kClipRate));
     source.Play();
-    std::vector<float> out = MixLeft(mixer, 12000);
-    EXPECT_NEAR(source.GetTime(), 12000.0 / kCardRate, 1e-9);
-    EXPECT_NEAR(out[6000], 6000.0 / kCardRate, 1e-4) << "the output is the ramp at its own time";
-    MixLeft(mixer, kCardRate - 12000 - 10);
-    EXPECT_TRUE(source.IsPlaying());
-    MixLeft(mixer, 20);
-    EXPECT_FALSE(source.IsPlaying());
+    MixLeft(mixer, 1000);
+    EXPECT_GT(mixer.AheadSeconds(), 0.0);
+    EXPECT_LT(mixer.AheadSeconds(), 2.0 * zuv::Resampler::kChunk / kClipRate);
+    // A 48 kHz clip under a mix at 44.1 kHz goes to the mixing rate first: flat, on time.
+    zuv::AudioSource other(&mixer);
+    other.SetClip(
+        zuv::AudioClip::FromSamples(audiotest::Sine(15000, 0.5, kCardRate, 0.5f), 1, kCardRate, "tone"));
+    source.Stop();
+    other.Play();
+    const Fit fit = FitTone(MixLeft(mixer, kCardRate / 2), 15000, kCardRate, 0.5);
+    EXPECT_NEAR(fit.gainDb, 0.0, 0.5);
+    EXPECT_LT(fit.residualDb, -70.0);
 }
 
 TEST(Resampler, PitchGoesThroughTheConverterToo) {
     zuv::AudioMixer mixer(kClipRate);
     zuv::AudioSource source(&mixer);
     source.SetPitch(2.0f);
-    source.SetClip(zuv::AudioClip::FromSamples(audiotest::Sine(5000, 1.0, kClipRate, 0.5f), 1, kClipRate, "tone"));
+    source.SetClip(
+        zuv::AudioClip::FromSamples(audiotest::Sine(5000, 1.0, kClipRate, 0.5f), 1, kClipRate, "tone"));
     source.Play();
     const Fit fit = FitTone(MixLeft(mixer, kClipRate / 4), 10000, kClipRate, 0.5);
     EXPECT_NEAR(fit.gainDb, 0.0, 0.5);
