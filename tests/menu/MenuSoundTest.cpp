@@ -56,7 +56,8 @@ TEST_F(MenuSound, ARewardedAdvertisementOverThePreviewHoldsAndResumesItWithoutAC
     ASSERT_EQ(holds.size(), 1u) << "the preview is held once, under the advertisement";
     EXPECT_LE(mix.StepAtHold(holds[0]), 0.05f);
     EXPECT_LE(mix.StepAtResume(holds[0]), 0.05f);
-    EXPECT_NEAR(static_cast<double>(holds[0].backAt - holds[0].silentFrom) / AudioDevice::Frequency(), 2.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(holds[0].backAt - holds[0].silentFrom) / AudioDevice::Frequency(), 2.0,
+                0.1);
     EXPECT_LT(mix.Peak(), Limiter::kCeiling);
     EXPECT_GT(mix.Peak(), 0.1f) << "the preview was heard";
 }

@@ -71,6 +71,7 @@ void AudioMixer::SetHeld(bool value) {
     if (value == held) return;
     held = value;
     if (held) {
+        for (int i = 0; i < sourceCount; ++i) sources[i]->EndEffects();
         // Whatever was sounding, a fall already under way included, fades from where it stands.
         fallLeft = lastLeft;
         fallRight = lastRight;

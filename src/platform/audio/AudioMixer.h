@@ -25,7 +25,9 @@ public:
 
     // Holds the whole sound (the app in the background, an advertisement on the screen): the
     // output falls to silence over kRampSeconds from its last sample and every source stands still
-    // where it was; released, the sound rises back over as long and goes on from there.
+    // where it was; released, the sound rises back over as long and goes on from there. Effects
+    // (one-shots of clips held in memory) end at the hold instead: the click that opened an
+    // advertisement must not sound when it closes.
     void SetHeld(bool held);
     bool IsHeld() const;
     static constexpr double kRampSeconds = 0.008;

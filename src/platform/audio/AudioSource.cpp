@@ -154,6 +154,12 @@ void AudioSource::StartRamps(bool holdVoices) {
     rise = holdVoices ? 0.0f : 1.0f;
 }
 
+void AudioSource::EndEffects() {
+    for (Voice& shot : shots)
+        if (shot.active && shot.clip && !shot.clip->Streamed())
+            Release(shot);  // holders kept for the main thread
+}
+
 void AudioSource::UnPause() {
     std::lock_guard lock(mixer->mutex);
     paused = false;

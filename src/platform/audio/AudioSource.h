@@ -101,6 +101,8 @@ private:
     // Under the lock: the output falls from its last sample to silence; after a pause (holdVoices)
     // the voices rise again from 0 when they resume.
     void StartRamps(bool holdVoices);
+    // Under the lock, from the mixer's hold: the one-shots of decoded clips end where they are.
+    void EndEffects();
     void AddRamps(float* scratch, int frames, int mixFrequency);
 
     AudioMixer* mixer;

@@ -57,7 +57,8 @@ TEST(MixerHold, FallsAndRisesWithoutAStepAndTheSoundGoesOnWhereItWas) {
         mixer.SetHeld(false);
         std::vector<float> rising = MixLeft(mixer, 2 * kRampFrames);
         EXPECT_LE(LargestStep(rising, 0.0f), 0.07f) << "no larger than the wave's own steps";
-        EXPECT_LE(LargestStep(std::vector<float>(rising.begin(), rising.begin() + kRampFrames / 4), 0.0f), 0.02f);
+        EXPECT_LE(LargestStep(std::vector<float>(rising.begin(), rising.begin() + kRampFrames / 4), 0.0f),
+                  0.02f);
         EXPECT_NEAR(music.GetTime(), at + 2.0 * kRampFrames / kRate, 1e-9);
     }
 }
@@ -97,20 +98,23 @@ TEST(MixerHold, AnEffectAskedForUnderAHoldIsDroppedAndASongWaitsForTheResume) {
     EXPECT_EQ(effects.OneShotsSounding(), 1) << "released, effects play again";
 }
 
-// An effect that was sounding when the hold came goes on from where it stood.
-TEST(MixerHold, WhatSoundedAtTheHoldGoesOnAfterIt) {
+// What sounded at the hold: a song goes on from where it stood, an effect ends with the fall.
+TEST(MixerHold, ASongGoesOnAfterTheHoldAndAnEffectEndsAtIt) {
     zuv::AudioMixer mixer(kRate);
-    zuv::AudioSource effects(&mixer);
+    zuv::AudioSource effects(&mixer), music(&mixer);
+    auto song = zuv::AudioClip::FromOgg(audiotest::SineOgg(440, 1.0, kRate), "song", true);
+    ASSERT_TRUE(song.ok());
+    music.PlayOneShot(*song);
     effects.PlayOneShot(audiotest::Ramp(kRate / 10, kRate));
     MixLeft(mixer, 1000);
     mixer.SetHeld(true);
-    MixLeft(mixer, kRate);
-    EXPECT_EQ(effects.OneShotsSounding(), 1);
-    mixer.SetHeld(false);
-    MixLeft(mixer, kRate / 10 - 1000 - 1);
-    EXPECT_EQ(effects.OneShotsSounding(), 1);
-    MixLeft(mixer, 2);
     EXPECT_EQ(effects.OneShotsSounding(), 0);
+    MixLeft(mixer, kRate);
+    EXPECT_EQ(music.OneShotsSounding(), 1);
+    mixer.SetHeld(false);
+    MixLeft(mixer, 1000);
+    EXPECT_EQ(effects.OneShotsSounding(), 0) << "nothing of the effect sounds after the hold";
+    EXPECT_NEAR(music.GetTime(), 2000.0 / kRate, 1e-9);
 }
 
 TEST(Limiter, PassesWhatIsUnderTheKneeAndBendsTheRestBelowTheCeiling) {
