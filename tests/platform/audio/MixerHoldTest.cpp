@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
@@ -167,4 +170,36 @@ TEST(SilentRunning, EffectsKeepPlayingWithNoDeviceOpen) {
     }
     EXPECT_LE(effects.OneShotsSounding(), 7) << "only the last 0.1 s of effects still sound";
     EXPECT_GE(effects.OneShotsSounding(), 5);
+}
+
+// A card at 48 kHz: the whole mix goes through its converter on the card's thread while the game's
+// thread starts, holds and reads sounds. Run under the sanitizers, this is the race check.
+TEST(MixerHold, TheConvertedMixIsSharedWithTheGamesThreadSafely) {
+    zuv::AudioMixer mixer(48000);
+    mixer.SetFrequency(48000, kRate);
+    std::atomic<bool> stop{false};
+    std::thread card([&] {
+        std::vector<float> block(2 * 512);
+        for (int i = 0; i < 2000 && !stop.load(); ++i) {
+            mixer.Mix(block.data(), 512);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    {
+        zuv::AudioSource music(&mixer), effects(&mixer);
+        music.SetClip(Tone(441, 2.0, 0.5f));
+        auto click = audiotest::Constant(0.1f, 2000, 44100);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            if (i % 40 == 0) music.Play();
+            if (i % 40 == 10) mixer.SetHeld(true);
+            if (i % 40 == 15) mixer.SetHeld(false);
+            effects.PlayOneShot(click);
+            (void)(music.GetTime() - mixer.AheadSeconds());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    stop.store(true);
+    card.join();
+    EXPECT_GT(mixer.FramesMixed(), 0);
 }
