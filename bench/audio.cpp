@@ -135,14 +135,19 @@ void MixSongAndFourEffects(benchmark::State& state) {
     for (size_t i = 0; i < effectSamples.size(); ++i)
         effectSamples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f);
     auto effect = zuv::AudioClip::FromSamples(effectSamples, 1, kRate, "effect");
-    zuv::AudioMixer mixer(48000);
+    // At the clips' own rate every voice is copied. A card that will not take 44.1 kHz gets the
+    // mix at 44.1 kHz through one converter (as the device does it), or, as a fallback, every voice
+    // through its own.
+    const int deviceRate = static_cast<int>(state.range(0));
+    zuv::AudioMixer mixer(deviceRate);
+    if (state.range(1) > 0) mixer.SetFrequency(deviceRate, static_cast<int>(state.range(1)));
     zuv::AudioSource music(&mixer), effects(&mixer);
     music.SetPitch(1.0f);
     music.PlayOneShot(*song);
     std::vector<float> block(2 * 512);
     for (auto _ : state) {
         // One second of audio in device-sized callbacks; four effects always sounding over the song.
-        for (int b = 0; b < 48000 / 512; ++b) {
+        for (int b = 0; b < deviceRate / 512; ++b) {
             while (effects.OneShotsSounding() < 4) effects.PlayOneShot(effect);
             if (!music.IsPlaying()) music.PlayOneShot(*song);
             mixer.Mix(block.data(), 512);
@@ -151,7 +156,11 @@ void MixSongAndFourEffects(benchmark::State& state) {
     }
     state.SetLabel("time per second of audio; target <= 5 ms");
 }
-BENCHMARK(MixSongAndFourEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSongAndFourEffects)
+    ->Args({44100, 0})
+    ->Args({48000, 44100})
+    ->Args({48000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void Spectrum64(benchmark::State& state) {
     std::vector<float> tone(48000);

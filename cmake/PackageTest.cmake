@@ -49,9 +49,10 @@ foreach(package ${packages})
 endforeach()
 expect(zuvstepper-songs MATCHES "_all\\.deb$" WHY "the songs package is not Architecture: all: ${zuvstepper-songs}")
 run(dpkg-deb --field ${zuvstepper} Depends)
-# libsndfile and aubio: the player's own songs are read, and their onsets found, by the game itself.
+# libsndfile and aubio: the player's own songs are read, and their onsets found, by the game itself;
+# libsamplerate converts a clip whose rate is not the sound card's.
 foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0
-                   libsndfile1 libaubio5)
+                   libsndfile1 libaubio5 libsamplerate0)
   expect(out MATCHES "(^|, )${dependency}( |,|\n|$)" WHY "the game does not depend on ${dependency}: ${out}")
 endforeach()
 

@@ -172,13 +172,15 @@ TEST_F(MUSICTest, BarsFollowTheirSpectrumSampleWithinTheirLimitsAndKeepTheirWidt
     EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](float h) { return h == 15.0f; }))
         << "with no song the bars sit at the bottom";
 
-    // A loud tone in bin 3 and a soft one in bin 10 (bins are 375 Hz wide at 48 kHz).
+    // A loud tone in bin 3 and a soft one in bin 10, each on its bin's centre (the bins are a
+    // 128-point transform's: 345 Hz wide at 44.1 kHz).
     const int rate = zuv::AudioDevice::Frequency();
+    const double bin = rate / 128.0;
     std::vector<float> samples(static_cast<size_t>(rate * 5));
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        samples[i] = static_cast<float>(0.6 * std::sin(2 * std::numbers::pi * 1125 * t) +
-                                        0.02 * std::sin(2 * std::numbers::pi * 3750 * t));
+        samples[i] = static_cast<float>(0.6 * std::sin(2 * std::numbers::pi * 3 * bin * t) +
+                                        0.02 * std::sin(2 * std::numbers::pi * 10 * bin * t));
     }
     player->LoadMusicPlay(zuv::AudioClip::FromSamples(std::move(samples), 1, rate, "tones"));
     player->PlayMusic();

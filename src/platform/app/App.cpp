@@ -74,7 +74,9 @@ private:
             const int64_t before = mixer.FramesMixed();
             const bool playing = song && song->IsPlaying();
             const bool paused = song && song->IsPaused();
-            const double position = song ? song->GetTime() : 0.0;
+            // Where a playing song is at the mixer's output: on a card at another rate than the
+            // clips', the converter holds a few milliseconds of it still.
+            const double position = !song ? 0.0 : song->GetTime() - (playing ? mixer.AheadSeconds() : 0.0);
             if (mixer.FramesMixed() != before && attempt < 2) continue;
             clock.Observe(playing, paused, position, before);
             return;

@@ -8,14 +8,17 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 
 namespace zuv {
 namespace {
 
-constexpr int kHeadlessFrequency = 48000;
-constexpr int kBufferFrames = 512;  // about 11 ms at 48 kHz
+// Every clip the game ships is made at 44.1 kHz: at that rate they play sample for sample, with
+// no resampling at all. A card that wants another rate gets it, and the voices are resampled.
+constexpr int kClipFrequency = 44100;
+constexpr int kBufferFrames = 512;  // about 12 ms at 44.1 kHz
 
 // The latest callbacks, for the song clock: each slot carries the number of its callback, written
 // last, so a reader sees a torn slot as a number that does not match and skips it.
@@ -44,6 +47,7 @@ struct DeviceState {
     double gameTime = 0.0;   // headless: seconds advanced so far
     int64_t framesDone = 0;  // headless: frames mixed for that time
     std::array<float, 2 * 1024> discard{};
+    std::vector<float>* recording = nullptr;  // headless: where the mix is kept, when asked
 };
 
 DeviceState& State() {
@@ -76,7 +80,7 @@ bool OpenSoundCard(DeviceState& s) {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = 48000;
+    want.freq = kClipFrequency;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = kBufferFrames;
@@ -89,9 +93,11 @@ bool OpenSoundCard(DeviceState& s) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    AudioDevice::Mixer().SetFrequency(have.freq);
+    AudioDevice::Mixer().SetFrequency(have.freq, kClipFrequency);
+    AudioDevice::Mixer().SetHeld(s.paused);
     s.bufferFrames = have.samples > 0 ? have.samples : kBufferFrames;
-    SDL_PauseAudioDevice(s.id, s.paused ? 1 : 0);
+    // The callback runs from here on, held or not: a hold is the mixer's, with its ramps.
+    SDL_PauseAudioDevice(s.id, 0);
     return true;
 }
 
@@ -103,7 +109,8 @@ void AudioDevice::Open(bool headless) {
     s.open = true;
     s.headless = headless || !OpenSoundCard(s);
     if (s.headless) {
-        Mixer().SetFrequency(kHeadlessFrequency);
+        Mixer().SetFrequency(kClipFrequency);
+        Mixer().SetHeld(s.paused);
         s.gameTime = 0.0;
         s.framesDone = 0;
     }
@@ -130,21 +137,29 @@ bool AudioDevice::IsHeadless() {
 
 void AudioDevice::Advance(double seconds) {
     DeviceState& s = State();
-    if (!s.open || !s.headless || s.paused || seconds <= 0.0) return;
+    // Not open counts as silent too: the sounds' time passes, so their slots come free.
+    if ((s.open && !s.headless) || seconds <= 0.0) return;
     s.gameTime += seconds;
-    // Rounding the running total, not each step, keeps the mixed frames exactly in step with game time.
+    // Rounding the running total, not each step, keeps the mixed frames exactly in step with game
+    // time. Held, the mixer goes on too: it ramps down and then gives silence, and nothing moves.
     const auto target = static_cast<int64_t>(std::llround(s.gameTime * Mixer().Frequency()));
     while (s.framesDone < target) {
         const int n = static_cast<int>(std::min<int64_t>(target - s.framesDone, s.discard.size() / 2));
         Mixer().Mix(s.discard.data(), n);
+        if (s.recording)
+            s.recording->insert(s.recording->end(), s.discard.begin(), s.discard.begin() + 2 * n);
         s.framesDone += n;
     }
+}
+
+void AudioDevice::Record(std::vector<float>* samples) {
+    State().recording = samples;
 }
 
 void AudioDevice::SetPaused(bool paused) {
     DeviceState& s = State();
     s.paused = paused;
-    if (s.open && !s.headless) SDL_PauseAudioDevice(s.id, paused ? 1 : 0);
+    Mixer().SetHeld(paused);
 }
 
 bool AudioDevice::IsPaused() {
@@ -195,7 +210,7 @@ double AudioDevice::OutputLatency() {
 }
 
 AudioMixer& AudioDevice::Mixer() {
-    static AudioMixer mixer(kHeadlessFrequency);
+    static AudioMixer mixer(kClipFrequency);
     return mixer;
 }
 

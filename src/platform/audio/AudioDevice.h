@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -16,18 +17,23 @@ struct DeviceStamp {
 
 class AudioDevice {
 public:
-    // headless = false tries the sound card (float stereo at its own rate, small buffer); when none
+    // headless = false tries the sound card (float stereo at the clips' rate where it takes that,
+    // else at its own, small buffer); when none
     // can be opened it says so once in the log and runs headless, silent, instead of failing.
     static void Open(bool headless);
     static void Close();
     static bool IsOpen();
     static bool IsHeadless();
 
-    // Headless only: mixes exactly the frames that `seconds` more of game time cover (the frame loop
-    // calls it once per frame). Does nothing on the sound card, which keeps its own time.
+    // Headless (or not open): mixes exactly the frames that `seconds` more of game time cover (the
+    // frame loop calls it once per frame). Does nothing on the sound card, which keeps its own time.
     static void Advance(double seconds);
+    // Headless: every frame Advance mixes is appended to `samples` (interleaved stereo) until
+    // Record(nullptr). What the player would hear, limiter and holds included; for tests.
+    static void Record(std::vector<float>* samples);
 
-    // The app going to the background and back: the whole output stops and resumes where it was.
+    // The app going to the background and back, an advertisement over the game: the mixer holds
+    // the whole sound (a ramp down, every source standing still) and resumes where it was.
     static void SetPaused(bool paused);
     static bool IsPaused();
 

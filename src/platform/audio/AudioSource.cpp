@@ -51,6 +51,10 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> sound, float volumeScal
     Voice* free = nullptr;
     {
         std::lock_guard lock(mixer->mutex);
+        if (mixer->held && !sound->Streamed()) {
+            Log::Line("audio: the sound is held; " + sound->Name() + " dropped");
+            return;
+        }
         for (Voice& shot : shots) {
             if (!shot.active) {
                 Release(shot);  // keeps the slot's holders for the main thread to drop below
@@ -77,6 +81,11 @@ bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float ga
         }
         stream = std::move(*opened);
     }
+    // Made here, once per voice, so that the mixer never allocates; a clip at the mixer's own rate
+    // and pitch 1 needs none and is copied as it is.
+    if (sound->Frequency() != mixer->MixFrequency() || pitch != 1.0f) {
+        if (!voice.holdResampler) voice.holdResampler = Resampler::Create(&AudioSource::PullFrames, &voice);
+    }
     std::shared_ptr<AudioClip> oldClip;
     std::unique_ptr<AudioStream> oldStream;
     {
@@ -89,6 +98,12 @@ bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float ga
         voice.clip = voice.holdClip.get();
         voice.stream = voice.holdStream.get();
         voice.position = 0.0;
+        voice.heard = 0.0;
+        voice.resampler = nullptr;
+        if (voice.holdResampler && (voice.holdClip->Frequency() != mixer->mixFrequency || pitch != 1.0f)) {
+            voice.resampler = voice.holdResampler.get();
+            voice.resampler->Reset();
+        }
         voice.gain = std::clamp(gain, 0.0f, 1.0f);
         voice.started = ++startCount;
         voice.active = true;
@@ -100,7 +115,9 @@ void AudioSource::Release(Voice& voice) {
     voice.active = false;
     voice.clip = nullptr;
     voice.stream = nullptr;
+    voice.resampler = nullptr;
     voice.position = 0.0;
+    voice.heard = 0.0;
 }
 
 void AudioSource::Stop() {
@@ -137,6 +154,12 @@ void AudioSource::StartRamps(bool holdVoices) {
     rise = holdVoices ? 0.0f : 1.0f;
 }
 
+void AudioSource::EndEffects() {
+    for (Voice& shot : shots)
+        if (shot.active && shot.clip && !shot.clip->Streamed())
+            Release(shot);  // holders kept for the main thread
+}
+
 void AudioSource::UnPause() {
     std::lock_guard lock(mixer->mutex);
     paused = false;
@@ -163,7 +186,7 @@ double AudioSource::GetTime() const {
         }
     }
     if (!shown || !shown->clip) return 0.0;
-    return shown->position / shown->clip->Frequency();
+    return (shown->resampler ? shown->heard : shown->position) / shown->clip->Frequency();
 }
 
 int AudioSource::OneShotsSounding() const {
@@ -204,9 +227,15 @@ void AudioSource::MixInto(float* out, float* scratch, int frames, int mixFrequen
         auto step = [&](const Voice& v) {
             return static_cast<double>(v.clip->Frequency()) / mixFrequency * pitch;
         };
-        if (main.active) Render(main, scratch, frames, step(main), volume * main.gain);
+        auto render = [&](Voice& v) {
+            if (v.resampler)
+                RenderResampled(v, scratch, frames, step(v), volume * v.gain);
+            else
+                Render(v, scratch, frames, step(v), volume * v.gain);
+        };
+        if (main.active) render(main);
         for (Voice& shot : shots) {
-            if (shot.active) Render(shot, scratch, frames, step(shot), volume * shot.gain);
+            if (shot.active) render(shot);
         }
     }
     AddRamps(scratch, frames, mixFrequency);
@@ -254,6 +283,8 @@ bool ReadFrame(const AudioClip& clip, AudioStream* stream, int64_t index, float&
 
 }  // namespace
 
+// Without a converter: frame by frame at the mixer's own rate, or, where a pitch was set on a voice
+// already sounding, by linear interpolation.
 void AudioSource::Render(Voice& voice, float* scratch, int frames, double step, float gain) {
     for (int i = 0; i < frames; ++i) {
         const auto index = static_cast<int64_t>(voice.position);
@@ -271,6 +302,32 @@ void AudioSource::Render(Voice& voice, float* scratch, int frames, double step, 
         scratch[2 * i] += l0 * gain;
         scratch[2 * i + 1] += r0 * gain;
         voice.position += step;
+    }
+}
+
+int AudioSource::PullFrames(void* user, float* stereo, int frames) {
+    auto& voice = *static_cast<Voice*>(user);
+    int got = 0;
+    for (; got < frames; ++got) {
+        const auto index = static_cast<int64_t>(voice.position);
+        if (!ReadFrame(*voice.clip, voice.stream, index, stereo[2 * got], stereo[2 * got + 1])) break;
+        voice.position += 1.0;
+    }
+    return got;
+}
+
+void AudioSource::RenderResampled(Voice& voice, float* scratch, int frames, double step, float gain) {
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, Resampler::kChunk);
+        const int made = voice.resampler->Read(converted.data(), n, 1.0 / step);
+        for (int i = 0; i < 2 * made; ++i) scratch[2 * done + i] += converted[static_cast<size_t>(i)] * gain;
+        voice.heard += made * step;
+        done += made;
+        if (made < n) {
+            voice.active = false;  // the clip's end, with the converter's tail
+            voice.position = voice.heard = 0.0;
+            return;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/Resampler.h"
 #include "platform/audio/Spectrum.h"
 #include "platform/core/Component.h"
 #include "platform/core/Tween.h"
@@ -39,7 +40,9 @@ public:
     // The clip from its start, not looped; ends by itself at the clip's end.
     void Play();
     // The clip once more on top of what plays, to its end; Pause, UnPause and Stop act on it too.
-    // Never cuts a one-shot still sounding: with every slot busy the new one is dropped.
+    // Never cuts a one-shot still sounding: with every slot busy the new one is dropped. An effect
+    // asked for while the mixer holds the whole sound is dropped too: it belongs to its moment and
+    // would only pile up on what the resume brings. A song (a streamed clip) waits for the resume.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
     // Stop and Pause fall silent over kRampSeconds from the last sample sent, and UnPause rises
     // back over as long, so neither clicks; the positions stay exact.
@@ -69,16 +72,20 @@ private:
     friend class AudioMixer;
 
     // One playing sound. The raw pointers are what the mixer reads; the holders beside them keep
-    // clip and decoder alive and are only touched on the main thread, so nothing is freed in the mixer.
+    // clip, decoder and converter alive and are only touched on the main thread, so nothing is
+    // freed in the mixer.
     struct Voice {
         const AudioClip* clip = nullptr;
         AudioStream* stream = nullptr;
-        double position = 0.0;  // in clip frames
+        Resampler* resampler = nullptr;  // a clip at another rate or pitch; null plays frame by frame
+        double position = 0.0;           // in clip frames: the next one read
+        double heard = 0.0;              // in clip frames: where the output is (the converter reads ahead)
         float gain = 1.0f;
         bool active = false;
         uint64_t started = 0;  // start order, for GetTime
         std::shared_ptr<AudioClip> holdClip;
         std::unique_ptr<AudioStream> holdStream;
+        std::unique_ptr<Resampler> holdResampler;  // kept from play to play
     };
 
     static constexpr int kOneShots = 16;
@@ -89,9 +96,13 @@ private:
     // Mixer side, under the mixer's lock: adds this source's sound to `out` (stereo, += ).
     void MixInto(float* out, float* scratch, int frames, int mixFrequency);
     static void Render(Voice& voice, float* scratch, int frames, double step, float gain);
+    void RenderResampled(Voice& voice, float* scratch, int frames, double step, float gain);
+    static int PullFrames(void* voice, float* stereo, int frames);
     // Under the lock: the output falls from its last sample to silence; after a pause (holdVoices)
     // the voices rise again from 0 when they resume.
     void StartRamps(bool holdVoices);
+    // Under the lock, from the mixer's hold: the one-shots of decoded clips end where they are.
+    void EndEffects();
     void AddRamps(float* scratch, int frames, int mixFrequency);
 
     AudioMixer* mixer;
@@ -108,6 +119,7 @@ private:
 
     std::array<std::atomic<float>, kRing> ring[2];
     std::atomic<int64_t> ringWritten{0};
+    std::array<float, 2 * Resampler::kChunk> converted{};  // one voice's converter output
     Spectrum spectrum;
     std::array<float, kRing> window{};  // the FFT's input, copied from the ring
 };

@@ -82,11 +82,13 @@ TEST(AudioDevice, MainThreadAndDeviceThreadShareTheMixerSafely) {
             if (i % 50 == 10) music.PlayOneShot(*song);
             if (i % 50 == 20) music.Pause();
             if (i % 50 == 25) music.UnPause();
+            if (i % 50 == 30) AudioDevice::SetPaused(true);  // the window minimised, an advertisement
+            if (i % 50 == 35) AudioDevice::SetPaused(false);
             if (i % 50 == 40) music.Stop();
             effects.PlayOneShot(effect);
             music.SetVolume(static_cast<float>(i % 10) / 10.0f);
             music.GetSpectrumData(bins.data(), 64, 0);
-            (void)music.GetTime();
+            (void)(music.GetTime() - AudioDevice::Mixer().AheadSeconds());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -122,7 +122,8 @@ TEST(AudioSource, OneShotEndsAtItsEndAndFollowsPauseResumeAndStop) {
     MixLeft(mixer, 23998);
     EXPECT_TRUE(source.IsPlaying());
     std::vector<float> end = MixLeft(mixer, 3);
-    EXPECT_FLOAT_EQ(end[0], RampAt(kRate - 1, kRate));
+    EXPECT_FLOAT_EQ(end[0], zuv::Limiter::Shape(RampAt(kRate - 1, kRate)))
+        << "the top of the ramp is over the knee";
     EXPECT_EQ(end[1], 0.0f) << "a one-shot does not loop";
     EXPECT_FALSE(source.IsPlaying());
 

@@ -116,10 +116,15 @@ void ExpectTheCounterWorks() {
 
 // A whole streamed song with four effects on top each second, paused and resumed, to its end and
 // past it: the mixing thread never touches the heap, nor does the spectrum read of each tick.
-TEST(MixingThread, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
+// On a card at 48 kHz each voice is converted, or (as the device does it) the whole mix once; at
+// the clips' own 44.1 kHz nothing is.
+class MixingThreadAt : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(MixingThreadAt, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
     if (!ZUV_COUNT_HEAP) GTEST_SKIP() << "the sanitizers replace malloc themselves";
     ExpectTheCounterWorks();
-    zuv::AudioMixer mixer(kRate);
+    zuv::AudioMixer mixer(GetParam().first);
+    if (GetParam().second > 0) mixer.SetFrequency(GetParam().first, GetParam().second);
     zuv::AudioSource music(&mixer);
     zuv::AudioSource effects(&mixer);
     auto song = Packed("songs/song_1.ogg", true);
@@ -134,13 +139,15 @@ TEST(MixingThread, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
     std::vector<float> bins(64);
     music.GetSpectrumData(bins.data(), 64, 0);  // sets up the transform for 64 bins once
 
-    const int seconds = static_cast<int>(song->Length()) + 5;  // the pause, then past the end
+    const int seconds = static_cast<int>(song->Length()) + 7;  // the pause and the hold, then past the end
     long mixing = 0;
     long spectrum = 0;
     for (int s = 0; s < seconds; ++s) {
         for (const auto& clip : clips) effects.PlayOneShot(clip);  // the game's thread starts them
         if (s == 20) music.Pause();
         if (s == 22) music.UnPause();
+        if (s == 30) mixer.SetHeld(true);  // an advertisement: the effects end, the song stands still
+        if (s == 32) mixer.SetHeld(false);
         mixing += MixOnItsOwnThread(mixer, 1.0);
 
         const long before = heapCalls.load();
@@ -153,6 +160,10 @@ TEST(MixingThread, NeverAllocatesOrFreesWhileASongAndEffectsPlay) {
     EXPECT_EQ(mixing, 0) << "heap calls on the mixing thread";
     EXPECT_EQ(spectrum, 0) << "heap calls reading the spectrum";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, MixingThreadAt,
+                         testing::Values(std::make_pair(48000, 0), std::make_pair(48000, 44100),
+                                         std::make_pair(44100, 0)));
 
 // The menu's 64 bars follow a playing song in each physics tick without touching the heap.
 TEST(MixingThread, SpectrumBarsResizeInPlace) {
