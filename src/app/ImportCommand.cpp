@@ -96,7 +96,8 @@ void AddImportCommand(CLI::App& app) {
     cmd->add_option("file", options.file, "the song's file");
     cmd->add_option("--difficulty", options.difficulty, "how demanding the level is")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)");
+    zuv::CommandLine::NotEmpty(
+        cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)"));
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
     cmd->callback([] { CommandLine::End(Run()); });

@@ -407,7 +407,8 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_flag("--headless", options.headless,
                   "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
-    cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
+    zuv::CommandLine::NotEmpty(
+        cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache"));
     cmd->add_option(
         "--content-url", options.contentUrl,
         "content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot,
                    "Write frame --frames (default 1; with --input, the last) to this PNG file");
-    cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
+    zuv::CommandLine::NotEmpty(
+        cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs"));
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     WindowFlags::AddTo(cli);
