@@ -35,6 +35,24 @@ inline DATA* StartProgressOwner(const std::string& storePath) {
     return data;
 }
 
+// Another program on the store file: a connection of its own that holds the write lock while it
+// lives, as an editor of the file or a backup tool in the middle of a write would.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& path) : store(path) {}
+    ~OtherProgram() {
+        if (holding) store.Rollback();
+    }
+    bool HoldWriteLock() {
+        holding = store.Begin() && store.SetInt("KEY_OTHER_PROGRAM", 1);
+        return holding;
+    }
+
+private:
+    zuv::KeyValueStore store;
+    bool holding = false;
+};
+
 class ProgressScene {
 public:
     ProgressScene() { Restart(); }
