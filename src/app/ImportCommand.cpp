@@ -13,6 +13,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "progress/DATA.h"
 
@@ -71,6 +72,10 @@ int Remove() {
 
 int Run() {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) {
+        std::fprintf(stderr, "import: %s\n", held.c_str());
+        return kExitInput;
+    }
     if (options.remove != 0) return Remove();
     if (options.file.empty()) {
         std::fprintf(stderr, "import: give the song's file, or --remove ID\n");

@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -360,6 +361,7 @@ int Run() {
         song = *opened;
     }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) return Fail(held);
     Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
     if (!content) return Fail(content.error().message);
     ContentSettings::Use(*content);

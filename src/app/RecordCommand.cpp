@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/Resources.h"
@@ -205,6 +206,7 @@ int Run() {
         song = *opened;
     }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) return Fail(held);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail("cannot make the folder " + options.outDir + ": " + ec.message());
