@@ -52,8 +52,12 @@ void DATA::Awake() {
     zuv::Result<int32_t> version = ReadData(KEY_OPENGAME);
     if (!version.ok()) {
         if (!store.IsOpen()) {
-            ResetProgress();
-            WarnUnsaved("the progress store cannot be opened");
+            // A store another program holds has progress of its own that cannot be read now: the
+            // first levels and skin stay playable, and what was never read is not shown as 0.
+            bool inUse = store.LastTrouble() == zuv::KeyValueStore::Trouble::InUse;
+            ResetProgress(!inUse);
+            WarnUnsaved(inUse ? "the progress store is in use by another program"
+                              : "the progress store cannot be opened");
         }
     } else if (*version != VERSION) {
         if (*version != 0) store.KeepCopy(".version-" + std::to_string(*version));
@@ -69,10 +73,10 @@ void DATA::Start() {
     countRate = GetData(KEY_COUNTSHOWRATE);
 }
 
-void DATA::ResetProgress() {
+void DATA::ResetProgress(bool wipe) {
     zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
     bool inTransaction = store.Begin();
-    store.DeleteAll();
+    if (wipe) store.DeleteAll();
     SetData(Key(KEY_LEVEL, 1), 1);
     SetData(Key(KEY_LEVEL, 2), 1);
     SetData(Key(KEY_LEVEL, 3), 1);

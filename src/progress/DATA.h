@@ -122,7 +122,8 @@ private:
     bool SetData(std::string_view key, int32_t i);
     bool DeleteData(std::string_view key);
     static std::string Key(std::string_view prefix, int id);
-    void ResetProgress();
+    // The first start's values; wipe false leaves the keys it does not write as they are.
+    void ResetProgress(bool wipe = true);
     void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);
     void GetDiamond(zuv::ObjectRef<zuv::Text>& label);
     std::optional<int32_t> Pay(int price);

@@ -188,6 +188,35 @@ TEST(DATAFaults, AStartOnALockedStoreShowsWhatItHolds) {
     DATA::progressUnsaved = false;
 }
 
+// A start while another program keeps even readers out: the first levels stay playable, the
+// totals show no 0 the store does not hold, the notice says the file is in use, and the store's
+// own values come back once it is free.
+TEST(DATAFaults, AStartOnAStoreHeldByAnotherProgramClaimsNoTotals) {
+    ProgressScene scene;
+    scene.data->SetDataEndGame(1, 44, 3);
+    DATA::progressUnsaved = false;
+    progress_test::LogLines log;
+    {
+        zuv::KeyValueStore::OpenAt(scene.dir.File("elsewhere.db"));  // the game closed
+        progress_test::OtherProgram other(scene.dir.File("progress.db"));
+        ASSERT_TRUE(other.HoldExclusive());
+        scene.Restart();
+        ASSERT_FALSE(ProgressScene::Store().IsOpen());
+        scene.data->GetDiamondMenu();
+        EXPECT_EQ(scene.diamondMenu->text(), "-");
+        EXPECT_EQ(scene.starMenu->text(), "-");
+        EXPECT_EQ(scene.data->Get_Level("1"), 1);
+        EXPECT_EQ(scene.data->Get_Item_Selected(), 0);
+        EXPECT_TRUE(DATA::progressUnsaved);
+        EXPECT_NE(DATA::UnsavedText().find("Another program is using"), std::string::npos) << DATA::UnsavedText();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the store tries its file again
+    scene.data->GetDiamondMenu();
+    EXPECT_EQ(scene.diamondMenu->text(), "44");
+    EXPECT_EQ(scene.starMenu->text(), "3");
+    DATA::progressUnsaved = false;
+}
+
 // A store found damaged at the start: the player is told what happened and where the damaged copy
 // is, and the notice panel says so before any other.
 TEST(DATAFaults, ADamagedStoreIsToldWithThePlaceOfItsCopy) {
