@@ -4,11 +4,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "platform/app/FrameStats.h"
 #include "platform/app/Headless.h"
@@ -21,7 +19,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/TimeLock.h"
 #include "platform/input/Input.h"
-#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/Links.h"
 #include "platform/render/ArtCache.h"
@@ -168,12 +165,6 @@ int App::Open(const AppOptions& options) {
     headlessFrames = 0;
     if (!options.headless) ShareFewHeaps(!options.software);  // before any thread starts
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
-    // One copy of the game per data folder: a second one would overwrite the first one's progress.
-    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) {
-        std::fprintf(stderr, "zuvstepper: %s\n", held.c_str());
-        openCode = kExitInput;
-        return openCode;
-    }
     // Headless, the device mixes in step with game time; in a window it plays on the sound card
     // (or, without one, runs silent and says so once).
     AudioDevice::Open(options.headless);
