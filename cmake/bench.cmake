@@ -10,6 +10,7 @@ target_include_directories(bench_kill_campaign PRIVATE ${CMAKE_SOURCE_DIR}/tests
 
 # Short runs of the kill campaign and the soak keep them working; the full ones are run by hand.
 add_test(NAME bench.kill_campaign.Short COMMAND bench_kill_campaign 25)
+add_test(NAME bench.kill_campaign.ShortPurchases COMMAND bench_kill_campaign 25 20 purchases)
 add_test(NAME bench.soak.Short COMMAND bench_soak 3)
 
 # The benchmarks no test runs.

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/io/Links.h"
@@ -160,6 +161,7 @@ GameOptions& AddGameOptions(CLI::App& cli) {
 
 int RunGame(const GameOptions& options) {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) return Fail(held);
     zuv::Links::SetHeadless(options.headless);  // headless runs record links instead of opening them
     Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
     if (!content) return Fail(content.error().message);

@@ -13,6 +13,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ExitCode.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "progress/DATA.h"
 
@@ -71,6 +72,10 @@ int Remove() {
 
 int Run() {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) {
+        std::fprintf(stderr, "import: %s\n", held.c_str());
+        return kExitInput;
+    }
     if (options.remove != 0) return Remove();
     if (options.file.empty()) {
         std::fprintf(stderr, "import: give the song's file, or --remove ID\n");
@@ -96,7 +101,8 @@ void AddImportCommand(CLI::App& app) {
     cmd->add_option("file", options.file, "the song's file");
     cmd->add_option("--difficulty", options.difficulty, "how demanding the level is")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)");
+    zuv::CommandLine::NotEmpty(
+        cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)"));
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
     cmd->callback([] { CommandLine::End(Run()); });

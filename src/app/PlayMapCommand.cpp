@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -360,6 +361,7 @@ int Run() {
         song = *opened;
     }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) return Fail(held);
     Result<ContentSettings> content = ContentSettings::Resolve(options.contentUrl, options.contentCa);
     if (!content) return Fail(content.error().message);
     ContentSettings::Use(*content);
@@ -407,7 +409,8 @@ void AddPlayMapCommand(CLI::App& app) {
     cmd->add_flag("--headless", options.headless,
                   "no window or sound device; fixed clock, as fast as it goes");
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
-    cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache");
+    zuv::CommandLine::NotEmpty(
+        cmd->add_option("--data-dir", options.dataDir, "folder for this run's store and cache"));
     cmd->add_option(
         "--content-url", options.contentUrl,
         "content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");

@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/Resources.h"
@@ -205,6 +206,7 @@ int Run() {
         song = *opened;
     }
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
+    if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) return Fail(held);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail("cannot make the folder " + options.outDir + ": " + ec.message());
@@ -266,7 +268,7 @@ void AddRecordCommand(CLI::App& app) {
     cmd->add_option("--max-seconds", options.maxSeconds, "headless: end the session at this game time")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--trace", options.trace, "write the session's events as JSON lines to this file");
-    cmd->add_option("--data-dir", options.dataDir, "folder for the game's store");
+    zuv::CommandLine::NotEmpty(cmd->add_option("--data-dir", options.dataDir, "folder for the game's store"));
     cmd->add_option("--screenshot", options.screenshot,
                     "window: save a picture of frame --frames, then close");
     cmd->add_option("--frames", options.frames, "window: close after this many frames")

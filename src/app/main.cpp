@@ -1,7 +1,9 @@
 // zuvstepper: the whole game in a window, or headless on a fixed clock for tests and tools; the
 // designers' play-map; the render check scene.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/AdsOptions.h"
 #include "app/ContentOptions.h"
@@ -14,7 +16,9 @@
 #include "app/WindowFlags.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/core/ExitCode.h"
 #include "platform/core/Version.h"
+#include "platform/io/DataFolderLock.h"
 #include "platform/io/Files.h"
 #include "scene/MenuScene.h"
 #include "scene/RenderCheckScene.h"
@@ -23,6 +27,12 @@
 namespace {
 
 int RunScene(const GameOptions& o, const std::string& sceneName) {
+    if (!o.dataDir.empty()) zuv::Files::SetDataDir(o.dataDir);
+    // One copy of the game per data folder: a second one would overwrite the first one's progress.
+    if (std::string held = zuv::DataFolderLock::Hold(zuv::Files::DataDir()); !held.empty()) {
+        std::fprintf(stderr, "zuvstepper: %s\n", held.c_str());
+        return zuv::kExitInput;
+    }
     zuv::AppOptions options;
     options.startScene = sceneName;
     options.headless = o.headless;
@@ -56,7 +66,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot,
                    "Write frame --frames (default 1; with --input, the last) to this PNG file");
-    cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs");
+    zuv::CommandLine::NotEmpty(
+        cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs"));
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     WindowFlags::AddTo(cli);

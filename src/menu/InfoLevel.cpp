@@ -71,9 +71,11 @@ void InfoLevel::ButtonPlay_Click() {
 
 // No click sound here: the outcome's own sound is the answer to the press.
 void InfoLevel::ButtonDiamond_Click() {
-    if (DATA::instance->isCheckDiamondLevel(price)) {
+    // The payment, the unlock and the selection are one change: a kill never takes the diamonds
+    // and leaves the level locked.
+    if (DATA::instance->BuyLevel(idLevel, price)) {
         SFX::instance->Sound_DiamondBuy();
-        UnlockLevel();
+        ShowBought();
     } else {
         SFX::instance->Sound_NotDiamond();
         MENUGAME::instance->ShowNotDiamond();
@@ -106,10 +108,13 @@ void InfoLevel::DisarmRemove() {
 // [SECTION] Unlock and stars
 
 void InfoLevel::UnlockLevel() {
+    ShowBought();
+    DATA::instance->UnlockLevel(idLevel);
+}
+
+void InfoLevel::ShowBought() {
     MENUGAME::instance->LevelPlay(this);
     ShowUnlocked();  // the star picture stays the template's until the way back sets it
-    DATA::instance->Set_Level(idLevel);
-    DATA::instance->Set_Level_Selected(idLevel);
 }
 
 void InfoLevel::UpdateBestStar(std::string_view sprStar) {

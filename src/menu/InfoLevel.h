@@ -53,4 +53,5 @@ public:
 private:
     void ShowDataLevel(std::string_view sprStar);
     void ShowUnlocked();
+    void ShowBought();  // opens the level just unlocked and shows the entry unlocked
 };

@@ -16,6 +16,7 @@
 
 DATA* DATA::instance = nullptr;
 bool DATA::progressUnsaved = false;
+std::string DATA::damageNotice;
 std::string DATA::strData;
 std::vector<InfoDataLevel> DATA::listLevels;
 std::vector<InfoDataLevel> DATA::listMySongs;
@@ -43,6 +44,7 @@ void DATA::Awake() {
     if (!instance) instance = this;
     strData = AssetData;
     zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    if (!store.DamagedCopy().empty()) WarnDamaged();
     // A fresh install reads version 0; any other version than ours starts the progress over, after
     // a copy of it is kept (a newer version's progress survives a downgrade that way). A version
     // that could not be read wipes nothing; only a store that cannot be opened at all starts the
@@ -50,8 +52,12 @@ void DATA::Awake() {
     zuv::Result<int32_t> version = ReadData(KEY_OPENGAME);
     if (!version.ok()) {
         if (!store.IsOpen()) {
-            ResetProgress();
-            WarnUnsaved("the progress store cannot be opened");
+            // A store another program holds has progress of its own that cannot be read now: the
+            // first levels and skin stay playable, and what was never read is not shown as 0.
+            bool inUse = store.LastTrouble() == zuv::KeyValueStore::Trouble::InUse;
+            ResetProgress(!inUse);
+            WarnUnsaved(inUse ? "the progress store is in use by another program"
+                              : "the progress store cannot be opened");
         }
     } else if (*version != VERSION) {
         if (*version != 0) store.KeepCopy(".version-" + std::to_string(*version));
@@ -67,10 +73,10 @@ void DATA::Start() {
     countRate = GetData(KEY_COUNTSHOWRATE);
 }
 
-void DATA::ResetProgress() {
+void DATA::ResetProgress(bool wipe) {
     zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
     bool inTransaction = store.Begin();
-    store.DeleteAll();
+    if (wipe) store.DeleteAll();
     SetData(Key(KEY_LEVEL, 1), 1);
     SetData(Key(KEY_LEVEL, 2), 1);
     SetData(Key(KEY_LEVEL, 3), 1);
@@ -140,8 +146,13 @@ void DATA::Set_Item_Selected(int id) {
 bool DATA::CheckAutoShowRate() {
     countRate = Sum(countRate, 1);
     bool due = false;
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool began = store.Begin();
     zuv::Result<int32_t> stored = ReadData(KEY_TARGETSHOWRATE);
-    if (!stored.ok()) return false;  // unknown target: never a prompt on every return
+    if (!stored.ok()) {  // unknown target: never a prompt on every return
+        if (began) store.Rollback();
+        return false;
+    }
     int32_t target = *stored;
     if (countRate >= target) {
         countRate = 0;
@@ -149,6 +160,7 @@ bool DATA::CheckAutoShowRate() {
         due = true;
     }
     SetData(KEY_COUNTSHOWRATE, countRate);
+    CommitChange(began, "the rate prompt's counter could not be saved");
     return due;
 }
 
@@ -172,28 +184,37 @@ void DATA::Get_CountShowRate(int iData) {
 
 // The payout, the level's best stars and the star total land together or not at all: a kill
 // between them would leave the total short of the sum of the best stars for good.
+// The values are read inside the transaction, which holds the store's write lock: nothing can
+// change them between the read and the write.
 void DATA::SetDataEndGame(int idLevel, int iDiamondPlus, int iStar) {
     std::string starKey = Key(KEY_LEVEL_STAR, idLevel);
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool began = store.Begin();
     zuv::Result<int32_t> balance = ReadData(KEY_DIAMOND);
     zuv::Result<int32_t> old = ReadData(starKey);
     zuv::Result<int32_t> total = ReadData(KEY_STAR);
     if (!balance.ok() || !old.ok() || !total.ok()) {
+        if (began) store.Rollback();
         WarnUnsaved("the run's result could not be booked: the progress store cannot be read");
         return;
     }
     // The results panel counts up from here to the booked balance.
     ShowNumber(txtDiamondEnd, *balance);
-    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
-    bool inTransaction = store.Begin();
     SetData(KEY_DIAMOND, Sum(*balance, iDiamondPlus));
     if (*old < iStar) {
         SetData(starKey, iStar);
         SetData(KEY_STAR, Sum(*total, int64_t{iStar} - *old));
     }
-    if (inTransaction && !store.Commit()) {
-        store.Rollback();
-        WarnUnsaved("the run's result could not be saved");  // kept in memory, the store tries again
-    }
+    CommitChange(began, "the run's result could not be saved");  // kept in memory, the store tries again
+}
+
+bool DATA::CommitChange(bool began, const char* why) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    if (!began) return false;  // each write has already said whether it landed
+    if (store.Commit()) return true;
+    store.Rollback();
+    WarnUnsaved(why);
+    return false;
 }
 
 const InfoDataLevel* DATA::FindLevel(int id) {
@@ -208,15 +229,16 @@ const InfoDataLevel* DATA::FindLevel(int id) {
 
 bool DATA::ForgetLevel(int id) {
     std::string starKey = Key(KEY_LEVEL_STAR, id);
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool inTransaction = store.Begin();
     zuv::Result<int32_t> stars = ReadData(starKey);
     zuv::Result<int32_t> total = ReadData(KEY_STAR);
     zuv::Result<int32_t> selected = ReadData(KEY_LEVEL_SELECTED);
     if (!stars.ok() || !total.ok() || !selected.ok()) {
+        if (inTransaction) store.Rollback();
         WarnUnsaved("the song's progress could not be removed: the progress store cannot be read");
         return false;
     }
-    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
-    bool inTransaction = store.Begin();
     bool ok = true;
     if (*stars > 0) ok = SetData(KEY_STAR, std::max(0, Sum(*total, -int64_t{*stars}))) && ok;
     if (*selected == id) ok = SetData(KEY_LEVEL_SELECTED, 1) && ok;
@@ -241,17 +263,23 @@ bool DATA::DeleteData(std::string_view key) {
     return deleted;
 }
 
+// A value that cannot be read leaves its label as it was: the last value read, never a 0 the
+// store does not hold.
 void DATA::GetDiamondMenu() {
-    ShowNumber(txtStarMenu, GetData(KEY_STAR));
-    ShowNumber(txtDiamondMenu, GetData(KEY_DIAMOND));
+    if (zuv::Result<int32_t> stars = ReadData(KEY_STAR); stars.ok()) ShowNumber(txtStarMenu, *stars);
+    GetDiamond(txtDiamondMenu);
 }
 
 void DATA::GetDiamondWin() {
-    ShowNumber(txtDiamondWin, GetData(KEY_DIAMOND));
+    GetDiamond(txtDiamondWin);
 }
 
 void DATA::GetDiamondEnd() {
-    ShowNumber(txtDiamondEnd, GetData(KEY_DIAMOND));
+    GetDiamond(txtDiamondEnd);
+}
+
+void DATA::GetDiamond(zuv::ObjectRef<zuv::Text>& label) {
+    if (zuv::Result<int32_t> balance = ReadData(KEY_DIAMOND); balance.ok()) ShowNumber(label, *balance);
 }
 
 void DATA::UpDiamondMenu(int iPlus) {
@@ -266,28 +294,70 @@ void DATA::UpDiamondEnd(int iPlus) {
     AddDiamond(txtDiamondEnd, iPlus);
 }
 
+// A write the disk refuses is kept in memory and written later, so the session counts it: the
+// label shows the new balance either way, and the player has been told it may not last.
 void DATA::AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool began = store.Begin();
     zuv::Result<int32_t> stored = ReadData(KEY_DIAMOND);
     if (!stored.ok()) {
+        if (began) store.Rollback();
         WarnUnsaved("diamonds could not be added: the progress store cannot be read");
         return;
     }
-    int32_t balance = *stored;
-    int32_t now = Sum(balance, iPlus);
-    // When the disk refuses the write, the label keeps showing what the store holds.
-    CountTo(label, SetData(KEY_DIAMOND, now) ? now : balance);
+    int32_t now = Sum(*stored, iPlus);
+    SetData(KEY_DIAMOND, now);
+    CommitChange(began, "diamonds could not be saved");
+    CountTo(label, now);
 }
 
 bool DATA::isCheckDiamondLevel(int price) {
-    zuv::Result<int32_t> stored = ReadData(KEY_DIAMOND);
-    if (!stored.ok()) return false;  // an unknown balance buys nothing
-    int32_t balance = *stored;
-    if (balance < price) return false;
-    int32_t now = Sum(balance, -int64_t{price});
-    // A payment the store did not keep buys nothing.
-    if (!SetData(KEY_DIAMOND, now)) return false;
-    CountTo(txtDiamondMenu, now);
+    std::optional<int32_t> now = Pay(price);
+    if (!now) return false;
+    CommitChange(true, "a purchase could not be saved");
+    CountTo(txtDiamondMenu, *now);
     return true;
+}
+
+// Begins the purchase's transaction and debits the price in it: the balance after it, or empty
+// (and no transaction) when the balance is short or unknown.
+std::optional<int32_t> DATA::Pay(int price) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    if (!store.Begin()) return std::nullopt;  // a store that cannot be opened sells nothing
+    zuv::Result<int32_t> stored = ReadData(KEY_DIAMOND);
+    if (!stored.ok() || *stored < price) {  // an unknown balance buys nothing
+        store.Rollback();
+        return std::nullopt;
+    }
+    int32_t now = Sum(*stored, -int64_t{price});
+    SetData(KEY_DIAMOND, now);
+    return now;
+}
+
+bool DATA::BuyLevel(int id, int price) {
+    std::optional<int32_t> now = Pay(price);
+    if (!now) return false;
+    SetData(Key(KEY_LEVEL, id), 1);
+    SetData(KEY_LEVEL_SELECTED, id);
+    CommitChange(true, "a purchase could not be saved");
+    CountTo(txtDiamondMenu, *now);
+    return true;
+}
+
+void DATA::UnlockLevel(int id) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool began = store.Begin();
+    SetData(Key(KEY_LEVEL, id), 1);
+    SetData(KEY_LEVEL_SELECTED, id);
+    CommitChange(began, "an unlock could not be saved");
+}
+
+void DATA::UnlockItem(int id) {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    bool began = store.Begin();
+    SetData(KEY_ITEM_SELECTED, id);
+    SetData(Key(KEY_ITEM, id), 1);
+    CommitChange(began, "an unlock could not be saved");
 }
 
 // [SECTION] Developer reset
@@ -353,6 +423,36 @@ void DATA::WarnUnsaved(const std::string& why) {
     if (progressUnsaved) return;
     progressUnsaved = true;
     zuv::Trace::Emit("notice", {{"text", "Progress cannot be saved"}, {"why", why}});
+}
+
+std::string DATA::UnsavedText() {
+    const char* lead = "The game goes on, but what you earn now may be\nlost when it closes. ";
+    switch (zuv::KeyValueStore::Instance().LastTrouble()) {
+        case zuv::KeyValueStore::Trouble::InUse:
+            return std::string(lead) + "Another program is using\nthe progress file: close it.";
+        case zuv::KeyValueStore::Trouble::NotWritable:
+            return std::string(lead) + "The game's data folder\ncannot be written to.";
+        case zuv::KeyValueStore::Trouble::Refused:
+            return std::string(lead) + "The device refuses to save it.";
+        case zuv::KeyValueStore::Trouble::DiskFull:
+        case zuv::KeyValueStore::Trouble::None:
+            break;
+    }
+    return std::string(lead) + "Free some space on the device.";
+}
+
+// The player hears that the store was damaged, what was kept of it and where the damaged copy is,
+// instead of finding a balance of 0.
+void DATA::WarnDamaged() {
+    zuv::KeyValueStore& store = zuv::KeyValueStore::Instance();
+    const std::string& copy = store.DamagedCopy();
+    int kept = store.SalvagedRows();
+    std::string what =
+        kept > 0 ? "What could still be read of it was kept." : "Nothing could be read from it.";
+    damageNotice = "The progress file was damaged. " + what + "\nThe damaged copy is kept as\n" + copy;
+    zuv::Log::Line("Progress: the store was damaged; " + std::to_string(kept) +
+                   " values kept, the damaged copy is " + copy);
+    zuv::Trace::Emit("notice", {{"text", "Progress file was damaged"}, {"kept", kept}, {"copy", copy}});
 }
 
 bool DATA::SetData(std::string_view key, int32_t i) {

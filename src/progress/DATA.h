@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     // Set once a session, when the player is first to be told that progress cannot be saved; the
     // notices manager shows its notice from then on.
     static bool progressUnsaved;
+    // Set when the store was found damaged at the start: what the player is told about it (what
+    // happened, where the damaged copy was kept). Empty when the store was sound.
+    static std::string damageNotice;
     zuv::ObjectRef<zuv::Text> txtStarMenu;     // menu: total of best stars
     zuv::ObjectRef<zuv::Text> txtDiamondMenu;  // menu: diamond balance
     zuv::ObjectRef<zuv::Text> txtDiamondWin;   // win panel: diamond balance
@@ -76,6 +80,16 @@ public:
     void UpDiamondEnd(int iPlus);
     bool isCheckDiamondLevel(int price);  // pays the price if the balance allows
 
+    // Purchases and unlocks that span keys land whole or not at all: the payment, the unlock and
+    // the selection are one transaction. BuyLevel is false (nothing changed) when the balance does
+    // not allow the price or cannot be read.
+    bool BuyLevel(int id, int price);
+    void UnlockLevel(int id);  // unlocked and selected: a rewarded advertisement's unlock
+    void UnlockItem(int id);   // a ball skin unlocked and selected
+
+    // The body of the notice that progress cannot be saved: why, in the player's words.
+    static std::string UnsavedText();
+
     int32_t Get_TargetShowRate();
     int32_t Get_CountShowRate();
     void Set_TargetShowRate(int iData);
@@ -101,11 +115,18 @@ private:
     // Keeps "could not be read" apart: changes computed from a value must not be made without it.
     zuv::Result<int32_t> ReadData(std::string_view key);
     void WarnUnsaved(const std::string& why);
+    void WarnDamaged();
+    // Ends a change begun with Begin (began false: its writes went one by one). False, and the
+    // player told once, when it is not on disk now: it is kept in memory and lands whole later.
+    bool CommitChange(bool began, const char* why);
     bool SetData(std::string_view key, int32_t i);
     bool DeleteData(std::string_view key);
     static std::string Key(std::string_view prefix, int id);
-    void ResetProgress();
+    // The first start's values; wipe false leaves the keys it does not write as they are.
+    void ResetProgress(bool wipe = true);
     void AddDiamond(zuv::ObjectRef<zuv::Text>& label, int iPlus);
+    void GetDiamond(zuv::ObjectRef<zuv::Text>& label);
+    std::optional<int32_t> Pay(int price);
     static void ShowNumber(zuv::ObjectRef<zuv::Text>& label, int32_t value);
     static void TraceLabel(const zuv::Text& text, int32_t value);
     static void CountTo(zuv::ObjectRef<zuv::Text>& label, int32_t value);

@@ -88,10 +88,29 @@ void GAMEMANAGER::Button_ConnectFail_Play_Hide() {
 // [SECTION] The progress notice
 
 // The store may fail before the notice is built, or during a run while the menu is hidden: the
-// notice is shown on the first frame after the failure that it exists, once a session.
+// notice is shown on the first frame after the failure that it exists, once a session. A store
+// found damaged at the start is told first, on the same panel; the other notice waits until the
+// player has closed it.
 void GAMEMANAGER::Update() {
-    if (notSavedShown || !DATA::progressUnsaved || !NOTSAVED) return;
+    zuv::GameObject* panel = NOTSAVED.get();
+    if (!panel || panel->activeSelf()) return;
+    if (!damageShown && !DATA::damageNotice.empty()) {
+        damageShown = true;
+        ShowNotice("Progress file was damaged", DATA::damageNotice);
+        return;
+    }
+    if (notSavedShown || !DATA::progressUnsaved) return;
     notSavedShown = true;
+    ShowNotice("Progress cannot be saved", DATA::UnsavedText());
+}
+
+// The texts are set once, as the notice opens.
+void GAMEMANAGER::ShowNotice(const std::string& title, const std::string& message) {
+    zuv::GameObject* panel = NOTSAVED.get();
+    if (zuv::GameObject* o = panel->Find("Box/Title"))
+        if (zuv::Text* text = o->GetComponent<zuv::Text>()) text->SetText(title);
+    if (zuv::GameObject* o = panel->Find("Box/Message"))
+        if (zuv::Text* text = o->GetComponent<zuv::Text>()) text->SetText(message);
     ShowPanel(NOTSAVED, true);
 }
 

@@ -42,6 +42,8 @@ public:
 private:
     static bool OpenLink(const std::string& url, const char* what);
     static void ShowPanel(const zuv::ObjectRef<zuv::GameObject>& panel, bool shown);
+    void ShowNotice(const std::string& title, const std::string& message);
 
     bool notSavedShown = false;
+    bool damageShown = false;
 };

@@ -40,8 +40,9 @@ void InfoShop::AdsDone_BallUnlock() {
     SFX::instance->Sound_UnlockBall();
     ShowInUse();
     if (zuv::GameObject* ads = ButtonAds.get()) zuv::GameObject::Destroy(ads);
-    StoreSelection();
-    DATA::instance->Set_Item(id);
+    // The unlock and the selection are one change: a kill never leaves one without the other.
+    DATA::instance->UnlockItem(id);
+    zuv::Trace::Emit("skin", {{"selected", id}});
     ShopManager::instance->SetBallSelected(this);
 }
 

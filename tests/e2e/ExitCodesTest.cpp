@@ -84,6 +84,11 @@ TEST(ExitCodes, BadValuesAndFilesThatCannotBeUsedAreInputErrors) {
          "excludes"},
         {"zuvstepper", "import --difficulty deadly x.wav" + data, 2, "--difficulty"},
         {"songsynth", "", 2, "A subcommand is required"},
+        // An empty data folder names none: never the player's own folder in its place.
+        {"zuvstepper", "--data-dir '' --headless --frames 1", 2, "--data-dir"},
+        {"zuvstepper", "play-map --level 1 --headless --autoplay --data-dir ''", 2, "--data-dir"},
+        {"zuvstepper", "import x.wav --data-dir ''", 2, "--data-dir"},
+        {"zuvstepper", "record --level 13 --speed 900 --headless --data-dir ''", 2, "--data-dir"},
         {"zuvstepper-content-server", "--dir '" + missing + "'", 2, missing},
         // What the programs find themselves.
         {"zuvstepper", "--content-dir '" + missing + "' --headless", 2, missing},

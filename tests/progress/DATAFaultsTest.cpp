@@ -10,6 +10,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,193 @@ TEST(DATAFaults, AKilledBookingLeavesTheStarTotalEqualToTheBestStars) {
         booked = std::max(booked, sum);
     }
     EXPECT_GT(booked, 0);  // the children did book runs
+}
+
+constexpr int kPrice = 7;
+constexpr int kStartBalance = 100000;
+
+// A start of the app in a child process, buying levels with diamonds and unlocking skins (as the
+// rewarded advertisement does) in order, until it is killed.
+[[noreturn]] void BuyUntilKilled(const std::string& path, unsigned seed) {
+    zuv::Log::SetEcho(false);
+    DATA* data = progress_test::StartProgressOwner(path);
+    int level = 4, skin = 1;
+    while (data->Get_Level(std::to_string(level)) == 1) ++level;
+    while (data->Get_Item(skin) == 1) ++skin;
+    std::mt19937 random(seed);
+    for (;;) {
+        if (std::uniform_int_distribution<int>(0, 2)(random) > 0) {
+            if (!data->BuyLevel(level++, kPrice)) ::_exit(3);
+        } else {
+            data->UnlockItem(skin++);
+        }
+    }
+}
+
+// The store as a first start leaves it, with a balance that pays for every purchase of the test.
+void SeedPurchases(const std::string& path) {
+    zuv::KeyValueStore store(path);
+    for (const char* key : {"KEY_LEVEL1", "KEY_LEVEL2", "KEY_LEVEL3", "KEY_LEVEL_SELECTED", "KEY_ITEM0"})
+        store.SetInt(key, 1);
+    store.SetInt("KEY_VERRATE", 1);
+    store.SetInt("KEY_TARGETSHOWRATE", 3);
+    store.SetInt("KEY_ITEM_SELECTED", 0);
+    store.SetInt("KEY_DIAMOND", kStartBalance);
+    store.SetInt("KEY_OPENGAME", 1001);
+}
+
+// Each purchase is one change: after any kill, the diamonds paid are those of the levels bought,
+// the level selected is the last one bought, and the skin in use is unlocked.
+TEST(DATAFaults, AKilledPurchaseNeverTakesTheDiamondsWithoutTheUnlock) {
+    zuv::test::TempDir dir;
+    std::string path = dir.File("progress.db");
+    SeedPurchases(path);
+    std::mt19937 random(3301);
+    int bought = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) BuyUntilKilled(path, static_cast<unsigned>(round));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(3000, 30000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the buying process ended on its own";
+
+        zuv::KeyValueStore store(path);
+        ASSERT_TRUE(store.IsOpen());
+        int levels = 0;
+        while (store.GetInt("KEY_LEVEL" + std::to_string(4 + levels)) == 1) ++levels;
+        ASSERT_EQ(store.GetInt("KEY_LEVEL" + std::to_string(4 + levels + 1)), 0) << "levels bought out of order";
+        ASSERT_EQ(store.GetInt("KEY_DIAMOND"), kStartBalance - kPrice * levels) << "paid for a level that stayed locked";
+        ASSERT_EQ(store.GetInt("KEY_LEVEL_SELECTED"), levels > 0 ? 3 + levels : 1);
+        int selectedSkin = store.GetInt("KEY_ITEM_SELECTED");
+        ASSERT_EQ(store.GetInt("KEY_ITEM" + std::to_string(selectedSkin)), 1) << "the skin in use is locked";
+        bought = levels;
+    }
+    EXPECT_GT(bought, 0);  // the children did buy
+}
+
+// Another program holds the store's write lock: no write waits for it, the totals keep what was
+// last read, the notice says the file is in use, and everything earned meanwhile lands in order
+// once the lock is gone.
+TEST(DATAFaults, AStoreLockedByAnotherProgramNeitherStallsNorMisleads) {
+    ProgressScene scene;
+    scene.data->SetDataEndGame(1, 44, 3);
+    scene.data->GetDiamondMenu();
+    ASSERT_EQ(scene.diamondMenu->text(), "44");
+    DATA::progressUnsaved = false;
+    progress_test::LogLines log;
+    {
+        progress_test::OtherProgram other(scene.dir.File("progress.db"));
+        ASSERT_TRUE(other.HoldWriteLock());
+        auto started = std::chrono::steady_clock::now();
+        scene.data->UpDiamondMenu(20);                 // a reward
+        scene.data->SetDataEndGame(2, 12, 2);          // a run
+        EXPECT_TRUE(scene.data->BuyLevel(4, 50));      // a purchase
+        for (int i = 0; i < 10; ++i) scene.data->CheckAutoShowRate();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, 0.5) << "the writes waited on the lock";  // one wait alone was 0.2 s
+        EXPECT_TRUE(DATA::progressUnsaved);
+        EXPECT_NE(DATA::UnsavedText().find("Another program is using"), std::string::npos) << DATA::UnsavedText();
+        scene.data->GetDiamondMenu();
+        EXPECT_EQ(scene.diamondMenu->text(), "26");  // 44 + 20 + 12 - 50: what the session holds
+        EXPECT_EQ(scene.starMenu->text(), "5");
+        EXPECT_EQ(scene.data->Get_Level("4"), 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    scene.data->GetDiamondMenu();  // a read a second later writes what waited
+    scene.Restart();
+    EXPECT_EQ(scene.Balance(), 26);
+    EXPECT_EQ(ProgressScene::Store().GetInt("KEY_STAR"), 5);
+    EXPECT_EQ(ProgressScene::Store().GetInt("KEY_LEVEL4"), 1);
+    EXPECT_EQ(ProgressScene::Store().GetInt("KEY_LEVEL_SELECTED"), 4);
+    DATA::progressUnsaved = false;
+}
+
+// A start while another program holds the store's write lock: the totals show what the store
+// holds, not a fresh install's 0.
+TEST(DATAFaults, AStartOnALockedStoreShowsWhatItHolds) {
+    ProgressScene scene;
+    scene.data->SetDataEndGame(1, 44, 3);
+    DATA::progressUnsaved = false;
+    progress_test::LogLines log;
+    {
+        progress_test::OtherProgram other(scene.dir.File("progress.db"));
+        ASSERT_TRUE(other.HoldWriteLock());
+        scene.Restart();
+        scene.data->GetDiamondMenu();
+        EXPECT_EQ(scene.diamondMenu->text(), "44");
+        EXPECT_EQ(scene.starMenu->text(), "3");
+        scene.data->UpDiamondMenu(20);
+        EXPECT_EQ(scene.Balance(), 64);
+    }
+    scene.data->UpDiamondMenu(1);  // the next write lands both
+    scene.Restart();
+    EXPECT_EQ(scene.Balance(), 65);
+    DATA::progressUnsaved = false;
+}
+
+// A start while another program keeps even readers out: the first levels stay playable, the
+// totals show no 0 the store does not hold, the notice says the file is in use, and the store's
+// own values come back once it is free.
+TEST(DATAFaults, AStartOnAStoreHeldByAnotherProgramClaimsNoTotals) {
+    ProgressScene scene;
+    scene.data->SetDataEndGame(1, 44, 3);
+    DATA::progressUnsaved = false;
+    progress_test::LogLines log;
+    {
+        zuv::KeyValueStore::OpenAt(scene.dir.File("elsewhere.db"));  // the game closed
+        progress_test::OtherProgram other(scene.dir.File("progress.db"));
+        ASSERT_TRUE(other.HoldExclusive());
+        scene.Restart();
+        ASSERT_FALSE(ProgressScene::Store().IsOpen());
+        scene.data->GetDiamondMenu();
+        EXPECT_EQ(scene.diamondMenu->text(), "-");
+        EXPECT_EQ(scene.starMenu->text(), "-");
+        EXPECT_EQ(scene.data->Get_Level("1"), 1);
+        EXPECT_EQ(scene.data->Get_Item_Selected(), 0);
+        EXPECT_TRUE(DATA::progressUnsaved);
+        EXPECT_NE(DATA::UnsavedText().find("Another program is using"), std::string::npos) << DATA::UnsavedText();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the store tries its file again
+    scene.data->GetDiamondMenu();
+    EXPECT_EQ(scene.diamondMenu->text(), "44");
+    EXPECT_EQ(scene.starMenu->text(), "3");
+    DATA::progressUnsaved = false;
+}
+
+// A store found damaged at the start: the player is told what happened and where the damaged copy
+// is, and the notice panel says so before any other.
+TEST(DATAFaults, ADamagedStoreIsToldWithThePlaceOfItsCopy) {
+    for (bool garbage : {true, false}) {
+        SCOPED_TRACE(garbage ? "replaced by garbage" : "truncated");
+        ProgressScene scene;
+        scene.data->SetDataEndGame(1, 44, 3);
+        for (int id = 1; id <= 200; ++id) ProgressScene::Store().SetInt("KEY_FILL" + std::to_string(id) + std::string(300, 'x'), id);
+        zuv::KeyValueStore::OpenAt(scene.dir.File("other.db"));  // closes the file, log folded in
+        std::string path = scene.dir.File("progress.db");
+        if (garbage) {
+            std::ofstream(path, std::ios::trunc) << std::string(8192, 'z');
+        } else {
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+        }
+        std::vector<nlohmann::json> notices;
+        int listener = zuv::Trace::AddListener([&notices](const zuv::Trace::Event& e) {
+            if (e["ev"] == "notice") notices.push_back(e);
+        });
+        progress_test::LogLines log;
+        DATA::damageNotice.clear();
+        scene.Restart();
+        zuv::Trace::RemoveListener(listener);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0]["text"], "Progress file was damaged");
+        std::string copy = notices[0]["copy"];
+        EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+        EXPECT_NE(DATA::damageNotice.find(copy), std::string::npos) << DATA::damageNotice;
+        DATA::damageNotice.clear();
+    }
 }
 
 // The data folder is a file: no store can open. The session runs on the first-run defaults, the

@@ -41,6 +41,14 @@ std::optional<int> CommandLine::Parse(CLI::App& app, int argc, const char* const
     }
 }
 
+CLI::Option* CommandLine::NotEmpty(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](const std::string& value) {
+            return value.empty() ? std::string("an empty value names nothing") : std::string();
+        },
+        ""));
+}
+
 void CommandLine::End(int code) {
     if (code == kExitSuccess) throw CLI::Success();
     throw CLI::RuntimeError(code);

@@ -10,7 +10,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace zuv {
 
@@ -21,6 +22,9 @@ public:
     static std::optional<int> Parse(CLI::App& app, int argc, const char* const* argv);
     // Ends a command that runs inside the parse with its exit code; Parse returns it.
     [[noreturn]] static void End(int code);
+    // Refuses an empty value (an input error): `--data-dir ""` names no folder, and must not fall
+    // back on the player's own one. Returns the option for more settings.
+    static CLI::Option* NotEmpty(CLI::Option* option);
     // The exit codes, as --help lists them.
     static const char* ExitCodesHelp();
 };

@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -61,6 +64,74 @@ Rows ReadRows(const std::string& file) {
     return rows;
 }
 
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// The write-ahead log's running checksum (its format's own), over n bytes, n a multiple of 8.
+void LogChecksum(bool bigEndian, const unsigned char* p, size_t n, uint32_t sum[2]) {
+    for (size_t i = 0; i < n; i += 8) {
+        uint32_t a = BigEndian32(p + i), b = BigEndian32(p + i + 4);
+        if (!bigEndian) a = __builtin_bswap32(a), b = __builtin_bswap32(b);
+        sum[0] += a + sum[1];
+        sum[1] += b + sum[0];
+    }
+}
+
+// A log whose replay would stop short of what it holds: a frame that fails its checksum with a
+// whole frame of the same log after it. Replay ends at the first bad frame, so the commits after
+// it would be dropped without a word. A bad frame at the very end is a write a kill cut short
+// (never acknowledged), and frames of an older log beyond the current one are left-overs; both
+// are normal. A damaged header with frames behind it loses them all.
+bool LogIsDamaged(const std::string& file) {
+    constexpr size_t kHeader = 32, kFrameHeader = 24;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (log.size() <= kHeader) return false;
+    uint32_t magic = BigEndian32(log.data()), pageSize = BigEndian32(log.data() + 8);
+    bool bigEndian = magic == 0x377f0683;
+    uint32_t sum[2] = {0, 0};
+    if (magic == 0x377f0682 || bigEndian) LogChecksum(bigEndian, log.data(), 24, sum);
+    bool headerOk = (magic == 0x377f0682 || bigEndian) && pageSize >= 512 && pageSize <= 65536 &&
+                    (pageSize & (pageSize - 1)) == 0 && sum[0] == BigEndian32(log.data() + 24) &&
+                    sum[1] == BigEndian32(log.data() + 28);
+    if (!headerOk) return true;
+    const size_t frame = kFrameHeader + pageSize;
+    bool badFrame = false;
+    for (size_t at = kHeader; at + frame <= log.size(); at += frame) {
+        const unsigned char* f = log.data() + at;
+        if (!std::equal(f + 8, f + 16, log.data() + 16)) break;  // another log's frame: this one ends
+        if (badFrame) return true;
+        uint32_t next[2] = {sum[0], sum[1]};
+        LogChecksum(bigEndian, f, 8, next);
+        LogChecksum(bigEndian, f + kFrameHeader, pageSize, next);
+        badFrame = next[0] != BigEndian32(f + 16) || next[1] != BigEndian32(f + 20);
+        // Past a bad frame, the next one chains on what the bad one claims.
+        sum[0] = BigEndian32(f + 16);
+        sum[1] = BigEndian32(f + 20);
+    }
+    return false;
+}
+
+KeyValueStore::Trouble TroubleOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return KeyValueStore::Trouble::InUse;
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return KeyValueStore::Trouble::NotWritable;
+        case SQLITE_FULL:
+            return KeyValueStore::Trouble::DiskFull;
+        default:
+            return KeyValueStore::Trouble::Refused;
+    }
+}
+
 void RemoveCopy(const std::string& file) {
     std::error_code ec;
     for (const char* part : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file + part, ec);
@@ -84,16 +155,10 @@ KeyValueStore::KeyValueStore(std::string path) : path(std::move(path)) {
     // Damage is looked for through a read-only connection first: a read-write one would replay a
     // damaged or foreign log into the file, and checkpoint it on close, before it could be set aside.
     std::string aside;
-    if (IsDamaged()) {
-        Log::Line("KeyValueStore: " + this->path +
-                  " is damaged or not a store; moving it aside and starting afresh");
-        aside = MoveAside();
-    }
+    if (IsDamaged()) SetAside(aside);
     int rc = TryOpen();
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
-        Log::Line("KeyValueStore: " + this->path +
-                  " is damaged or not a store; moving it aside and starting afresh");
-        aside = MoveAside();
+        SetAside(aside);
         rc = TryOpen();
     }
     lastAttempt = std::chrono::steady_clock::now();
@@ -105,11 +170,24 @@ KeyValueStore::KeyValueStore(std::string path) : path(std::move(path)) {
     } else if (!aside.empty()) {
         Salvage(aside);
     }
+    damage = aside;
+}
+
+void KeyValueStore::SetAside(std::string& aside) {
+    Log::Line("KeyValueStore: " + path + " is damaged or not a store; moving it aside and starting afresh");
+    std::string moved = MoveAside();
+    if (!moved.empty()) aside = moved;
 }
 
 bool KeyValueStore::IsDamaged() const {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return false;
+    // Checked before any connection reads the log: one would replay it only up to the damage.
+    if (LogIsDamaged(path + "-wal")) {
+        Log::Line("KeyValueStore: the write-ahead log of " + path +
+                  " is damaged: replaying it would drop what was committed after the damage");
+        return true;
+    }
     // Reading a store in WAL mode makes its log and index files.
     bool hadLog = std::filesystem::exists(path + "-wal", ec),
          hadIndex = std::filesystem::exists(path + "-shm", ec);
@@ -117,7 +195,6 @@ bool KeyValueStore::IsDamaged() const {
     int rc = sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr);
     bool damaged = false;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(ro, 200);
         sqlite3_stmt* stmt = nullptr;
         rc = sqlite3_prepare_v2(ro, "PRAGMA integrity_check", -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
@@ -175,6 +252,7 @@ bool KeyValueStore::Reopen() {
     int rc = TryOpen();
     if (rc != SQLITE_OK) {
         openError = sqlite3_errstr(rc);
+        Note(rc);
         return false;
     }
     openError.clear();
@@ -251,6 +329,7 @@ void KeyValueStore::RetryPending(bool now) {
         Log::Line("KeyValueStore: saved " + std::to_string(pending.size()) +
                   " values the disk refused earlier");
         pending.clear();
+        trouble = Trouble::None;
     } else {
         Exec(db, "ROLLBACK");  // still refused: they stay in memory for the next try
     }
@@ -346,10 +425,13 @@ int KeyValueStore::TryOpen() {
     if (rc != SQLITE_OK) {
         Fail("open");
         Close();
+        Note(rc);
         return rc;
     }
     sqlite3_extended_result_codes(db, 0);
-    sqlite3_busy_timeout(db, 200);  // another copy of the game holding the file: wait briefly, then fail
+    // No busy timeout: the store is used from the frame, and another program holding the file
+    // must not stall it. A write that meets the lock is queued and tried again later.
+    sqlite3_busy_timeout(db, 0);
     // journal_mode is the first statement to read the file: a file that is not a database fails here.
     // integrity_check walks every page, so a truncated or damaged file is caught now, not at a later
     // write; on a store of a few hundred keys it costs well under a millisecond.
@@ -373,7 +455,9 @@ int KeyValueStore::TryOpen() {
         rc = sqlite3_errcode(db);
         Fail("open");
         Close();
-        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        rc = rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        Note(rc);
+        return rc;
     }
     struct stat file {};
     if (::stat(path.c_str(), &file) == 0) {
@@ -390,6 +474,7 @@ void KeyValueStore::Close() {
     sqlite3_finalize(deleteStmt);
     getStmt = setStmt = deleteStmt = nullptr;
     transactionDepth = 0;
+    deferred = transactionFailed = false;
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
@@ -421,7 +506,13 @@ bool KeyValueStore::Fail(const char* what) {
         db ? sqlite3_errmsg(db)
            : "the store is not open" + (openError.empty() ? std::string() : " (" + openError + ")");
     Log::Line(std::string("KeyValueStore: ") + what + " failed on " + path + ": " + reason);
+    Note(db ? sqlite3_errcode(db) : openRc);
     return false;
+}
+
+void KeyValueStore::Note(int rc) {
+    if (!db) openRc = rc;
+    if (rc != SQLITE_OK) trouble = TroubleOf(rc);
 }
 
 Result<std::optional<int32_t>> KeyValueStore::Read(std::string_view key) {
@@ -462,6 +553,11 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
         unsaved.insert_or_assign(std::string(key), value);
         return Fail("write");
     }
+    // A transaction that will not reach the disk now collects its writes, to be queued whole.
+    if (Doomed()) {
+        inTransaction.insert_or_assign(std::string(key), value);
+        return true;
+    }
     sqlite3_bind_text(setStmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(setStmt, 2, value);
     bool ok = sqlite3_step(setStmt) == SQLITE_DONE;
@@ -470,12 +566,13 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
     sqlite3_clear_bindings(setStmt);
     // A refused write is kept and tried again; inside a transaction a landed one waits for the commit.
     std::string name(key);
-    if (ok && transactionDepth > 0) {
+    if (transactionDepth > 0) {
         inTransaction.insert_or_assign(name, value);
+        if (!ok) transactionFailed = true;  // the rest of it is kept from the disk, and all of it queued
     } else if (ok) {
         pending.erase(name);
+        trouble = Trouble::None;
     } else {
-        inTransaction.erase(name);
         pending.insert_or_assign(name, value);
     }
     return ok;
@@ -483,13 +580,18 @@ bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
 
 bool KeyValueStore::Delete(std::string_view key) {
     if (!Ready(true)) return Fail("delete");
+    // A queued transaction holds values, not deletions: one that cannot reach the disk now fails.
+    if (Doomed()) return Fail("delete");
     sqlite3_stmt* stmt = nullptr;
     bool ok =
         sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_finalize(stmt);
-    if (!ok) return Fail("delete");
+    if (!ok) {
+        transactionFailed = transactionDepth > 0;
+        return Fail("delete");
+    }
     if (auto kept = unsaved.find(key); kept != unsaved.end()) unsaved.erase(kept);
     if (auto kept = pending.find(key); kept != pending.end()) pending.erase(kept);
     if (auto kept = inTransaction.find(key); kept != inTransaction.end()) inTransaction.erase(kept);
@@ -502,8 +604,12 @@ bool KeyValueStore::DeleteAll() {
         unsavedFromScratch = true;
         return Fail("delete");
     }
+    if (Doomed()) return Fail("delete");
     bool ok = sqlite3_step(deleteStmt) == SQLITE_DONE;
-    if (!ok) Fail("delete");
+    if (!ok) {
+        transactionFailed = transactionDepth > 0;
+        Fail("delete");
+    }
     sqlite3_reset(deleteStmt);
     if (ok) pending.clear(), inTransaction.clear();
     return ok;
@@ -525,7 +631,13 @@ bool KeyValueStore::KeepCopy(const std::string& suffix) {
 // Transactions nest: only the outermost Begin and Commit reach SQLite.
 bool KeyValueStore::Begin() {
     if (!Ready(true)) return Fail("begin");
-    if (transactionDepth == 0 && !Exec(db, "BEGIN IMMEDIATE")) return Fail("begin");
+    if (transactionDepth == 0) {
+        transactionFailed = false;
+        // Takes the write lock before the reads of a read-modify-write, so that no other
+        // connection writes between the read and the write; without waiting for it.
+        deferred = !Exec(db, "BEGIN IMMEDIATE");
+        if (deferred) Fail("begin");
+    }
     ++transactionDepth;
     return true;
 }
@@ -535,22 +647,30 @@ bool KeyValueStore::Commit() {
     if (--transactionDepth > 0) return true;
     std::map<std::string, int32_t, std::less<>> written;
     written.swap(inTransaction);
-    if (Exec(db, "COMMIT")) {
+    bool onDisk = !deferred;
+    bool refused = deferred || transactionFailed;
+    deferred = transactionFailed = false;
+    if (!refused && Exec(db, "COMMIT")) {
         for (const auto& entry : written) pending.erase(entry.first);
+        trouble = Trouble::None;
         return true;
     }
-    Fail("commit");
-    Exec(db, "ROLLBACK");
-    // The disk refused the whole change: kept together, it lands whole with the next write that works.
+    if (!refused) Fail("commit");
+    if (onDisk) Exec(db, "ROLLBACK");
+    Log::Line("KeyValueStore: a change of " + std::to_string(written.size()) + " values to " + path +
+              " is kept in memory and written whole when the store takes it");
+    // Kept together, it lands whole with the next write that works.
     for (auto& [key, value] : written) pending.insert_or_assign(key, value);
     return false;
 }
 
 void KeyValueStore::Rollback() {
     if (!db || transactionDepth == 0) return;
+    bool onDisk = !deferred;
     transactionDepth = 0;
+    deferred = transactionFailed = false;
     inTransaction.clear();
-    Exec(db, "ROLLBACK");
+    if (onDisk) Exec(db, "ROLLBACK");
 }
 
 bool KeyValueStore::CheckIntegrity() {

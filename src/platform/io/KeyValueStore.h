@@ -46,7 +46,11 @@ public:
     bool DeleteAll();
 
     // Several writes that must land together (a run's result, a purchase): all or none of them
-    // survive a kill. Commit is durable when it returns true; a failed commit rolls back.
+    // survive a kill. Reads between Begin and Commit see the store as the transaction leaves it, and
+    // no other connection can write in between. Commit is durable when it returns true. When the
+    // store is busy (another program holds it), Begin does not wait: the transaction is kept in
+    // memory and Commit (false) queues it whole, to be written when the lock is gone. When one of
+    // its writes is refused, Commit rolls back and queues it whole the same way.
     bool Begin();
     bool Commit();
     void Rollback();
@@ -56,6 +60,13 @@ public:
 
     // Rows copied from a damaged file when the store was opened (0 when nothing was damaged).
     int SalvagedRows() const { return salvaged; }
+
+    // What kept the last write from the disk, for the player's notice; None once one lands.
+    enum class Trouble { None, InUse, NotWritable, DiskFull, Refused };
+    Trouble LastTrouble() const { return trouble; }
+    // Where the file found damaged at open was set aside (with its log); empty when it was sound.
+    // What could still be read of it is in the fresh store (SalvagedRows).
+    const std::string& DamagedCopy() const { return damage; }
 
     bool IsOpen() const { return db != nullptr; }
     const std::string& Path() const { return path; }
@@ -71,6 +82,9 @@ private:
     bool Reopen();  // a closed store tries again, at most once a second
     void WriteUnsaved();
     bool Fail(const char* what);
+    void Note(int rc);  // what an SQLite result code means for the player
+    void SetAside(std::string& aside);
+    bool Doomed() const { return transactionDepth > 0 && (deferred || transactionFailed); }
     // Writes the disk refused (full, read-only) are kept and written again later: on the next
     // write, and at most once a second on reads, so what the session earned lands when space is back.
     void RetryPending(bool now);
@@ -84,6 +98,9 @@ private:
 
     std::string path;
     std::string openError;  // why the store could not be opened
+    std::string damage;
+    Trouble trouble = Trouble::None;
+    int openRc = 0;  // the SQLite code of the last failed open
     std::chrono::steady_clock::time_point lastAttempt;
     std::chrono::steady_clock::time_point lastRetry;
     std::chrono::steady_clock::time_point lastCheck;
@@ -94,6 +111,8 @@ private:
     std::map<std::string, int32_t, std::less<>> unsaved;  // written while the file could not be opened
     bool unsavedFromScratch = false;  // deleted everything while closed: absent keys read as absent
     int transactionDepth = 0;
+    bool deferred = false;           // the transaction never began on disk: the store was busy
+    bool transactionFailed = false;  // a write of it was refused: it is rolled back and queued
     int salvaged = 0;
     sqlite3* db = nullptr;
     sqlite3_stmt* getStmt = nullptr;     // SELECT value by key

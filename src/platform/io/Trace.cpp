@@ -77,7 +77,8 @@ Trace::Event ToJson(const TraceValue& v) {
 void Write(Trace::Event& event) {
     if (!event.contains("t")) event["t"] = Time::time();
     Sink& s = sink();
-    if (s.file) *s.file << event.dump() << '\n';
+    // Flushed line by line: a crash leaves the trace up to its last event.
+    if (s.file) *s.file << event.dump() << std::endl;
     // A listener may add or remove listeners (a script step that ends the run): walk a copy.
     std::vector<std::pair<int, Trace::Listener>> listeners = s.listeners;
     for (auto& [id, listener] : listeners) listener(event);

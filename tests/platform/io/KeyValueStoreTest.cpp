@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -118,6 +119,100 @@ TEST(KeyValueStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(store.GetInt("KEY_DIAMOND"), 7);
         EXPECT_TRUE(store.CheckIntegrity());
     }
+}
+
+// A writer killed after its commits leaves them in the write-ahead log only.
+void LeaveALog(const std::string& path, int commits) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        zuv::Log::SetEcho(false);
+        KeyValueStore store(path);
+        for (int i = 1; i <= commits; ++i)
+            if (!store.SetInt("KEY_LEVEL_STAR" + std::to_string(i), i)) ::_exit(3);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+void FlipByte(const std::string& file, std::streamoff at) {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekg(at);
+    char byte = 0;
+    io.get(byte);
+    io.seekp(at);
+    io.put(static_cast<char>(byte ^ 0x5a));
+}
+
+// The log is checked before it is replayed: replay stops at a damaged frame and would drop every
+// commit after it without a word. The damaged store and its log are kept aside and the player is
+// told; a log cut short at its end by a kill (a commit never acknowledged) is normal.
+TEST(KeyValueStore, ADamagedLogIsSetAsideInsteadOfDroppingCommits) {
+    constexpr std::streamoff kHeader = 32, kFrame = 24 + 4096;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& log)> harm;
+        bool damaged;
+        int lastKept;  // the last commit that must still read back
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](const std::string&) {}, false, 12},
+        {"a frame in the middle", [&](const std::string& log) { FlipByte(log, kHeader + 2 * kFrame + 24 + 900); }, true, 0},
+        {"the log's header", [](const std::string& log) { FlipByte(log, 12); }, true, 0},
+        {"the last frame cut short",
+         [](const std::string& log) { std::filesystem::resize_file(log, std::filesystem::file_size(log) - 1000); }, false,
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("progress.db");
+        LeaveALog(path, 12);
+        ASSERT_GT(std::filesystem::file_size(path + "-wal"), static_cast<uintmax_t>(kHeader + 6 * kFrame));
+        c.harm(path + "-wal");
+        LogCapture log;
+        KeyValueStore store(path);
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_EQ(store.DamagedCopy().empty(), !c.damaged) << store.DamagedCopy();
+        for (int i = 1; i <= c.lastKept; ++i) EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR" + std::to_string(i)), i);
+        if (c.damaged) {
+            EXPECT_TRUE(std::filesystem::exists(store.DamagedCopy()));
+            EXPECT_TRUE(std::filesystem::exists(store.DamagedCopy() + "-wal"));
+            EXPECT_TRUE(log.Heard("write-ahead log"));
+        }
+    }
+}
+
+// Another connection holds the write lock: writes fail at once instead of waiting for it, the
+// store says the file is in use, and a change made meanwhile lands whole, in order, once it is free.
+TEST(KeyValueStore, ALockedStoreQueuesChangesWholeWithoutWaiting) {
+    TempDir dir;
+    std::string path = dir.File("progress.db");
+    LogCapture log;
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.SetInt("KEY_DIAMOND", 44));
+    {
+        KeyValueStore other(path);
+        ASSERT_TRUE(other.Begin());
+        ASSERT_TRUE(other.SetInt("KEY_OTHER", 1));
+        EXPECT_FALSE(store.SetInt("KEY_DIAMOND", 45));
+        EXPECT_EQ(store.LastTrouble(), KeyValueStore::Trouble::InUse);
+        ASSERT_TRUE(store.Begin());  // does not wait: the change is kept in memory
+        EXPECT_TRUE(store.SetInt("KEY_DIAMOND", 40));
+        EXPECT_TRUE(store.SetInt("KEY_LEVEL4", 1));
+        EXPECT_EQ(store.GetInt("KEY_DIAMOND"), 40);
+        EXPECT_FALSE(store.Commit());
+        EXPECT_EQ(store.GetInt("KEY_DIAMOND"), 40);  // the session reads what it did
+        EXPECT_EQ(other.GetInt("KEY_LEVEL4"), 0);
+        other.Rollback();
+    }
+    EXPECT_TRUE(store.SetInt("KEY_STAR", 3));  // the next write lands the queue first
+    EXPECT_EQ(store.LastTrouble(), KeyValueStore::Trouble::None);
+    KeyValueStore reader(path);
+    EXPECT_EQ(reader.GetInt("KEY_DIAMOND"), 40);
+    EXPECT_EQ(reader.GetInt("KEY_LEVEL4"), 1);
+    EXPECT_EQ(reader.GetInt("KEY_STAR"), 3);
+    EXPECT_FALSE(reader.HasKey("KEY_OTHER"));
 }
 
 TEST(KeyValueStore, UnusableLocationReadsZeroAndRefusesWritesWithoutCrashing) {

@@ -1,5 +1,9 @@
 #include "platform/io/Trace.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -38,6 +42,26 @@ TEST(Trace, EventsCarryTheirNameFieldsAndGameTimeToFileAndListeners) {
     EXPECT_EQ(lines[1]["t"], 1.5);  // an event's own time is kept
     EXPECT_EQ(lines[2]["ev"], "summary");
     EXPECT_EQ(heard, (std::vector<std::string>{"panel", "landing"}));
+}
+
+// A crash leaves the trace up to its last event: each line reaches the file as it is written.
+TEST(Trace, AKilledProcessLeavesEveryEventItEmitted) {
+    zuv::test::TempDir dir;
+    std::string path = dir.File("run.jsonl");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!Trace::Open(path)) ::_exit(3);
+        Trace::Emit("panel", {{"name", "ENDGAME"}, {"open", true}});
+        Trace::Emit("landing", {{"i", 3}});
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<nlohmann::json> lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["ev"], "landing");
 }
 
 // The fields written from braces come out byte for byte as the JSON library writes the same
