@@ -35,6 +35,7 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis og
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 # SDL_image's and SDL_ttf's static builds install no .pc files, SDL_image's CMake package asks for
 # libpng even with the stb_image loader it was built with, and SDL's own asks for emscripten's SDL
 # port (-sUSE_SDL=2, a download): the native build's target names stand for the libraries.
