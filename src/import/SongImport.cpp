@@ -12,9 +12,10 @@
 
 #include "authoring/LevelGen.h"
 #include "authoring/MapCheck.h"
+#include "import/BeatGrid.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/BeatTracker.h"
 #include "platform/audio/OggWriter.h"
-#include "platform/audio/OnsetDetector.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
 
@@ -41,10 +42,9 @@ int LevelFor(const std::string& difficulty) {
 
 // What one decoding pass finds and makes.
 struct Pass {
-    std::vector<double> onsets;
-    std::vector<float> strengths;
-    std::vector<double> beats;
-    double bpm = 0;
+    std::vector<double> onsets, beats;
+    std::vector<float> attack, lowRise;
+    double step = 0;
     std::vector<uint8_t> ogg;
     int64_t frames = 0;
     float peak = 0;
@@ -178,9 +178,9 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
         writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
     }
-    if (std::string why = OnsetDetector::Unavailable(); !why.empty())
+    if (std::string why = BeatTracker::Unavailable(); !why.empty())
         return Error{"songs cannot be analysed on this system (" + why + ")"};
-    OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
+    BeatTracker detector(file.Frequency(), levelgen::kMinGap);
     if (!detector.ok())
         return Error{"the song's sample rate (" + std::to_string(file.Frequency()) +
                      " Hz) cannot be analysed"};
@@ -207,12 +207,45 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
             progress(percent / 100.0);
         }
     }
-    pass.onsets = detector.Finish();
-    pass.strengths = detector.Strengths();
+    detector.Finish();
+    pass.onsets = detector.Onsets();
     pass.beats = detector.Beats();
-    pass.bpm = detector.Bpm();
+    pass.attack = detector.Attack();
+    pass.lowRise = detector.LowRise();
+    pass.step = detector.StepSeconds();
     if (writer) pass.ogg = writer->Finish();
     return pass;
+}
+
+// How hard each onset struck: the onset function where it shows.
+std::vector<float> Strengths(const Pass& pass) {
+    std::vector<float> strengths;
+    for (double t : pass.onsets) {
+        const auto at = static_cast<size_t>(std::max(0L, std::lround(t / pass.step)));
+        float peak = 0;
+        for (size_t k = at; k < at + 6 && k < pass.attack.size(); ++k) peak = std::max(peak, pass.attack[k]);
+        strengths.push_back(peak);
+    }
+    return strengths;
+}
+
+// The note times of a level at this difficulty: on the beat grid (easy every other beat when the
+// beats come fast, hard with the strong half beats too); the strongest onsets when the song has
+// no pulse to follow.
+std::vector<double> NotesFor(const Pass& pass, const std::string& difficulty, double& bpm) {
+    const double firstSound = pass.onsets.empty() ? 0 : pass.onsets.front();
+    BeatGrid grid = BeatGrid::Fit(pass.beats, pass.lowRise, pass.attack, pass.step, firstSound);
+    bpm = grid.bpm;
+    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
+    if (grid.bpm <= 0 || grid.beats.size() < 8)
+        return SongImport::PickNotes(pass.onsets, Strengths(pass), {}, density);
+    if (difficulty == "easy")  // every other beat when every beat would be more than the easy level's
+        return grid.bpm / 60 > density ? grid.EveryOther(pass.lowRise, pass.step) : grid.beats;
+    if (difficulty == "normal") return grid.beats;
+    std::vector<double> notes = grid.beats;
+    for (double t : grid.HalfBeats(pass.onsets, pass.attack, pass.step)) notes.push_back(t);
+    std::sort(notes.begin(), notes.end());
+    return notes;
 }
 
 }  // namespace
@@ -292,17 +325,20 @@ int32_t SongImport::SpeedFor(const std::vector<double>& notes, const std::string
 
 Result<std::string> SongImport::LayMap(const std::vector<double>& onsets, double seconds, int32_t speed,
                                        const std::string& difficulty, int32_t* tiles) {
-    // The win flight after the last tile must end inside the song.
+    // The win flight after the last tile must end inside the song; the ball waits on the first tile
+    // at the start, and a note too close after it would give no hop.
     std::vector<double> notes;
     for (double t : onsets)
-        if (t <= seconds - MapCheck::kWinFlight - 0.2) notes.push_back(t);
+        if (t <= seconds - MapCheck::kWinFlight - 0.2 && (t == 0 || t >= levelgen::kMinGap))
+            notes.push_back(t);
     if (notes.size() < 8) return Error{"too few beats were found in the song to lay a level"};
     MapCheck check;
     check.speed = static_cast<float>(speed);
     check.songSeconds = static_cast<float>(seconds);
     // A map the check refuses is laid again at an easier level; level 1 is the last try.
     for (int level = LevelFor(difficulty); level >= 1; level = level > 1 ? std::max(1, level - 3) : 0) {
-        std::vector<levelgen::Tile> laid = levelgen::Generate(notes, {level, 12, static_cast<float>(speed)});
+        std::vector<levelgen::Tile> laid =
+            levelgen::Generate(notes, {level, 12, static_cast<float>(speed), false});
         std::string text = levelgen::ToJson(laid);
         if (!check.CheckText(text).Unplayable()) {
             if (tiles) *tiles = static_cast<int32_t>(laid.size());
@@ -346,9 +382,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     prepared.song.title = title;
     prepared.song.difficulty = difficulty;
     prepared.song.seconds = seconds;
-    prepared.song.bpm = pass->bpm;
-    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
-    std::vector<double> notes = PickNotes(pass->onsets, pass->strengths, pass->beats, density);
+    std::vector<double> notes = NotesFor(*pass, difficulty, prepared.song.bpm);
     prepared.song.speed = SpeedFor(notes, difficulty);
     Result<std::string> map = LayMap(notes, seconds, prepared.song.speed, difficulty, &prepared.song.tiles);
     if (!map) return map.error();

@@ -129,7 +129,7 @@ TEST_F(SongImportTest, EachFormatImportsToAPlayableLevelOnTheSongsNotes) {
         // leaves room for once every hat is found too.
         std::vector<double> tiles = TileTimes(*map, imported->speed);
         size_t notes = 0, found = 0;
-        const double beat = 0.6;
+        const double beat = 60.0 / 90;
         for (double t : song.score.notes) {
             if (t > imported->seconds - MapCheck::kWinFlight - 0.2) continue;
             if (std::fabs(t / beat - std::round(t / beat)) > 1e-3) continue;

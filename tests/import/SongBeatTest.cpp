@@ -1,0 +1,147 @@
+// Songs whose every beat is known, made here sample by sample: a kick on the beats, hats between
+// them, at tempi from 70 to 180, swung, with a change of tempo and under a noise floor. Their levels
+// land on the kick, and the tempo found is theirs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "import/BeatGrid.h"
+#include "import/SongImport.h"
+#include "platform/audio/SoundFile.h"
+#include "platform/io/Files.h"
+#include "platform/io/Json.h"
+#include "platform/core/Log.h"
+#include "support/TestSupport.h"
+
+using namespace zuv;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+struct Drums {
+    double seconds = 40;
+    std::vector<double> beats;  // where the kick is, and what a player follows
+    std::vector<float> mono;
+};
+
+void Kick(std::vector<float>& s, double at, float gain) {
+    const auto from = static_cast<size_t>(at * kRate);
+    for (size_t i = 0; i < kRate / 4 && from + i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double phase = 2 * M_PI * (50 * t + (100.0 / 30) * (1 - std::exp(-30 * t)));
+        s[from + i] += gain * static_cast<float>(std::exp(-12 * t) * std::sin(phase));
+    }
+}
+
+void Hat(std::vector<float>& s, double at, float gain, std::mt19937& noise) {
+    std::uniform_real_distribution<float> white(-1, 1);
+    const auto from = static_cast<size_t>(at * kRate);
+    float last = 0;
+    for (size_t i = 0; i < kRate / 20 && from + i < s.size(); ++i) {
+        const float x = white(noise);
+        s[from + i] += gain * static_cast<float>(std::exp(-80.0 * static_cast<double>(i) / kRate)) * (x - last);
+        last = x;  // the difference of white noise: bright, as a hat is
+    }
+}
+
+struct Pattern {
+    const char* name;
+    double bpm, laterBpm;  // laterBpm: the tempo from half way on
+    double hatAt;          // where in the beat the hat falls (0.5 straight, 2/3 swung); 0 for none
+    bool snare;            // kick on 1 and 3, a snare on 2 and 4, instead of four kicks
+    double noiseDb;        // white noise under it all, dBFS; below -120 for none
+};
+
+Drums Make(const Pattern& p) {
+    Drums d;
+    d.mono.assign(static_cast<size_t>(d.seconds * kRate), 0.0f);
+    std::mt19937 noise(7);
+    int beat = 0;
+    for (double t = 0.5; t < d.seconds - 0.5; ++beat) {
+        const double period = 60 / (t < d.seconds / 2 ? p.bpm : p.laterBpm);
+        d.beats.push_back(t);
+        if (!p.snare || beat % 2 == 0)
+            Kick(d.mono, t, 0.8f);
+        else
+            Hat(d.mono, t, 0.6f, noise);  // a snare's noise, struck as hard as the kick
+        if (p.hatAt > 0) Hat(d.mono, t + p.hatAt * period, 0.45f, noise);
+        t += period;
+    }
+    if (p.noiseDb > -120) {
+        std::normal_distribution<float> white(0, static_cast<float>(std::pow(10, p.noiseDb / 20)));
+        for (float& x : d.mono) x += white(noise);
+    }
+    return d;
+}
+
+std::vector<double> TileTimes(const std::string& map, int speed) {
+    std::vector<double> times;
+    Result<Json> doc = Json::Parse(map);
+    if (!doc) return times;
+    Json list = doc->Get("ListNote");
+    for (size_t i = 0; i < list.Size(); ++i) times.push_back(list.At(i).Get("pos").At(1).AsFloat() / speed);
+    return times;
+}
+
+double Nearest(const std::vector<double>& sorted, double t) {
+    auto next = std::lower_bound(sorted.begin(), sorted.end(), t);
+    double best = 1e9;
+    if (next != sorted.end()) best = *next - t;
+    if (next != sorted.begin()) best = std::min(best, t - *(next - 1));
+    return best;
+}
+
+class SongBeatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Files::SetDataDir(data.path);
+        Log::SetEcho(false);
+    }
+    void TearDown() override { Log::SetEcho(true); }
+    test::TempDir data, scratch;
+};
+
+}  // namespace
+
+// At normal difficulty nine tiles in ten land within 30 ms of a beat (the first tile, where the ball
+// waits, is no landing), most beats get their tile, and a steady song's tempo is found to 0.5 %.
+TEST_F(SongBeatTest, NormalLevelsLandOnTheKickAtTheSongsTempo) {
+    const Pattern patterns[] = {
+        {"kick and off-beat hats at 124", 124, 124, 0.5, false, -200},
+        {"exactly 120", 120, 120, 0.5, false, -200},
+        {"slow, 70", 70, 70, 0.5, false, -200},
+        {"fast, 180", 180, 180, 0.5, false, -200},
+        {"swung hats at 96", 96, 96, 2.0 / 3, false, -200},
+        {"kick and snare at 100", 100, 100, 0.5, true, -200},
+        {"a kick under noise at -50 dBFS", 110, 110, 0, false, -50},
+        {"hats under noise at -50 dBFS", 128, 128, 0.5, false, -50},
+        {"from 100 to 140", 100, 140, 0.5, false, -200},
+    };
+    for (const Pattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        const Drums drums = Make(p);
+        const std::string path = scratch.File("drums.wav");
+        ASSERT_TRUE(SoundFile::Write(path, SoundFile::Format::Wav, drums.mono, 1, kRate).ok());
+        Result<PreparedSong> prepared = SongImport::Prepare(path, "normal");
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+        const std::vector<double> tiles = TileTimes(prepared->map, prepared->song.speed);
+        ASSERT_GT(tiles.size(), 20u);
+        size_t near = 0;
+        for (size_t i = 1; i < tiles.size(); ++i)
+            if (Nearest(drums.beats, tiles[i]) <= 0.03) ++near;
+        EXPECT_GE(near, (tiles.size() - 1) * 9 / 10) << near << " of " << tiles.size() - 1 << " tiles on a beat";
+        size_t playable = 0;
+        for (double b : drums.beats) playable += b < prepared->song.seconds - 2.2 ? 1 : 0;
+        EXPECT_GE(tiles.size(), playable * 9 / 10) << "beats that got no tile";
+        if (p.bpm == p.laterBpm) {
+            EXPECT_NEAR(prepared->song.bpm, p.bpm, p.bpm * 0.005);
+        }
+        std::printf("%-34s %6.2f bpm  %zu/%zu tiles on a beat  speed %d\n", p.name, prepared->song.bpm, near,
+                    tiles.size() - 1, prepared->song.speed);
+    }
+}
