@@ -22,6 +22,7 @@ using namespace zuv;
 namespace {
 
 constexpr int kRate = 44100;
+int rate = kRate;  // of the song Make writes
 
 struct Drums {
     double seconds = 40;
@@ -30,9 +31,9 @@ struct Drums {
 };
 
 void Kick(std::vector<float>& s, double at, float gain) {
-    const auto from = static_cast<size_t>(at * kRate);
-    for (size_t i = 0; i < kRate / 4 && from + i < s.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate;
+    const auto from = static_cast<size_t>(at * rate);
+    for (size_t i = 0; i < static_cast<size_t>(rate / 4) && from + i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
         const double phase = 2 * M_PI * (50 * t + (100.0 / 30) * (1 - std::exp(-30 * t)));
         s[from + i] += gain * static_cast<float>(std::exp(-12 * t) * std::sin(phase));
     }
@@ -40,11 +41,11 @@ void Kick(std::vector<float>& s, double at, float gain) {
 
 void Hat(std::vector<float>& s, double at, float gain, std::mt19937& noise) {
     std::uniform_real_distribution<float> white(-1, 1);
-    const auto from = static_cast<size_t>(at * kRate);
+    const auto from = static_cast<size_t>(at * rate);
     float last = 0;
-    for (size_t i = 0; i < kRate / 20 && from + i < s.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(rate / 20) && from + i < s.size(); ++i) {
         const float x = white(noise);
-        s[from + i] += gain * static_cast<float>(std::exp(-80.0 * static_cast<double>(i) / kRate)) * (x - last);
+        s[from + i] += gain * static_cast<float>(std::exp(-80.0 * static_cast<double>(i) / rate)) * (x - last);
         last = x;  // the difference of white noise: bright, as a hat is
     }
 }
@@ -59,7 +60,7 @@ struct Pattern {
 
 Drums Make(const Pattern& p) {
     Drums d;
-    d.mono.assign(static_cast<size_t>(d.seconds * kRate), 0.0f);
+    d.mono.assign(static_cast<size_t>(d.seconds * rate), 0.0f);
     std::mt19937 noise(7);
     int beat = 0;
     for (double t = 0.5; t < d.seconds - 0.5; ++beat) {
@@ -77,6 +78,19 @@ Drums Make(const Pattern& p) {
         for (float& x : d.mono) x += white(noise);
     }
     return d;
+}
+
+// Each tile's sideways place and kind, as a line of text.
+std::vector<std::string> Sideways(const std::string& map) {
+    std::vector<std::string> tiles;
+    Result<Json> doc = Json::Parse(map);
+    if (!doc) return tiles;
+    Json list = doc->Get("ListNote");
+    for (size_t i = 0; i < list.Size(); ++i)
+        tiles.push_back(std::to_string(list.At(i).Get("pos").At(0).AsFloat()) + " type " +
+                        std::to_string(list.At(i).Get("type").AsInt()) + " moving " +
+                        std::to_string(list.At(i).Get("ismove").AsInt()));
+    return tiles;
 }
 
 std::vector<double> TileTimes(const std::string& map, int speed) {
@@ -143,5 +157,51 @@ TEST_F(SongBeatTest, NormalLevelsLandOnTheKickAtTheSongsTempo) {
         }
         std::printf("%-34s %6.2f bpm  %zu/%zu tiles on a beat  speed %d\n", p.name, prepared->song.bpm, near,
                     tiles.size() - 1, prepared->song.speed);
+    }
+}
+
+// The same music as WAV, FLAC, MP3 and Ogg Vorbis, and at 48 kHz: one level, tile for tile.
+TEST_F(SongBeatTest, TheSameMusicInAnyFormatOrRateIsOneLevel) {
+    const Pattern song = {"kick and off-beat hats at 124", 124, 124, 0.5, false, -200};
+    struct Case {
+        SoundFile::Format format;
+        const char* name;
+        int rate;
+    } cases[] = {{SoundFile::Format::Wav, "drums.wav", 44100},
+                 {SoundFile::Format::Flac, "drums.flac", 44100},
+                 {SoundFile::Format::Mp3, "drums.mp3", 44100},
+                 {SoundFile::Format::Ogg, "drums.ogg", 44100},
+                 {SoundFile::Format::Wav, "drums48k.wav", 48000}};
+    std::vector<double> first;
+    std::vector<std::string> firstSideways;
+    int firstSpeed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!SoundFile::CanWrite(c.format)) {
+            std::printf("libsndfile here cannot write %s; not tested\n", c.name);
+            continue;
+        }
+        rate = c.rate;
+        const Drums drums = Make(song);
+        rate = kRate;
+        const std::string path = scratch.File(c.name);
+        ASSERT_TRUE(SoundFile::Write(path, c.format, drums.mono, 1, c.rate).ok());
+        Result<PreparedSong> prepared = SongImport::Prepare(path, "normal");
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+        const std::vector<double> tiles = TileTimes(prepared->map, prepared->song.speed);
+        if (first.empty()) {
+            first = tiles;
+            firstSideways = Sideways(prepared->map);
+            firstSpeed = prepared->song.speed;
+            continue;
+        }
+        EXPECT_EQ(prepared->song.speed, firstSpeed);
+        ASSERT_EQ(tiles.size(), first.size());
+        double worst = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) worst = std::max(worst, std::fabs(tiles[i] - first[i]));
+        EXPECT_LE(worst, 0.005) << "seconds between the same tile of two formats";
+        EXPECT_EQ(Sideways(prepared->map), firstSideways);
+        std::printf("%-14s speed %d, %zu tiles, at most %.1f ms from the WAV's\n", c.name, prepared->song.speed,
+                    tiles.size(), worst * 1000);
     }
 }
