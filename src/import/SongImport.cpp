@@ -29,9 +29,10 @@ constexpr double kShortfall = 0.5;  // seconds a file may hold less than its hea
 constexpr double kOnBeat = 0.06;    // an onset this close to a tracked beat is on the beat
 
 std::string Minutes(double seconds) {
+    const auto whole = static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9));
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60,
-                  static_cast<int>(seconds) % 60);
+    std::snprintf(text, sizeof text, "%lld:%02d", static_cast<long long>(whole / 60),
+                  static_cast<int>(whole % 60));
     return text;
 }
 
@@ -188,7 +189,9 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
     std::vector<float> in(kBlock * static_cast<size_t>(channels));
     std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
     std::vector<float> mono(kBlock);
-    const int64_t declared = std::max<int64_t>(1, file.Frames());
+    // A length the file does not know for sure still shows progress: the estimate, else four minutes.
+    const int64_t declared =
+        file.Frames() > 0 ? file.Frames() : static_cast<int64_t>(4 * 60) * std::max(1, file.Frequency());
     const auto maxFrames = static_cast<int64_t>(SongImport::kMaxSeconds * file.Frequency());
     int reported = -1;
     for (;;) {
@@ -358,10 +361,12 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;
-    if (sound.Frames() > 0 && sound.Seconds() < kMinSeconds)
+    // A length the file knows is judged before anything is decoded; any other once it is.
+    const bool known = sound.LengthKnown();
+    if (known && sound.Seconds() < kMinSeconds)
         return Error{"the song is too short (" + Minutes(sound.Seconds()) +
                      "): a song needs at least 20 seconds"};
-    if (sound.Seconds() > kMaxSeconds)
+    if (known && sound.Seconds() > kMaxSeconds)
         return Error{"the song is too long (" + Minutes(sound.Seconds()) +
                      "): a song may last at most 15 minutes"};
 
@@ -371,7 +376,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     const double seconds = static_cast<double>(pass->frames) / sound.Frequency();
     if (pass->frames > static_cast<int64_t>(kMaxSeconds * sound.Frequency()))
         return Error{"the song is too long: a song may last at most 15 minutes"};
-    if (sound.Frames() > 0 && sound.Seconds() - seconds > kShortfall)
+    if (known && sound.Seconds() - seconds > kShortfall)
         return Error{"the song is damaged or cut short: it ends at " + Minutes(seconds) + " of " +
                      Minutes(sound.Seconds())};
     if (seconds < kMinSeconds)

@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "import/BeatGrid.h"
+#include "DrumSong.h"
 #include "import/SongImport.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
@@ -21,64 +20,7 @@ using namespace zuv;
 
 namespace {
 
-constexpr int kRate = 44100;
-int rate = kRate;  // of the song Make writes
-
-struct Drums {
-    double seconds = 40;
-    std::vector<double> beats;  // where the kick is, and what a player follows
-    std::vector<float> mono;
-};
-
-void Kick(std::vector<float>& s, double at, float gain) {
-    const auto from = static_cast<size_t>(at * rate);
-    for (size_t i = 0; i < static_cast<size_t>(rate / 4) && from + i < s.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double phase = 2 * M_PI * (50 * t + (100.0 / 30) * (1 - std::exp(-30 * t)));
-        s[from + i] += gain * static_cast<float>(std::exp(-12 * t) * std::sin(phase));
-    }
-}
-
-void Hat(std::vector<float>& s, double at, float gain, std::mt19937& noise) {
-    std::uniform_real_distribution<float> white(-1, 1);
-    const auto from = static_cast<size_t>(at * rate);
-    float last = 0;
-    for (size_t i = 0; i < static_cast<size_t>(rate / 20) && from + i < s.size(); ++i) {
-        const float x = white(noise);
-        s[from + i] += gain * static_cast<float>(std::exp(-80.0 * static_cast<double>(i) / rate)) * (x - last);
-        last = x;  // the difference of white noise: bright, as a hat is
-    }
-}
-
-struct Pattern {
-    const char* name;
-    double bpm, laterBpm;  // laterBpm: the tempo from half way on
-    double hatAt;          // where in the beat the hat falls (0.5 straight, 2/3 swung); 0 for none
-    bool snare;            // kick on 1 and 3, a snare on 2 and 4, instead of four kicks
-    double noiseDb;        // white noise under it all, dBFS; below -120 for none
-};
-
-Drums Make(const Pattern& p) {
-    Drums d;
-    d.mono.assign(static_cast<size_t>(d.seconds * rate), 0.0f);
-    std::mt19937 noise(7);
-    int beat = 0;
-    for (double t = 0.5; t < d.seconds - 0.5; ++beat) {
-        const double period = 60 / (t < d.seconds / 2 ? p.bpm : p.laterBpm);
-        d.beats.push_back(t);
-        if (!p.snare || beat % 2 == 0)
-            Kick(d.mono, t, 0.8f);
-        else
-            Hat(d.mono, t, 0.6f, noise);  // a snare's noise, struck as hard as the kick
-        if (p.hatAt > 0) Hat(d.mono, t + p.hatAt * period, 0.45f, noise);
-        t += period;
-    }
-    if (p.noiseDb > -120) {
-        std::normal_distribution<float> white(0, static_cast<float>(std::pow(10, p.noiseDb / 20)));
-        for (float& x : d.mono) x += white(noise);
-    }
-    return d;
-}
+using namespace drumsong;
 
 // Each tile's sideways place and kind, as a line of text.
 std::vector<std::string> Sideways(const std::string& map) {
@@ -181,9 +123,7 @@ TEST_F(SongBeatTest, TheSameMusicInAnyFormatOrRateIsOneLevel) {
             std::printf("libsndfile here cannot write %s; not tested\n", c.name);
             continue;
         }
-        rate = c.rate;
-        const Drums drums = Make(song);
-        rate = kRate;
+        const Drums drums = Make(song, 40, c.rate);
         const std::string path = scratch.File(c.name);
         ASSERT_TRUE(SoundFile::Write(path, c.format, drums.mono, 1, c.rate).ok());
         Result<PreparedSong> prepared = SongImport::Prepare(path, "normal");
