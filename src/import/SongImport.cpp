@@ -27,6 +27,8 @@ constexpr size_t kBlock = 4096;     // frames decoded at a time
 constexpr size_t kTitleMax = 60;    // bytes of a title shown in the list
 constexpr double kShortfall = 0.5;  // seconds a file may hold less than its header says
 constexpr double kOnBeat = 0.06;    // an onset this close to a tracked beat is on the beat
+constexpr long kPhraseBeats = 16;   // four bars of four
+constexpr long kBreatherBeats = 4;  // the beats at a phrase's end that keep no half beats
 
 std::string Minutes(double seconds) {
     const auto whole = static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9));
@@ -245,8 +247,13 @@ std::vector<double> NotesFor(const Pass& pass, const std::string& difficulty, do
     if (difficulty == "easy")  // every other beat when every beat would be more than the easy level's
         return grid.bpm / 60 > density ? grid.EveryOther(pass.lowRise, pass.step) : grid.beats;
     if (difficulty == "normal") return grid.beats;
+    // The last bar of every four keeps to the beats: a breather, and room for moving tiles, which
+    // need longer jumps around them.
     std::vector<double> notes = grid.beats;
-    for (double t : grid.HalfBeats(pass.onsets, pass.attack, pass.step)) notes.push_back(t);
+    for (double t : grid.HalfBeats(pass.onsets, pass.attack, pass.step)) {
+        const auto beat = std::upper_bound(grid.beats.begin(), grid.beats.end(), t) - grid.beats.begin() - 1;
+        if (beat % kPhraseBeats < kPhraseBeats - kBreatherBeats) notes.push_back(t);
+    }
     std::sort(notes.begin(), notes.end());
     return notes;
 }

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DrumSong.h"
+#include "authoring/MapCheck.h"
 #include "import/SongImport.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
@@ -144,4 +146,54 @@ TEST_F(SongBeatTest, TheSameMusicInAnyFormatOrRateIsOneLevel) {
         std::printf("%-14s speed %d, %zu tiles, at most %.1f ms from the WAV's\n", c.name, prepared->song.speed,
                     tiles.size(), worst * 1000);
     }
+}
+
+// What each difficulty lays on one song (a kick on the beats, hats between them, 100 a minute):
+// easy every other beat with small sideways moves, normal every beat with wider ones and a few
+// moving tiles, hard the half beats too (the last bar of four kept to the beats, with room for
+// moving tiles) and wider moves still. Each passes the map
+// check without a finding.
+TEST_F(SongBeatTest, EachDifficultyLaysItsOwnRhythmAndMoves) {
+    const Drums drums = Make({"kick and hats at 100", 100, 100, 0.5, false, -200}, 60);
+    const std::string path = scratch.File("drums.wav");
+    ASSERT_TRUE(SoundFile::Write(path, SoundFile::Format::Wav, drums.mono, 1, kRate).ok());
+    std::vector<double> halves;
+    for (double b : drums.beats) halves.push_back(b + 0.3);
+    struct Laid {
+        size_t tiles = 0, onBeats = 0, onHalves = 0;
+        int moving = 0;
+        double demand = 0;
+    };
+    std::map<std::string, Laid> laid;
+    for (const char* difficulty : {"easy", "normal", "hard"}) {
+        SCOPED_TRACE(difficulty);
+        Result<PreparedSong> prepared = SongImport::Prepare(path, difficulty);
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+        MapCheck check;
+        check.speed = static_cast<float>(prepared->song.speed);
+        check.songSeconds = static_cast<float>(prepared->song.seconds);
+        const MapReport report = check.CheckText(prepared->map);
+        for (const MapFinding& finding : report.findings) ADD_FAILURE() << finding.Line();
+        Laid& l = laid[difficulty];
+        const std::vector<double> tiles = TileTimes(prepared->map, prepared->song.speed);
+        l.tiles = tiles.size() - 1;
+        for (size_t i = 1; i < tiles.size(); ++i) {
+            l.onBeats += Nearest(drums.beats, tiles[i]) <= 0.03 ? 1 : 0;
+            l.onHalves += Nearest(halves, tiles[i]) <= 0.03 ? 1 : 0;
+        }
+        for (const MapTile& t : report.tiles) l.moving += t.moving ? 1 : 0;
+        for (size_t i = 1; i < report.demand.size(); ++i) l.demand += report.demand[i] / (report.demand.size() - 1);
+        EXPECT_GE(l.onBeats + l.onHalves, l.tiles * 9 / 10);
+        std::printf("%-6s %zu tiles (%zu on beats, %zu on half beats), %d moving, %.0f units/s sideways, speed %d\n",
+                    difficulty, l.tiles, l.onBeats, l.onHalves, l.moving, l.demand, prepared->song.speed);
+    }
+    const size_t beats = laid["normal"].onBeats;
+    EXPECT_NEAR(static_cast<double>(laid["easy"].tiles), beats / 2.0, beats * 0.05);
+    EXPECT_EQ(laid["easy"].onHalves, 0u);
+    EXPECT_EQ(laid["normal"].onHalves, 0u);
+    EXPECT_GE(laid["hard"].onHalves, beats / 2);
+    EXPECT_GT(laid["normal"].moving, 0);
+    EXPECT_GT(laid["hard"].moving, 0);
+    EXPECT_LT(laid["easy"].demand, laid["normal"].demand);
+    EXPECT_LT(laid["normal"].demand, laid["hard"].demand);
 }
