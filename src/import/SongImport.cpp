@@ -410,3 +410,22 @@ Result<MySong> SongImport::Import(const std::string& path, const std::string& di
     if (!prepared) return prepared.error();
     return MySongs::Save(prepared->song, prepared->ogg, prepared->map);
 }
+
+Result<PreparedSong> SongImport::PrepareAgain(const MySong& song, const std::string& difficulty,
+                                              const std::function<void(double)>& progress,
+                                              const std::atomic<bool>* cancel) {
+    Result<PreparedSong> prepared = Prepare(MySongs::SongPath(song.id), difficulty, progress, cancel);
+    if (!prepared) return prepared.error();
+    prepared->song.id = song.id;
+    prepared->song.title = song.title;
+    prepared->ogg.clear();  // the song stays as it is kept
+    return prepared;
+}
+
+Result<MySong> SongImport::LayAgain(const MySong& song, const std::string& difficulty,
+                                    const std::function<void(double)>& progress) {
+    Result<PreparedSong> prepared = PrepareAgain(song, difficulty, progress);
+    if (!prepared) return prepared.error();
+    if (Status replaced = MySongs::Replace(prepared->song, prepared->map); !replaced) return replaced.error();
+    return prepared->song;
+}

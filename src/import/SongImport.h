@@ -40,6 +40,14 @@ public:
     static zuv::Result<PreparedSong> Prepare(const std::string& path, const std::string& difficulty,
                                              const std::function<void(double done)>& progress = {},
                                              const std::atomic<bool>* cancel = nullptr);
+    // The level of an imported song laid again at another difficulty, from the song as it is kept:
+    // no new import. Its listing keeps its id and title.
+    static zuv::Result<PreparedSong> PrepareAgain(const MySong& song, const std::string& difficulty,
+                                                  const std::function<void(double done)>& progress = {},
+                                                  const std::atomic<bool>* cancel = nullptr);
+    // PrepareAgain, then replace the song's level (MySongs::Replace).
+    static zuv::Result<MySong> LayAgain(const MySong& song, const std::string& difficulty,
+                                        const std::function<void(double done)>& progress = {});
     // Prepare, then save under a new id (MySongs::Save).
     static zuv::Result<MySong> Import(const std::string& path, const std::string& difficulty,
                                       const std::function<void(double done)>& progress = {});
