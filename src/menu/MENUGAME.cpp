@@ -14,6 +14,7 @@
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
 #include "platform/io/Trace.h"
+#include "platform/ui/ScrollList.h"
 #include "progress/DATA.h"
 #include "shop/GAMEMANAGER.h"
 #include "startup/ASSETBUNDLE.h"
@@ -92,7 +93,13 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
 
 void MENUGAME::AddMySong(const MySong& song) {
     MySongs::Publish(song);
-    if (const InfoDataLevel* record = DATA::FindLevel(song.id)) AddEntry(*record);
+    const InfoDataLevel* record = DATA::FindLevel(song.id);
+    if (!record) return;
+    AddEntry(*record);
+    // The player is shown the song just added, where its play button can be pressed.
+    ScrollList* list = ContentLevel ? ContentLevel->gameObject()->GetComponent<ScrollList>() : nullptr;
+    if (list && !lstLevel.empty() && lstLevel.back()->idLevel == song.id)
+        list->ShowChild(lstLevel.back()->transform());
 }
 
 void MENUGAME::RemoveMySong(InfoLevel* entry) {

@@ -106,3 +106,18 @@ TEST_F(MySongsJourneyTest, ADroppedTextIsRefusedATypedPathIsAddedAndTheRemoveBut
     std::ifstream index(data() + "/mysongs/index.json");
     EXPECT_EQ(nlohmann::json::parse(index)["songs"].size(), 0u);
 }
+
+// Once the song is added the list shows its entry, scrolled to where the player can press it: its
+// play button starts it without any scrolling by hand.
+TEST_F(MySongsJourneyTest, AfterAddingTheListShowsTheNewEntryAndItsPlayButtonWorks) {
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+)") + kScrollToTheEnd + R"({"click":"ButtonMySongs"}
+{"type":")" + Song() + R"("}
+{"click":"ButtonImport"}
+{"after":{"ev":"status","text":"Added: song_1"}}
+{"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_100001/ButtonPlay"}
+{"after":{"ev":"music","action":"play","clip":"song_100001.ogg"},"quit":true}
+)", "--autoplay --ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();
+}
