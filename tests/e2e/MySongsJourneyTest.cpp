@@ -121,3 +121,25 @@ TEST_F(MySongsJourneyTest, AfterAddingTheListShowsTheNewEntryAndItsPlayButtonWor
 )", "--autoplay --ads-fill 0");
     ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();
 }
+
+// An imported song is laid again at the next difficulty from its entry, without a new import: the
+// entry says so, the index lists the song once at its new difficulty, and the new level plays.
+TEST_F(MySongsJourneyTest, TheEntrysDifficultyButtonLaysTheSongAgain) {
+    std::string out = scratch.File("import.txt");
+    std::string cmd = "'" + e2e::Binary() + "' import '" + Song() + "' --difficulty easy --data-dir '" + data() +
+                      "' >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(out).rdbuf();
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+)") + kScrollToTheEnd + R"({"click":"Level_100001/ButtonDifficulty"}
+{"after":{"ev":"status","text":"Laid again: song_1, normal"}}
+{"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_100001/ButtonPlay"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"quit":true}
+)", "--autoplay --ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();
+    std::ifstream index(data() + "/mysongs/index.json");
+    const nlohmann::json songs = nlohmann::json::parse(index)["songs"];
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]["difficulty"], "normal");
+    EXPECT_EQ(songs[0]["id"], kFirstSong);
+}
