@@ -11,9 +11,15 @@ constexpr double kDouble = 0.6;      // a beat closer than this share of a beat 
 constexpr double kGap = 1.5;         // a gap longer than this many beats is missing beats
 constexpr int kMaxMissing = 16;      // beats filled into one gap at most (longer silences stay empty)
 constexpr double kHolds = 0.04;      // a tempo holds while it changes by less than this share
+constexpr double kSettling = 15;     // seconds from its first beat that the tracker may take to settle
 constexpr int kPhaseSpan = 4;        // beats either side that place one beat on the attacks
 constexpr double kAnyAttack = 0.3;   // the weight of attacks in any band beside the kick's
 constexpr double kHalfStrong = 0.6;  // a half beat's attack, as a share of the beats' usual attack
+
+// A beat's length, seconds, that a song can have: from 30 to 300 a minute.
+bool Plausible(double period) {
+    return period >= 0.2 && period <= 2.0;
+}
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -121,6 +127,13 @@ std::vector<double> Steady(const std::vector<double>& beats, std::vector<double>
     return steady;
 }
 
+// Whether a beat's length is twice or half another's: the tracker's mistake while it settles.
+bool Octave(double period, double other) {
+    if (other <= 0) return false;
+    const double ratio = period / other;
+    return std::fabs(ratio - 2) < 0.2 || std::fabs(ratio - 0.5) < 0.05;
+}
+
 // Whether the tempo at beat i holds for the beats after it.
 bool Holds(const std::vector<double>& periods, size_t i) {
     for (size_t j = i; j < periods.size() && j <= i + kSpan; ++j)
@@ -181,9 +194,22 @@ BeatGrid BeatGrid::Fit(const std::vector<double>& tracked, const std::vector<flo
     }
     std::vector<double> periods;
     std::vector<double> steady = Steady(Mended(sorted), periods);
+    if (steady.size() < 4 || !Plausible(Median(periods)) || step <= 0) {
+        grid.beats = sorted;
+        grid.periods.assign(sorted.size(), 0.5);
+        return grid;  // no pulse to follow
+    }
     // The tracker's first beats, while it is still finding the pulse, often run at twice or half
-    // the tempo: the grid starts where the tempo holds, and reaches back from there.
+    // the tempo of what follows: the grid starts where the tempo has settled and holds, and
+    // reaches back from there.
+    std::vector<double> later;
+    for (size_t i = 0; i < steady.size(); ++i)
+        if (steady[i] > steady.front() + kSettling) later.push_back(periods[i]);
+    const double settledPeriod = Median(later);
     size_t settled = 0;
+    while (settled + kSpan < steady.size() && steady[settled] <= steady.front() + kSettling &&
+           Octave(periods[settled], settledPeriod))
+        ++settled;
     while (settled + kSpan < steady.size() && !Holds(periods, settled)) ++settled;
     if (settled + kSpan < steady.size()) {
         steady.erase(steady.begin(), steady.begin() + static_cast<std::ptrdiff_t>(settled));
@@ -192,7 +218,7 @@ BeatGrid BeatGrid::Fit(const std::vector<double>& tracked, const std::vector<flo
     if (!steady.empty()) {  // the first beats, before the tracker had found the pulse
         const double period =
             Median({periods.begin(), periods.begin() + std::min<std::ptrdiff_t>(kSpan, periods.size())});
-        while (steady.front() - period >= firstSound - 0.03) {
+        while (Plausible(period) && steady.front() - period >= firstSound - 0.03) {
             steady.insert(steady.begin(), steady.front() - period);
             periods.insert(periods.begin(), period);
         }
@@ -214,11 +240,12 @@ BeatGrid BeatGrid::Fit(const std::vector<double>& tracked, const std::vector<flo
     std::sort(moved.begin(), moved.end());
     grid.beats = Steady(Mended(moved), grid.periods);
     // The first beats, before the tracker had found the pulse.
-    while (grid.beats.front() - grid.periods.front() >= firstSound - 0.03) {
+    while (Plausible(grid.periods.front()) &&
+           grid.beats.front() - grid.periods.front() >= firstSound - 0.03) {
         grid.beats.insert(grid.beats.begin(), grid.beats.front() - grid.periods.front());
         grid.periods.insert(grid.periods.begin(), grid.periods.front());
     }
-    grid.bpm = 60 / Median(grid.periods);
+    grid.bpm = Plausible(Median(grid.periods)) ? 60 / Median(grid.periods) : 0;
     return grid;
 }
 
