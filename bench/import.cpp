@@ -1,6 +1,8 @@
 // Importing a 4-minute song, as `zuvstepper import` does it, from each format libsndfile writes
 // here: CPU time (the import runs on one core), wall time and peak memory of the command; first the
 // CPU time of its two big parts on their own (the encoder is the floor for every format but Ogg).
+// Last, how soon the imported level is ready to play: the frames and CPU time the spawner takes to
+// build it, as the game does once the song is there.
 //   bench_import [scratch-dir]
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,7 +22,10 @@
 #include "authoring/LevelGen.h"
 #include "import/SongImport.h"
 #include "platform/audio/OggWriter.h"
-#include "platform/audio/OnsetDetector.h"
+#include "PlayBench.h"
+#include "import/MySongs.h"
+#include "platform/audio/BeatTracker.h"
+#include "platform/io/Resources.h"
 #include "platform/audio/SoundFile.h"
 
 extern char** environ;
@@ -100,17 +105,17 @@ void PrintParts(const std::vector<float>& stereo) {
     const size_t bytes = (*writer)->Finish().size();
     const double encoding = ThreadCpu() - t0;
     t0 = ThreadCpu();
-    zuv::OnsetDetector detector(songsynth::kRate, levelgen::kMinGap);
+    zuv::BeatTracker detector(songsynth::kRate, levelgen::kMinGap);
     std::vector<float> mono(kBlock);
     for (size_t at = 0; at < frames; at += kBlock) {
         const size_t n = std::min(kBlock, frames - at);
         for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (stereo[2 * (at + i)] + stereo[2 * (at + i) + 1]);
         detector.Feed(mono.data(), n);
     }
-    const size_t onsets = detector.Finish().size();
+    detector.Finish();
     const double analysis = ThreadCpu() - t0;
-    std::printf("parts: Vorbis encoding alone %.2f s CPU (%.1f MB), onsets and tempo alone %.2f s CPU (%zu onsets, %zu beats)\n",
-                encoding, static_cast<double>(bytes) / 1e6, analysis, onsets, detector.Beats().size());
+    std::printf("parts: Vorbis encoding alone %.2f s CPU (%.1f MB), beats and onsets alone %.2f s CPU (%zu onsets, %zu beats)\n",
+                encoding, static_cast<double>(bytes) / 1e6, analysis, detector.Onsets().size(), detector.Beats().size());
 }
 
 // Made in a child process: the song's samples must not count towards the imports' peak memory (a
@@ -130,6 +135,28 @@ int MakeSongs(const std::string& scratch) {
     PrintParts(song.stereo);
     std::fflush(stdout);
     return 0;
+}
+
+// The WAV import's level built by the game's spawner, its song served as a level's song is.
+void ReadyToPlay(const std::string& scratch) {
+    const std::string dataDir = scratch + "/data-wav";
+    zuv::Files::SetDataDir(dataDir);
+    const int32_t id = MySongs::kFirstId;
+    if (!std::filesystem::exists(MySongs::MapPath(id))) return;
+    MySongs::Load();
+    const std::string content = scratch + "/content";
+    std::filesystem::create_directories(content + "/songs");
+    std::filesystem::copy_file(MySongs::SongPath(id), content + "/songs/song_" + std::to_string(id) + ".ogg",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> roots = zuv::Resources::ContentRoots();
+    roots.insert(roots.begin(), content);
+    zuv::Resources::SetContentRoots(roots);
+    const std::vector<MySong> songs = MySongs::Read();
+    const int tiles = songs.empty() ? 0 : songs[0].tiles;
+    BenchRun run = PlayLevel(id, 1.0 / 60.0, dataDir, false, 60);
+    std::printf("level ready: %d tiles in %lld frames (%.3f s at 60 fps), %.1f ms CPU, %.1f us a tile   (goal: <= 1 s)\n",
+                tiles, run.spawnFrames, static_cast<double>(run.spawnFrames) / 60.0, run.spawnCpuSeconds * 1e3,
+                tiles > 0 ? run.spawnCpuSeconds * 1e6 / tiles : 0.0);
 }
 
 }  // namespace
@@ -153,5 +180,6 @@ int main(int argc, char** argv) {
                     static_cast<double>(std::filesystem::file_size(file)) / 1e6, m.cpu, m.wall,
                     static_cast<double>(m.peakKb) / 1024.0, m.code == 0 ? "" : "   (the import failed)");
     }
+    ReadyToPlay(scratch);
     return 0;
 }

@@ -26,6 +26,7 @@ struct Options {
     std::string difficulty = "normal";
     std::string dataDir;
     int remove = 0;
+    int again = 0;
 };
 
 Options options;
@@ -70,6 +71,32 @@ int Remove() {
     return kExitSuccess;
 }
 
+void PrintLevel(const MySong& song) {
+    std::printf(
+        "%d tiles at speed %d, %.0f s%s, %s\n", song.tiles, song.speed, song.seconds,
+        song.bpm > 0 ? (", " + std::to_string(static_cast<int>(song.bpm + 0.5)) + " bpm").c_str() : "",
+        song.difficulty.c_str());
+}
+
+int LayAgain() {
+    const std::vector<MySong> songs = MySongs::Read();
+    auto song =
+        std::find_if(songs.begin(), songs.end(), [](const MySong& s) { return s.id == options.again; });
+    if (song == songs.end()) {
+        std::fprintf(stderr, "import: there is no imported song %d in %s\n", options.again,
+                     MySongs::Folder().c_str());
+        return kExitInput;
+    }
+    Result<MySong> laid = SongImport::LayAgain(*song, options.difficulty, Progress());
+    if (!laid) {
+        std::fprintf(stderr, "import: song %d: %s\n", options.again, laid.error().message.c_str());
+        return kExitInput;
+    }
+    PrintLevel(*laid);
+    std::printf("laid again: level %d \"%s\"\n", laid->id, laid->title.c_str());
+    return kExitSuccess;
+}
+
 int Run() {
     if (!options.dataDir.empty()) Files::SetDataDir(options.dataDir);
     if (std::string held = DataFolderLock::Hold(Files::DataDir()); !held.empty()) {
@@ -77,6 +104,7 @@ int Run() {
         return kExitInput;
     }
     if (options.remove != 0) return Remove();
+    if (options.again != 0) return LayAgain();
     if (options.file.empty()) {
         std::fprintf(stderr, "import: give the song's file, or --remove ID\n");
         return kExitInput;
@@ -86,9 +114,7 @@ int Run() {
         std::fprintf(stderr, "import: %s: %s\n", options.file.c_str(), song.error().message.c_str());
         return kExitInput;
     }
-    std::printf(
-        "%d tiles at speed %d, %.0f s%s\n", song->tiles, song->speed, song->seconds,
-        song->bpm > 0 ? (", " + std::to_string(static_cast<int>(song->bpm + 0.5)) + " bpm").c_str() : "");
+    PrintLevel(*song);
     std::printf("imported: level %d \"%s\"\n", song->id, song->title.c_str());
     return kExitSuccess;
 }
@@ -104,6 +130,8 @@ void AddImportCommand(CLI::App& app) {
     zuv::CommandLine::NotEmpty(
         cmd->add_option("--data-dir", options.dataDir, "the game's data folder (where the song is kept)"));
     cmd->add_option("--remove", options.remove, "delete this imported song and its best stars")
+        ->check(CLI::Range(MySongs::kFirstId, 999999999));
+    cmd->add_option("--again", options.again, "lay this imported song's level again at --difficulty")
         ->check(CLI::Range(MySongs::kFirstId, 999999999));
     cmd->callback([] { CommandLine::End(Run()); });
 }

@@ -1,7 +1,7 @@
 #include "authoring/GMS_CREATE.h"
 
 #include <algorithm>
-#include <cmath>  // std::fabs for the side digit's window
+#include <cmath>
 
 #include "authoring/MapCheck.h"
 #include "authoring/NoteRecord.h"
@@ -373,8 +373,11 @@ void GMS_CREATE::SpawnJson() {
     for (int i = 0; i < root.childCount(); ++i) {
         Transform* tile = root.GetChild(i);
         const NoteRecord* record = tile->gameObject()->GetComponent<NoteRecord>();
+        // Whole units, as levelgen writes them: the game drops y's fraction from tile 5 on, and a
+        // landing would come up to a unit early.
         Vector3 p = tile->position();
-        MaHoa(record ? record->type : 1, p.x, p.y, p.z, 0, HasLiveChild(*tile, kMoveMark) ? 1 : 0);
+        MaHoa(record ? record->type : 1, std::round(p.x), std::round(p.y), std::round(p.z), 0,
+              HasLiveChild(*tile, kMoveMark) ? 1 : 0);
     }
     ListNote = LevelMap::Document(arrListNote);
 

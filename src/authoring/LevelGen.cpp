@@ -190,7 +190,8 @@ LevelTargets Targets(const Settings& s) {
 
 std::vector<Tile> Generate(const std::vector<double>& rawNotes, const Settings& s) {
     const LevelTargets target = Targets(s);
-    std::vector<double> notes = ThinToDensity(Playable(rawNotes), target.density);
+    std::vector<double> notes = Playable(rawNotes);
+    if (s.thin) notes = ThinToDensity(std::move(notes), target.density);
     const size_t n = notes.size();
     std::vector<Tile> tiles(n);
     // Early tiles stay still, longer so on the first levels.

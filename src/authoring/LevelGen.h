@@ -23,6 +23,9 @@ struct Settings {
     int level = 1;        // 1-based id; also seeds the choices
     int levelCount = 12;  // difficulty rises from level 1 to this one
     float speed = 1000;   // catalogue speed, units per second
+    // Whether notes beyond the level's density go; a player's song laid on its beats keeps them all,
+    // its rhythm already chosen for the difficulty.
+    bool thin = true;
 };
 
 // What a level asks of the player, from its place among the levels.

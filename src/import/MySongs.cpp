@@ -177,10 +177,32 @@ Result<MySong> MySongs::Save(MySong song, const std::vector<uint8_t>& ogg, const
     return song;
 }
 
+Status MySongs::Replace(const MySong& song, const std::string& map) {
+    std::lock_guard<std::mutex> hold(indexLock);
+    Result<Index> index = ReadIndex();
+    if (!index) return index.error();
+    auto listed = std::find_if(index->songs.begin(), index->songs.end(),
+                               [&song](const MySong& s) { return s.id == song.id; });
+    if (listed == index->songs.end()) return Error{"there is no imported song " + std::to_string(song.id)};
+    // The map and its listing's speed belong together: should the index not be written, the old
+    // map goes back.
+    Result<std::string> old = Files::ReadText(MapPath(song.id));
+    if (Status written = Files::WriteText(MapPath(song.id), map); !written) return written.error();
+    *listed = song;
+    if (Status written = WriteIndex(*index); !written) {
+        if (old) Files::WriteText(MapPath(song.id), *old);
+        return written.error();
+    }
+    return Ok{};
+}
+
 void MySongs::Publish(const MySong& song) {
     auto known = std::find_if(DATA::listMySongs.begin(), DATA::listMySongs.end(),
                               [&song](const InfoDataLevel& l) { return l.id == song.id; });
-    if (known == DATA::listMySongs.end()) DATA::listMySongs.push_back(Record(song));
+    if (known == DATA::listMySongs.end())
+        DATA::listMySongs.push_back(Record(song));
+    else
+        *known = Record(song);
 }
 
 Status MySongs::Remove(int32_t id) {

@@ -49,7 +49,10 @@ public:
     static std::vector<MySong> Read();
     // Writes the song's files and lists it under a new id; the song as listed.
     static zuv::Result<MySong> Save(MySong song, const std::vector<uint8_t>& ogg, const std::string& map);
-    // Shows a saved song in DATA::listMySongs (the menu's and the run's view).
+    // Lays a saved song's level anew: its map and its listing (speed, difficulty, tiles) are
+    // replaced, its song is kept. A failure leaves the old level as it was.
+    static zuv::Status Replace(const MySong& song, const std::string& map);
+    // Shows a saved song in DATA::listMySongs (the menu's and the run's view), or its new listing.
     static void Publish(const MySong& song);
     // Deletes a song: its stored best stars first, then its place in the index, then its files.
     static zuv::Status Remove(int32_t id);

@@ -12,9 +12,10 @@
 
 #include "authoring/LevelGen.h"
 #include "authoring/MapCheck.h"
+#include "import/BeatGrid.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/BeatTracker.h"
 #include "platform/audio/OggWriter.h"
-#include "platform/audio/OnsetDetector.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
 
@@ -26,11 +27,14 @@ constexpr size_t kBlock = 4096;     // frames decoded at a time
 constexpr size_t kTitleMax = 60;    // bytes of a title shown in the list
 constexpr double kShortfall = 0.5;  // seconds a file may hold less than its header says
 constexpr double kOnBeat = 0.06;    // an onset this close to a tracked beat is on the beat
+constexpr long kPhraseBeats = 16;   // four bars of four
+constexpr long kBreatherBeats = 4;  // the beats at a phrase's end that keep no half beats
 
 std::string Minutes(double seconds) {
+    const auto whole = static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9));
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60,
-                  static_cast<int>(seconds) % 60);
+    std::snprintf(text, sizeof text, "%lld:%02d", static_cast<long long>(whole / 60),
+                  static_cast<int>(whole % 60));
     return text;
 }
 
@@ -41,10 +45,9 @@ int LevelFor(const std::string& difficulty) {
 
 // What one decoding pass finds and makes.
 struct Pass {
-    std::vector<double> onsets;
-    std::vector<float> strengths;
-    std::vector<double> beats;
-    double bpm = 0;
+    std::vector<double> onsets, beats;
+    std::vector<float> attack, lowRise;
+    double step = 0;
     std::vector<uint8_t> ogg;
     int64_t frames = 0;
     float peak = 0;
@@ -178,9 +181,9 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         if (!started) return Error{"the song cannot be re-encoded: " + started.error().message};
         writer = std::make_unique<BackgroundEncoder>(std::move(*started), outChannels);
     }
-    if (std::string why = OnsetDetector::Unavailable(); !why.empty())
+    if (std::string why = BeatTracker::Unavailable(); !why.empty())
         return Error{"songs cannot be analysed on this system (" + why + ")"};
-    OnsetDetector detector(file.Frequency(), levelgen::kMinGap);
+    BeatTracker detector(file.Frequency(), levelgen::kMinGap);
     if (!detector.ok())
         return Error{"the song's sample rate (" + std::to_string(file.Frequency()) +
                      " Hz) cannot be analysed"};
@@ -188,7 +191,9 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
     std::vector<float> in(kBlock * static_cast<size_t>(channels));
     std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
     std::vector<float> mono(kBlock);
-    const int64_t declared = std::max<int64_t>(1, file.Frames());
+    // A length the file does not know for sure still shows progress: the estimate, else four minutes.
+    const int64_t declared =
+        file.Frames() > 0 ? file.Frames() : static_cast<int64_t>(4 * 60) * std::max(1, file.Frequency());
     const auto maxFrames = static_cast<int64_t>(SongImport::kMaxSeconds * file.Frequency());
     int reported = -1;
     for (;;) {
@@ -207,12 +212,50 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
             progress(percent / 100.0);
         }
     }
-    pass.onsets = detector.Finish();
-    pass.strengths = detector.Strengths();
+    detector.Finish();
+    pass.onsets = detector.Onsets();
     pass.beats = detector.Beats();
-    pass.bpm = detector.Bpm();
+    pass.attack = detector.Attack();
+    pass.lowRise = detector.LowRise();
+    pass.step = detector.StepSeconds();
     if (writer) pass.ogg = writer->Finish();
     return pass;
+}
+
+// How hard each onset struck: the onset function where it shows.
+std::vector<float> Strengths(const Pass& pass) {
+    std::vector<float> strengths;
+    for (double t : pass.onsets) {
+        const auto at = static_cast<size_t>(std::max(0L, std::lround(t / pass.step)));
+        float peak = 0;
+        for (size_t k = at; k < at + 6 && k < pass.attack.size(); ++k) peak = std::max(peak, pass.attack[k]);
+        strengths.push_back(peak);
+    }
+    return strengths;
+}
+
+// The note times of a level at this difficulty: on the beat grid (easy every other beat when the
+// beats come fast, hard with the strong half beats too); the strongest onsets when the song has
+// no pulse to follow.
+std::vector<double> NotesFor(const Pass& pass, const std::string& difficulty, double& bpm) {
+    const double firstSound = pass.onsets.empty() ? 0 : pass.onsets.front();
+    BeatGrid grid = BeatGrid::Fit(pass.beats, pass.lowRise, pass.attack, pass.step, firstSound);
+    bpm = grid.bpm;
+    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
+    if (grid.bpm <= 0 || grid.beats.size() < 8)
+        return SongImport::PickNotes(pass.onsets, Strengths(pass), {}, density);
+    if (difficulty == "easy")  // every other beat when every beat would be more than the easy level's
+        return grid.bpm / 60 > density ? grid.EveryOther(pass.lowRise, pass.step) : grid.beats;
+    if (difficulty == "normal") return grid.beats;
+    // The last bar of every four keeps to the beats: a breather, and room for moving tiles, which
+    // need longer jumps around them.
+    std::vector<double> notes = grid.beats;
+    for (double t : grid.HalfBeats(pass.onsets, pass.attack, pass.step)) {
+        const auto beat = std::upper_bound(grid.beats.begin(), grid.beats.end(), t) - grid.beats.begin() - 1;
+        if (beat % kPhraseBeats < kPhraseBeats - kBreatherBeats) notes.push_back(t);
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
 }
 
 }  // namespace
@@ -292,17 +335,20 @@ int32_t SongImport::SpeedFor(const std::vector<double>& notes, const std::string
 
 Result<std::string> SongImport::LayMap(const std::vector<double>& onsets, double seconds, int32_t speed,
                                        const std::string& difficulty, int32_t* tiles) {
-    // The win flight after the last tile must end inside the song.
+    // The win flight after the last tile must end inside the song; the ball waits on the first tile
+    // at the start, and a note too close after it would give no hop.
     std::vector<double> notes;
     for (double t : onsets)
-        if (t <= seconds - MapCheck::kWinFlight - 0.2) notes.push_back(t);
+        if (t <= seconds - MapCheck::kWinFlight - 0.2 && (t == 0 || t >= levelgen::kMinGap))
+            notes.push_back(t);
     if (notes.size() < 8) return Error{"too few beats were found in the song to lay a level"};
     MapCheck check;
     check.speed = static_cast<float>(speed);
     check.songSeconds = static_cast<float>(seconds);
     // A map the check refuses is laid again at an easier level; level 1 is the last try.
     for (int level = LevelFor(difficulty); level >= 1; level = level > 1 ? std::max(1, level - 3) : 0) {
-        std::vector<levelgen::Tile> laid = levelgen::Generate(notes, {level, 12, static_cast<float>(speed)});
+        std::vector<levelgen::Tile> laid =
+            levelgen::Generate(notes, {level, 12, static_cast<float>(speed), false});
         std::string text = levelgen::ToJson(laid);
         if (!check.CheckText(text).Unplayable()) {
             if (tiles) *tiles = static_cast<int32_t>(laid.size());
@@ -322,10 +368,12 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;
-    if (sound.Frames() > 0 && sound.Seconds() < kMinSeconds)
+    // A length the file knows is judged before anything is decoded; any other once it is.
+    const bool known = sound.LengthKnown();
+    if (known && sound.Seconds() < kMinSeconds)
         return Error{"the song is too short (" + Minutes(sound.Seconds()) +
                      "): a song needs at least 20 seconds"};
-    if (sound.Seconds() > kMaxSeconds)
+    if (known && sound.Seconds() > kMaxSeconds)
         return Error{"the song is too long (" + Minutes(sound.Seconds()) +
                      "): a song may last at most 15 minutes"};
 
@@ -335,7 +383,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     const double seconds = static_cast<double>(pass->frames) / sound.Frequency();
     if (pass->frames > static_cast<int64_t>(kMaxSeconds * sound.Frequency()))
         return Error{"the song is too long: a song may last at most 15 minutes"};
-    if (sound.Frames() > 0 && sound.Seconds() - seconds > kShortfall)
+    if (known && sound.Seconds() - seconds > kShortfall)
         return Error{"the song is damaged or cut short: it ends at " + Minutes(seconds) + " of " +
                      Minutes(sound.Seconds())};
     if (seconds < kMinSeconds)
@@ -346,9 +394,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     prepared.song.title = title;
     prepared.song.difficulty = difficulty;
     prepared.song.seconds = seconds;
-    prepared.song.bpm = pass->bpm;
-    const double density = levelgen::Targets({LevelFor(difficulty), 12, 1000}).density;
-    std::vector<double> notes = PickNotes(pass->onsets, pass->strengths, pass->beats, density);
+    std::vector<double> notes = NotesFor(*pass, difficulty, prepared.song.bpm);
     prepared.song.speed = SpeedFor(notes, difficulty);
     Result<std::string> map = LayMap(notes, seconds, prepared.song.speed, difficulty, &prepared.song.tiles);
     if (!map) return map.error();
@@ -363,4 +409,23 @@ Result<MySong> SongImport::Import(const std::string& path, const std::string& di
     Result<PreparedSong> prepared = Prepare(path, difficulty, progress);
     if (!prepared) return prepared.error();
     return MySongs::Save(prepared->song, prepared->ogg, prepared->map);
+}
+
+Result<PreparedSong> SongImport::PrepareAgain(const MySong& song, const std::string& difficulty,
+                                              const std::function<void(double)>& progress,
+                                              const std::atomic<bool>* cancel) {
+    Result<PreparedSong> prepared = Prepare(MySongs::SongPath(song.id), difficulty, progress, cancel);
+    if (!prepared) return prepared.error();
+    prepared->song.id = song.id;
+    prepared->song.title = song.title;
+    prepared->ogg.clear();  // the song stays as it is kept
+    return prepared;
+}
+
+Result<MySong> SongImport::LayAgain(const MySong& song, const std::string& difficulty,
+                                    const std::function<void(double)>& progress) {
+    Result<PreparedSong> prepared = PrepareAgain(song, difficulty, progress);
+    if (!prepared) return prepared.error();
+    if (Status replaced = MySongs::Replace(prepared->song, prepared->map); !replaced) return replaced.error();
+    return prepared->song;
 }

@@ -1,7 +1,8 @@
 // Importing a song the player brings: the file is decoded once, block by block; each block feeds
-// the onset and tempo analysis and the Ogg Vorbis encoder at the same time, so a long song is never
-// held whole. A level map is then laid to the onsets at a speed chosen from how dense they are, and
-// must pass the map check. A file that cannot be read, is silent, too short or too long is refused
+// the beat analysis and the Ogg Vorbis encoder at the same time, so a long song is never held
+// whole. A level map is then laid on the song's beat grid (BeatGrid) at a speed chosen from how
+// far apart its tiles come, and must pass the map check; a song without a pulse to follow gets its
+// strongest onsets instead. A file that cannot be read, is silent, too short or too long is refused
 // with a message that says so, and nothing is written.
 //
 //   Result<MySong> song = SongImport::Import("/music/track.flac", "normal", progress);
@@ -39,6 +40,14 @@ public:
     static zuv::Result<PreparedSong> Prepare(const std::string& path, const std::string& difficulty,
                                              const std::function<void(double done)>& progress = {},
                                              const std::atomic<bool>* cancel = nullptr);
+    // The level of an imported song laid again at another difficulty, from the song as it is kept:
+    // no new import. Its listing keeps its id and title.
+    static zuv::Result<PreparedSong> PrepareAgain(const MySong& song, const std::string& difficulty,
+                                                  const std::function<void(double done)>& progress = {},
+                                                  const std::atomic<bool>* cancel = nullptr);
+    // PrepareAgain, then replace the song's level (MySongs::Replace).
+    static zuv::Result<MySong> LayAgain(const MySong& song, const std::string& difficulty,
+                                        const std::function<void(double done)>& progress = {});
     // Prepare, then save under a new id (MySongs::Save).
     static zuv::Result<MySong> Import(const std::string& path, const std::string& difficulty,
                                       const std::function<void(double done)>& progress = {});

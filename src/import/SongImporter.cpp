@@ -34,14 +34,31 @@ void SongImporter::OnDestroy() {
 }
 
 bool SongImporter::StartImport(const std::string& path, const std::string& difficulty) {
+    return Begin(
+        [path, difficulty](const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+            Result<PreparedSong> prepared = SongImport::Prepare(path, difficulty, progress, cancel);
+            return prepared ? MySongs::Save(prepared->song, prepared->ogg, prepared->map)
+                            : Result<MySong>(prepared.error());
+        });
+}
+
+bool SongImporter::StartLayAgain(const MySong& song, const std::string& difficulty) {
+    return Begin(
+        [song, difficulty](const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+            Result<PreparedSong> prepared = SongImport::PrepareAgain(song, difficulty, progress, cancel);
+            if (!prepared) return Result<MySong>(prepared.error());
+            if (Status replaced = MySongs::Replace(prepared->song, prepared->map); !replaced)
+                return Result<MySong>(replaced.error());
+            return Result<MySong>(prepared->song);
+        });
+}
+
+bool SongImporter::Begin(Job job) {
     if (worker) return false;
     work = std::make_shared<Work>();
     shownPercent = -1;
-    worker = std::make_unique<std::thread>([w = work, path, difficulty] {
-        Result<PreparedSong> prepared = SongImport::Prepare(
-            path, difficulty, [&w](double done) { w->percent = static_cast<int>(done * 100); }, &w->cancel);
-        w->outcome = prepared ? MySongs::Save(prepared->song, prepared->ogg, prepared->map)
-                              : Result<MySong>(prepared.error());
+    worker = std::make_unique<std::thread>([w = work, job = std::move(job)] {
+        w->outcome = job([&w](double done) { w->percent = static_cast<int>(done * 100); }, &w->cancel);
         w->done = true;
     });
     return true;

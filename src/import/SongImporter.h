@@ -29,6 +29,9 @@ public:
 
     // False (and nothing starts) while another import is under way.
     bool StartImport(const std::string& path, const std::string& difficulty);
+    // Lays an imported song's level again at another difficulty, from the song as it is kept; the
+    // outcome is the song's new listing. False while another import is under way.
+    bool StartLayAgain(const MySong& song, const std::string& difficulty);
     bool busy() const { return worker != nullptr; }
 
 private:
@@ -36,5 +39,8 @@ private:
     std::shared_ptr<Work> work;
     std::unique_ptr<std::thread> worker;
     int shownPercent = -1;
+    using Job = std::function<zuv::Result<MySong>(const std::function<void(double)>& progress,
+                                                  const std::atomic<bool>* cancel)>;
+    bool Begin(Job job);
     void Finish();
 };

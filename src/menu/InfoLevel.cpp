@@ -38,6 +38,7 @@ void InfoLevel::getInfoLevel(int32_t id, std::string_view name, std::string_view
     if (HEADLEVEL) HEADLEVEL->sprite = sprHead;
     if (HOT) HOT->SetActive(ishot);
     if (BUTTONREMOVE) BUTTONREMOVE->SetActive(mySong);
+    if (BUTTONDIFFICULTY) BUTTONDIFFICULTY->SetActive(mySong);
     ShowDataLevel(sprStar);
 }
 
@@ -98,6 +99,16 @@ void InfoLevel::ButtonRemove_Click() {
     }
     CancelInvoke("DisarmRemove");
     MENUGAME::instance->RemoveMySong(this);
+}
+
+void InfoLevel::ShowDifficulty(const std::string& now) {
+    nextDifficulty = now == "easy" ? "normal" : now == "normal" ? "hard" : "easy";
+    if (txtDifficulty) txtDifficulty->SetText("Lay as " + nextDifficulty);
+}
+
+void InfoLevel::ButtonDifficulty_Click() {
+    SFX::instance->Sound_Click();
+    MENUGAME::instance->LayMySongAgain(this);
 }
 
 void InfoLevel::DisarmRemove() {

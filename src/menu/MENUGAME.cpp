@@ -14,6 +14,7 @@
 #include "platform/core/Prefabs.h"
 #include "platform/core/Tween.h"
 #include "platform/io/Trace.h"
+#include "platform/ui/ScrollList.h"
 #include "progress/DATA.h"
 #include "shop/GAMEMANAGER.h"
 #include "startup/ASSETBUNDLE.h"
@@ -86,13 +87,29 @@ void MENUGAME::AddEntry(const InfoDataLevel& record) {
     std::string star = unlocked ? StarSprite(record.id) : std::string();
     info->getInfoLevel(record.id, record.nameLevel, record.singer, record.speed, record.type, record.price,
                        record.ishot, unlocked, cover, star);
+    if (LevelSource::IsMySong(record.id)) info->ShowDifficulty(DifficultyOf(record.id));
     entry->transform().SetLocalScale({1, 1, 1});
     lstLevel.emplace_back(info);
 }
 
 void MENUGAME::AddMySong(const MySong& song) {
     MySongs::Publish(song);
-    if (const InfoDataLevel* record = DATA::FindLevel(song.id)) AddEntry(*record);
+    const InfoDataLevel* record = DATA::FindLevel(song.id);
+    if (!record) return;
+    // A song laid again keeps its entry, filled anew.
+    for (const ObjectRef<InfoLevel>& entry : lstLevel) {
+        if (!entry || entry->idLevel != song.id) continue;
+        entry->getInfoLevel(record->id, record->nameLevel, record->singer, record->speed, record->type,
+                            record->price, record->ishot, true,
+                            entry->HEADLEVEL ? entry->HEADLEVEL->sprite : "", StarSprite(record->id));
+        entry->ShowDifficulty(song.difficulty);
+        return;
+    }
+    AddEntry(*record);
+    // The player is shown the song just added, where its play button can be pressed.
+    ScrollList* list = ContentLevel ? ContentLevel->gameObject()->GetComponent<ScrollList>() : nullptr;
+    if (list && !lstLevel.empty() && lstLevel.back()->idLevel == song.id)
+        list->ShowChild(lstLevel.back()->transform());
 }
 
 void MENUGAME::RemoveMySong(InfoLevel* entry) {
@@ -109,6 +126,28 @@ void MENUGAME::RemoveMySong(InfoLevel* entry) {
 }
 
 // [SECTION] Adding the player's own songs
+
+// The difficulty a player's song is laid at, as its index lists it.
+std::string MENUGAME::DifficultyOf(int32_t id) const {
+    for (const MySong& song : MySongs::Read())
+        if (song.id == id) return song.difficulty;
+    return "normal";
+}
+
+void MENUGAME::LayMySongAgain(InfoLevel* entry) {
+    if (!entry) return;
+    const std::vector<MySong> songs = MySongs::Read();
+    auto song =
+        std::find_if(songs.begin(), songs.end(), [entry](const MySong& s) { return s.id == entry->idLevel; });
+    if (song == songs.end()) return;
+    if (!SongImporter::instance || !SongImporter::instance->StartLayAgain(*song, entry->nextDifficulty))
+        return;
+    layingAgain = song->id;
+    if (Loading) Loading->gameObject()->SetActive(true);
+    FadeOverlay(
+        1, [] {}, kOverlaySeconds);
+    ImportProgress(0);
+}
 
 void MENUGAME::ImportSong(const std::string& path) {
     MySongsPopup* popup = MySongsPopup::instance;
@@ -132,6 +171,19 @@ void MENUGAME::ImportProgress(double done) {
 
 void MENUGAME::ImportDone(const Result<MySong>& song) {
     MySongsPopup* popup = MySongsPopup::instance;
+    const bool again = layingAgain != 0;
+    layingAgain = 0;
+    if (again) {
+        // The song stays as it was when it cannot be laid again; the overlay says why.
+        std::string text = song ? "Laid again: " + song->title + ", " + song->difficulty
+                                : "Not laid again: " + song.error().message;
+        if (song) AddMySong(*song);
+        if (!song) Log::Line("MENUGAME: the song was not laid again: " + song.error().message);
+        if (txtLoading) txtLoading->SetText(text);
+        if (Trace::On()) Trace::Emit("status", {{"text", text}});
+        HideLoading();
+        return;
+    }
     if (song) {
         AddMySong(*song);
         std::string text = "Added: " + song->title;

@@ -81,6 +81,8 @@ public:
     // files and stars, and its entry.
     void AddMySong(const MySong& song);
     void RemoveMySong(InfoLevel* entry);
+    // Lays the entry's song again at the difficulty its button offers, behind the overlay.
+    void LayMySongAgain(InfoLevel* entry);
     // Imports a song file behind the overlay, which shows the analysis as it goes (a dropped
     // file, or the popup's field), at the popup's difficulty.
     void ImportSong(const std::string& path);
@@ -98,6 +100,8 @@ private:
     void SlideRate(float y, float duration, std::function<void()> done);
     void SlideNotDiamond(float y, float duration, std::function<void()> done);
     const std::string& StarSprite(int idLevel) const;
+    std::string DifficultyOf(int32_t id) const;
+    int32_t layingAgain = 0;  // the player's song being laid again, 0 while none is
     void AddEntry(const InfoDataLevel& record);
 
     std::vector<zuv::ObjectRef<InfoLevel>> lstLevel;

@@ -77,6 +77,11 @@ void LevelMap::ReadRecord(const Json& record, int i, int templateTypes) {
     // a y near the int32 limit must not overflow.
     const int32_t whole = pos.At(1).AsInt();
     tile.y = i <= 4 ? pos.At(1).AsFloat() : static_cast<float>(whole);
+    if (i > 4 && static_cast<double>(pos.At(1).AsFloat()) != static_cast<double>(whole))
+        Add(i, MapSeverity::Warning,
+            Printf(
+                "y %g is read as %d: the game drops the fraction from tile 5 on, so the landing comes early",
+                static_cast<double>(pos.At(1).AsFloat()), whole));
     tile.placedY = i <= 4 ? tile.y : static_cast<float>(static_cast<int64_t>(whole) + kWaitAhead);
     tile.z = pos.At(2).AsFloat();
     if (tile.z != 0)

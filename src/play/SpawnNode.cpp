@@ -1,5 +1,6 @@
 #include "play/SpawnNode.h"
 
+#include <chrono>
 #include <string>
 
 #include "gameplay/GAMEPLAY.h"
@@ -14,6 +15,13 @@
 using namespace zuv;
 
 SpawnNode* SpawnNode::instance = nullptr;
+
+namespace {
+
+// The share of a frame a player's song's level may take to build (a frame at 60 fps is 16.7 ms).
+constexpr auto kBuildBudget = std::chrono::microseconds(3000);
+
+}  // namespace
 
 void SpawnNode::Awake() {
     if (!instance) instance = this;
@@ -69,6 +77,11 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
     std::vector<ObjectRef<Transform>> lstNote;
     std::vector<ObjectRef<InfoNode>> lstInfoNode;
     const size_t count = map.tiles.size();
+    // A catalogue level takes one tile a frame. A player's song may have thousands, and is built
+    // within a few milliseconds of each frame instead, so that it is ready about as soon as its
+    // song: a frame's budget of tiles, then the next frame.
+    const bool budgeted = LevelSource::IsMySong(idLevel);
+    auto sliceStart = std::chrono::steady_clock::now();
     lstNote.reserve(count);
     lstInfoNode.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -92,7 +105,10 @@ Routine SpawnNode::timeSpawnLevel(int32_t idLevel, int32_t idMap, ObjectRef<Game
         lstInfoNode.emplace_back(info);
         info->oldPos = y;
         info->isMove = record.moving;
+        if (budgeted && i + 1 < count && std::chrono::steady_clock::now() - sliceStart < kBuildBudget)
+            continue;
         co_await WaitSeconds{0.002f};
+        sliceStart = std::chrono::steady_clock::now();
         // Destroyed from outside while waiting (a scene switch): nothing left to build on.
         if (!root || root->isDestroyed()) {
             building = nullptr;

@@ -152,6 +152,14 @@ GameObject* BuildLevelEntry() {
     AddText(ask, "Tap again to remove", 30, kGold, true, TextAlign::Right);
     ask->SetActive(false);
     info->REMOVEASK = ask;
+    // Only on the player's own songs too: lays the song's level again at another difficulty.
+    GameObject* again = Element("ButtonDifficulty", root, {0, 0.5f}, {240, 60}, {476, -66}, {0, 0.5f});
+    AddImage(again, "menu_btn_green");
+    AddButton(again, [info] { info->ButtonDifficulty_Click(); });
+    GameObject* againLabel = Element("Label", again, {0.5f, 0.5f}, {230, 56}, {0, 0});
+    info->txtDifficulty = AddText(againLabel, "", 30, kTextBright, true);
+    again->SetActive(false);
+    info->BUTTONDIFFICULTY = again;
     return root;
 }
 

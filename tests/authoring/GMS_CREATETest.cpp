@@ -308,3 +308,27 @@ TEST_F(GMS_CREATETest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
 }
 
 }  // namespace
+
+// A recording's tiles lie wherever the recorder's forward motion had got to, between whole units;
+// the export rounds them to the nearest whole unit, since the game would drop the fraction from
+// tile 5 on and bring those landings early.
+TEST_F(GMS_CREATETest, TheExportRoundsPositionsToWholeUnits) {
+    const float ys[] = {0, 450.4f, 900.5f, 1350.7f, 1800.2f, 2250.6f, 2700.5f, 3150.49f};
+    std::vector<HandTile> tiles;
+    for (float y : ys) tiles.push_back({2, -80.4f, y, {}});
+    Keep(kLevel, HandTemplate(tiles));
+    recorder->idCreate = kLevel - 1;
+    Press(Key::K);
+    Press(Key::L);
+    const nlohmann::json map = nlohmann::json::parse(ReadAll(Exported(kLevel)));
+    ASSERT_EQ(map["ListNote"].size(), std::size(ys));
+    for (size_t i = 0; i < std::size(ys); ++i) {
+        const nlohmann::json& pos = map["ListNote"][i]["pos"];
+        EXPECT_EQ(pos[0].get<double>(), -80) << i;
+        EXPECT_EQ(pos[1].get<double>(), std::round(ys[i])) << i;
+    }
+    MapCheck check;
+    check.speed = kSpeed;
+    MapReport report = check.CheckText(map.dump());
+    EXPECT_TRUE(report.Clean()) << map.dump();
+}

@@ -66,6 +66,8 @@ std::vector<Case> Cases() {
         {"NoType", noType, 2, 0, "\"type\" is missing"},
         {"TypeWithoutTemplate", Straight({{0, 4000, 9}}), 2, 8, "type 9 has no tile template"},
         {"TypeWithAFraction", fractionType, 1, 0, "is read as 2"},
+        {"YWithAFractionFromTileFive", Straight({{0, 4000.4}}), 1, 8, "y 4000.4 is read as 4000"},
+        {"YWithAFractionBeforeTileFive", Map({{0, 0}, {0, 500.5}}), 0, -1, ""},
         {"IsMoveTwo", Straight({{0, 4000, 1, 2}}), 1, 8, "only 1 sways"},
         {"OffTheLaneSurface", Straight({{0, 4000, 1, 0, -40}}), 1, 8, "z = -40"},
         {"OffTheLane", Straight({{500, 4500}, {0, 5500}}), 1, 8, "off the lane"},
@@ -119,9 +121,11 @@ TEST(MapCheck, ReadsYAsTheGamePlacesTiles) {
     MapReport early = check.CheckText(Map({{0, 0}, {0, 500.9}}));
     EXPECT_FLOAT_EQ(early.tiles[1].y, 500.9f) << "records 0-4 keep their fraction";
     MapReport late = check.CheckText(Straight({{0, 3999.2}, {0, 3999.9}}, 5));
-    ASSERT_EQ(late.findings.size(), 1u);
-    EXPECT_EQ(late.findings[0].tile, 6);
-    EXPECT_NE(late.findings[0].text.find("same forward distance"), std::string::npos);
+    ASSERT_EQ(late.findings.size(), 3u);
+    EXPECT_EQ(late.findings[0].tile, 5);
+    EXPECT_NE(late.findings[0].text.find("drops the fraction"), std::string::npos);
+    EXPECT_EQ(late.findings[2].tile, 6);
+    EXPECT_NE(late.findings[2].text.find("same forward distance"), std::string::npos);
     EXPECT_FLOAT_EQ(late.tiles[6].y, 3999.0f);
 }
 

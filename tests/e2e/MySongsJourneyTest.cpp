@@ -106,3 +106,40 @@ TEST_F(MySongsJourneyTest, ADroppedTextIsRefusedATypedPathIsAddedAndTheRemoveBut
     std::ifstream index(data() + "/mysongs/index.json");
     EXPECT_EQ(nlohmann::json::parse(index)["songs"].size(), 0u);
 }
+
+// Once the song is added the list shows its entry, scrolled to where the player can press it: its
+// play button starts it without any scrolling by hand.
+TEST_F(MySongsJourneyTest, AfterAddingTheListShowsTheNewEntryAndItsPlayButtonWorks) {
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+)") + kScrollToTheEnd + R"({"click":"ButtonMySongs"}
+{"type":")" + Song() + R"("}
+{"click":"ButtonImport"}
+{"after":{"ev":"status","text":"Added: song_1"}}
+{"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_100001/ButtonPlay"}
+{"after":{"ev":"music","action":"play","clip":"song_100001.ogg"},"quit":true}
+)", "--autoplay --ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();
+}
+
+// An imported song is laid again at the next difficulty from its entry, without a new import: the
+// entry says so, the index lists the song once at its new difficulty, and the new level plays.
+TEST_F(MySongsJourneyTest, TheEntrysDifficultyButtonLaysTheSongAgain) {
+    std::string out = scratch.File("import.txt");
+    std::string cmd = "'" + e2e::Binary() + "' import '" + Song() + "' --difficulty easy --data-dir '" + data() +
+                      "' >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(out).rdbuf();
+    GameRun run = PlayGame(scratch, data(), std::string(R"({"after":{"ev":"ready","screen":"menu"}}
+)") + kScrollToTheEnd + R"({"click":"Level_100001/ButtonDifficulty"}
+{"after":{"ev":"status","text":"Laid again: song_1, normal"}}
+{"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_100001/ButtonPlay"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"quit":true}
+)", "--autoplay --ads-fill 0");
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.First({{"ev", "script-error"}}).dump();
+    std::ifstream index(data() + "/mysongs/index.json");
+    const nlohmann::json songs = nlohmann::json::parse(index)["songs"];
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]["difficulty"], "normal");
+    EXPECT_EQ(songs[0]["id"], kFirstSong);
+}

@@ -129,7 +129,7 @@ TEST_F(SongImportTest, EachFormatImportsToAPlayableLevelOnTheSongsNotes) {
         // leaves room for once every hat is found too.
         std::vector<double> tiles = TileTimes(*map, imported->speed);
         size_t notes = 0, found = 0;
-        const double beat = 0.6;
+        const double beat = 60.0 / 90;
         for (double t : song.score.notes) {
             if (t > imported->seconds - MapCheck::kWinFlight - 0.2) continue;
             if (std::fabs(t / beat - std::round(t / beat)) > 1e-3) continue;
@@ -228,10 +228,31 @@ TEST_F(SongImportTest, ImportCommandNamesTheLevelOnItsLastLineAndRemovesBySongId
     ASSERT_GE(out.size(), 2u);
     std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_EQ(last, "imported: level " + std::to_string(MySongs::kFirstId) + " \"Test Tune\"\n");
+    // The line before it: the tile count, the tempo and the difficulty.
+    const std::string before = out.substr(0, out.size() - last.size());
+    const MySong easy = MySongs::Read().at(0);
+    EXPECT_NE(before.find(std::to_string(easy.tiles) + " tiles"), std::string::npos) << before;
+    EXPECT_NE(before.find("90 bpm, easy\n"), std::string::npos) << before;
+
+    // Laid again at another difficulty from the song as it is kept: the same id, song and title.
+    const std::string id = std::to_string(MySongs::kFirstId);
+    Result<std::vector<uint8_t>> kept = Files::ReadBytes(MySongs::SongPath(MySongs::kFirstId));
+    ASSERT_EQ(import("--again " + id + " --difficulty hard", out), 0) << out << err;
+    EXPECT_NE(out.find(", hard\nlaid again: level " + id + " \"Test Tune\"\n"), std::string::npos) << out;
+    ASSERT_EQ(MySongs::Read().size(), 1u);
+    const MySong hard = MySongs::Read()[0];
+    EXPECT_EQ(hard.difficulty, "hard");
+    EXPECT_EQ(hard.title, "Test Tune");
+    EXPECT_GT(hard.tiles, easy.tiles);
+    EXPECT_GT(hard.speed, easy.speed);
+    EXPECT_EQ(*Files::ReadBytes(MySongs::SongPath(MySongs::kFirstId)), *kept);
+    Result<std::string> map = Files::ReadText(MySongs::MapPath(MySongs::kFirstId));
+    ASSERT_TRUE(map.ok());
+    EXPECT_EQ(TileTimes(*map, hard.speed).size(), static_cast<size_t>(hard.tiles));
+    EXPECT_EQ(import("--again 100099 --difficulty hard", out), 2);  // no such song
     EXPECT_EQ(import("'" + text + "'", out), 2);
     EXPECT_NE(err.find("words.mp3: the file cannot be read as a song"), std::string::npos) << err;
     ASSERT_EQ(MySongs::Read().size(), 1u);
-    EXPECT_EQ(MySongs::Read()[0].difficulty, "easy");
     EXPECT_EQ(import("--remove " + std::to_string(MySongs::kFirstId), out), 0) << out;
     EXPECT_TRUE(NothingAdded());
     EXPECT_EQ(import("--remove 100", out), 2);  // not an imported song's id

@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "import/MySongs.h"
 #include "platform/core/Prefabs.h"
 
 using namespace zuv;
@@ -55,6 +56,25 @@ TEST_F(SpawnNodeTest, OneTileEveryFrameAndNoHandOverBeforeTheLast) {
     EXPECT_EQ(ball().numNode, 0);
     Headless::Frames(30);
     EXPECT_EQ(ball().numNode, 20);
+}
+
+// A player's song may have thousands of tiles: its level is built many tiles a frame, within a
+// share of each frame, while a catalogue level keeps to one a frame.
+TEST_F(SpawnNodeTest, APlayersSongIsBuiltManyTilesAFrame) {
+    const int tiles = 2000, id = MySongs::kFirstId;
+    WriteMap(id, MapJson(StraightMap(tiles)));
+    world.spawner->SpawnLevel(id);
+    int frames = 0;
+    while (ball().numNode == 0 && frames < tiles) {
+        Headless::Frame();
+        ++frames;
+    }
+    ASSERT_EQ(ball().numNode, tiles);
+    EXPECT_LT(frames, tiles / 10) << "frames to build " << tiles << " tiles";
+    ASSERT_NE(levelRoot(id), nullptr);
+    EXPECT_EQ(levelRoot(id)->transform().childCount(), tiles);
+    for (int i : {0, 4, 5, tiles - 1}) EXPECT_EQ(tile(i).gameObject()->activeSelf(), i < 5) << "tile " << i;
+    EXPECT_TRUE(info(tiles - 1).isPlusStar);
 }
 
 // Star tiles: n/3, 2n/3 and n - 1.

@@ -6,7 +6,8 @@
 #include <string>
 
 // The peak picker and the beat tracker are aubio's building blocks below its onset and tempo
-// objects; they are not in its stable header.
+// objects; they are not in its stable header. The player's songs use only the stable tempo and
+// onset objects (BeatTracker); the designers' onset analysis still reads the building blocks.
 #define AUBIO_UNSTABLE 1
 #include <aubio/aubio.h>
 
@@ -22,7 +23,10 @@ namespace zuv {
     X(aubio_peakpicker_set_threshold) X(aubio_peakpicker_do) X(aubio_peakpicker_get_thresholded_input) \
     X(aubio_silence_detection) X(aubio_next_power_of_two) X(new_aubio_beattracking)                    \
     X(del_aubio_beattracking) X(aubio_beattracking_do) X(aubio_beattracking_get_bpm)                   \
-    X(aubio_beattracking_get_confidence)
+    X(aubio_beattracking_get_confidence)                                                               \
+    X(new_aubio_tempo) X(del_aubio_tempo) X(aubio_tempo_do) X(aubio_tempo_get_last_s) X(new_aubio_onset) \
+    X(del_aubio_onset) X(aubio_onset_do) X(aubio_onset_get_last_s) X(aubio_onset_get_descriptor)       \
+    X(aubio_onset_set_minioi_s)
 // clang-format on
 
 struct AubioLibrary {

@@ -18,6 +18,18 @@ void ScrollList::SetScroll(float position) {
     Layout();  // game code reading the rows' positions sees them moved at once
 }
 
+void ScrollList::ShowChild(const Transform& child) {
+    Layout();
+    float offset = 0;
+    Transform& me = transform();
+    for (int i = 0; i < me.childCount() && me.GetChild(i) != &child; ++i) {
+        GameObject* row = me.GetChild(i)->gameObject();
+        auto* rect = row->activeSelf() ? row->GetComponent<RectTransform>() : nullptr;
+        if (rect) offset += rect->size.y * row->transform().localScale().y + spacing;
+    }
+    SetScroll(offset);
+}
+
 void ScrollList::Layout() {
     auto* rect = GetComponent<RectTransform>();
     if (!rect) return;

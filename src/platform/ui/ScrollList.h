@@ -7,6 +7,8 @@
 
 namespace zuv {
 
+class Transform;
+
 class ScrollList : public Component {
 public:
     float spacing = 20;  // canvas units between children
@@ -19,6 +21,9 @@ public:
     float maxScroll() const;
     void SetScroll(float position);  // clamped to 0..maxScroll
     void ScrollBy(float units) { SetScroll(scroll + units); }
+    // Scrolls so that this child's top is at the top of the view, or as near as the list goes (the
+    // last children stay at its bottom).
+    void ShowChild(const Transform& child);
 
     // Places the children; the interface runs it before each use, so game code need not call it.
     void Layout();
