@@ -317,8 +317,7 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
                                          const std::atomic<bool>* cancel) {
     if (!IsDifficulty(difficulty))
         return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return Error{"there is no file " + path};
+    if (!Files::Exists(path)) return Error{"there is no file " + path};
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;

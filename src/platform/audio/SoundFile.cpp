@@ -1,8 +1,11 @@
 #include "platform/audio/SoundFile.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+
+#include "platform/io/Files.h"
 
 namespace zuv {
 
@@ -36,6 +39,11 @@ int FormatCode(SoundFile::Format format) {
 SoundFile::~SoundFile() = default;
 
 Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
+    // A FIFO or a link to a device would block libsndfile or stream it forever: only regular
+    // files. libsndfile opens the file by its name, which it also reads the format's hint from.
+    Result<int> regular = Files::OpenRegular(path);
+    if (!regular) return regular.error();
+    ::close(*regular);
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
