@@ -318,6 +318,8 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     if (!IsDifficulty(difficulty))
         return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
     if (!Files::Exists(path)) return Error{"there is no file " + path};
+    // A FIFO or a link to a device would block the decoder or never end: only regular files.
+    if (Result<uint64_t> regular = Files::RegularSize(path); !regular) return regular.error();
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;

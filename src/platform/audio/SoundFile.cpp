@@ -1,14 +1,11 @@
 #include "platform/audio/SoundFile.h"
 
 #include <sndfile.h>
-#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
-
-#include "platform/io/Files.h"
 
 namespace zuv {
 
@@ -69,11 +66,6 @@ bool VorbisHeadersRead(const std::string& path) {
 SoundFile::~SoundFile() = default;
 
 Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
-    // A FIFO or a link to a device would block libsndfile or stream it forever: only regular
-    // files. libsndfile opens the file by its name, which it also reads the format's hint from.
-    Result<int> regular = Files::OpenRegular(path);
-    if (!regular) return regular.error();
-    ::close(*regular);
     if (LooksLikeOggVorbis(path) && !VorbisHeadersRead(path))
         return Error{"not a sound file libsndfile can read (its Ogg Vorbis headers are damaged)"};
     SF_INFO info{};
