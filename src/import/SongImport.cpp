@@ -28,9 +28,11 @@ constexpr double kShortfall = 0.5;  // seconds a file may hold less than its hea
 constexpr double kOnBeat = 0.06;    // an onset this close to a tracked beat is on the beat
 
 std::string Minutes(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds) / 60,
-                  static_cast<int>(seconds) % 60);
+    // A damaged header may claim any length (or none that is a number): held to a range that
+    // converts and prints.
+    const auto whole = static_cast<long long>(std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
     return text;
 }
 
