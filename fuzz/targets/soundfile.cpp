@@ -2,10 +2,13 @@
 // onset and tempo analysis (bounded), the notes picked and a level laid to them, as an import
 // does; then the import itself (which refuses what is too short, too long or silent). A file that
 // is no song is refused with a message, never a crash.
+#include "platform/audio/SoundFile.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,12 +16,11 @@
 
 #include "import/SongImport.h"
 #include "platform/audio/OnsetDetector.h"
-#include "platform/audio/SoundFile.h"
 #include "platform/core/Log.h"
 
 namespace {
 
-constexpr size_t kBlock = 4096;            // frames a read asks for
+constexpr size_t kBlock = 4096;             // frames a read asks for
 constexpr int64_t kMaxFrames = 48000 * 30;  // decoded at most, whatever the header says
 
 void Analyse(zuv::SoundFile& sound) {
@@ -52,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zuv::Log::SetEcho(false);
         std::string dir = "/tmp/zuv-fuzz-soundfile-" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
+        static std::string made = dir;  // removed again when the process ends
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         return dir + "/song";
     }();
     {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,11 @@ const std::string& Folder() {
         zuv::Log::SetEcho(false);
         std::string dir = "/tmp/zuv-fuzz-store-" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
+        static std::string made = dir;  // removed again when the process ends
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         zuv::Files::SetDataDir(dir);
         // Songs come from the build's own archives, never from the network.
         ContentSettings content;
