@@ -207,9 +207,14 @@ private:
         observer.AfterFrame(ball, *world.screen);
         score = world.screen->iScore;  // kept: the window's loop clears the scene before the summary
         stars = world.screen->iStar;
-        if (ball.numNode > 0 && lastTileTime == 0 && PlayerController::speedMove > 0)
-            lastTileTime = ball.lstInfoNode.back()->oldPos / PlayerController::speedMove;
-        if (ball.numNode > 0 && handOverTime < 0) handOverTime = Time::time();
+        if (ball.numNode > 0 && handOverTime < 0) {
+            // Read once, at the hand-over: going home destroys the tiles while the ball still counts
+            // them, and a last tile at y = 0 cannot be told from a time not read yet.
+            handOverTime = Time::time();
+            const ObjectRef<InfoNode>& last = ball.lstInfoNode.back();
+            if (last && PlayerController::speedMove > 0)
+                lastTileTime = last->oldPos / PlayerController::speedMove;
+        }
         if (options.autoplay) autoplay.AfterFrame(ball, frameSeconds);
         music.AfterFrame();
         WatchPanels();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -30,7 +32,9 @@ std::string IndexPath() {
 }
 
 struct Index {
-    int32_t next = MySongs::kFirstId;
+    // Wider than an id: after a song of id INT32_MAX the next id is past the range, and no song
+    // can be added any more (ids are never given twice).
+    int64_t next = MySongs::kFirstId;
     std::vector<MySong> songs;
 };
 
@@ -72,13 +76,14 @@ Result<Index> ReadIndex() {
         if (LevelSource::IsMySong(song.id) && song.speed > 0) index.songs.push_back(song);
     }
     index.next = std::max(MySongs::kFirstId, doc->GetInt("next"));
-    for (const MySong& song : index.songs) index.next = std::max(index.next, song.id + 1);
+    for (const MySong& song : index.songs) index.next = std::max(index.next, int64_t{song.id} + 1);
     return index;
 }
 
 Status WriteIndex(const Index& index) {
     Json doc = Json::Object();
-    doc.Set("next", index.next);
+    // Past the range, the largest id stands in: the song listed under it keeps the range used up.
+    doc.Set("next", static_cast<int32_t>(std::min<int64_t>(index.next, INT32_MAX)));
     Json songs = Json::Array();
     for (const MySong& song : index.songs) songs.Push(ToJson(song));
     doc.Set("songs", std::move(songs));
@@ -91,10 +96,11 @@ int32_t IdOf(const std::string& name, const std::string& prefix, const std::stri
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return 0;
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 9 ||
+    if (digits.empty() || digits.size() > 10 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
-    return std::stoi(digits);
+    const long long id = std::stoll(digits);
+    return id <= INT32_MAX ? static_cast<int32_t>(id) : 0;
 }
 
 void SweepFolder(const std::string& folder, const std::string& prefix, const std::string& suffix,
@@ -161,14 +167,17 @@ Result<MySong> MySongs::Save(MySong song, const std::vector<uint8_t>& ogg, const
     std::error_code ec;
     std::filesystem::create_directories(Files::Join(Folder(), "LevelData"), ec);
     if (ec) return Error{"cannot make " + Folder() + ": " + ec.message()};
-    song.id = index->next;
+    if (index->next > INT32_MAX)
+        return Error{"no level id is left for another song in " + IndexPath() + " (the ids run to " +
+                     std::to_string(INT32_MAX) + ")"};
+    song.id = static_cast<int32_t>(index->next);
     if (Status written = Files::WriteBytes(SongPath(song.id), ogg); !written) return written.error();
     if (Status written = Files::WriteText(MapPath(song.id), map); !written) {
         Files::Remove(SongPath(song.id));
         return written.error();
     }
     index->songs.push_back(song);
-    index->next = song.id + 1;
+    index->next = int64_t{song.id} + 1;
     if (Status written = WriteIndex(*index); !written) {
         Files::Remove(SongPath(song.id));
         Files::Remove(MapPath(song.id));

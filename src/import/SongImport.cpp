@@ -31,10 +31,11 @@ constexpr long kPhraseBeats = 16;   // four bars of four
 constexpr long kBreatherBeats = 4;  // the beats at a phrase's end that keep no half beats
 
 std::string Minutes(double seconds) {
-    const auto whole = static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9));
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d", static_cast<long long>(whole / 60),
-                  static_cast<int>(whole % 60));
+    // A damaged header may claim any length (or none that is a number): held to a range that
+    // converts and prints.
+    const auto whole = static_cast<long long>(std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
     return text;
 }
 
@@ -363,8 +364,9 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
                                          const std::atomic<bool>* cancel) {
     if (!IsDifficulty(difficulty))
         return Error{"the difficulty is easy, normal or hard, not \"" + difficulty + "\""};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return Error{"there is no file " + path};
+    if (!Files::Exists(path)) return Error{"there is no file " + path};
+    // A FIFO or a link to a device would block the decoder or never end: only regular files.
+    if (Result<uint64_t> regular = Files::RegularSize(path); !regular) return regular.error();
     Result<std::unique_ptr<SoundFile>> file = SoundFile::Open(path);
     if (!file) return Error{"the file cannot be read as a song: " + file.error().message};
     SoundFile& sound = **file;

@@ -104,7 +104,7 @@ Routine ASSETBUNDLE::DownloadFromServer() {
     SetStatus("LOADING: 0%");
     const std::string url = urlAndroid + std::to_string(id);
     if (Transfer::RefusedUrl(url).empty()) {
-        // A song read from a folder is read no further than its published size (and a byte).
+        // A song is taken no further than its published size: a longer body fails at once.
         const SongArchives::Expected* expected = archives.Find(id);
         www = Transfer::Start(url, {contentCa, PartPath(savePathLevel), expected ? expected->size : 0});
         EmitDownload(id, "start", 0, {{"url", url}});

@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/io/Archive.h"
+#include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "platform/io/Sha256.h"
 #include "startup/LevelSource.h"
@@ -89,12 +90,18 @@ Result<std::shared_ptr<AudioClip>> SongArchives::OpenSong(const std::string& pat
     if (!expected)
         return Error{problem.empty() ? "level " + std::to_string(id) + " is not in the song manifest"
                                      : problem};
-    // The bytes first: an archive that is not the one published is never parsed at all.
-    Result<Sha256::FileDigest> digest = Sha256::OfFile(path);
-    if (!digest) return digest.error();
-    if (digest->size != expected->size)
-        return Error{path + " is " + std::to_string(digest->size) + " bytes where the manifest says " +
+    // The bytes first: an archive that is not the one published is never parsed at all. Its size
+    // before its digest: a file of the wrong size (or no regular file at all) is not read.
+    auto wrongSize = [&](uint64_t size) {
+        return Error{path + " is " + std::to_string(size) + " bytes where the manifest says " +
                      std::to_string(expected->size)};
+    };
+    Result<uint64_t> size = Files::RegularSize(path);
+    if (!size) return size.error();
+    if (*size != expected->size) return wrongSize(*size);
+    Result<Sha256::FileDigest> digest = Sha256::OfFile(path, expected->size);  // it may grow meanwhile
+    if (!digest) return digest.error();
+    if (digest->size != expected->size) return wrongSize(digest->size);
     if (digest->hex != expected->sha256) return Error{path + " does not match its SHA-256 in the manifest"};
 
     Result<Archive> archive = Archive::Open(path);

@@ -239,6 +239,27 @@ TEST_F(PlayMapTest, AWinShowsTheWinPanelThenTheResults) {
     EXPECT_EQ(music[0]["clip"], "song_1.ogg");
 }
 
+// A map of one record: tile 0 is the first tile, the last and all three star tiles. The run is
+// won at its first landing and goes on to the results, at 60 and at 30 frames a second; tile 0 is
+// struck twice (tap and landing), one star a strike.
+TEST_F(PlayMapTest, AOneTileMapPlaysToItsResults) {
+    std::ofstream(dir + "/one.json") << R"({"ListNote":[{"type":2,"pos":[0,0,0],"numhide":0,"ismove":0}]})";
+    for (const char* dt : {"0.0166667", "0.0333333"}) {
+        SCOPED_TRACE(dt);
+        MapRun run = PlayMap(std::string("--map ") + dir + "/one.json --speed 1000 --autoplay --headless --dt " + dt);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("win, score 0, stars 2"), std::string::npos) << run.output;
+        EXPECT_EQ(PanelSteps(Events(run, "panel")),
+                  (std::vector<std::string>{"+WINNER", "-WINNER", "+ENDGAME", "-ENDGAME"}));
+        auto payout = Events(run, "payout");
+        ASSERT_EQ(payout.size(), 1u);
+        EXPECT_EQ(payout[0]["diamonds"], 20);
+        ASSERT_FALSE(run.trace.empty());
+        EXPECT_EQ(run.trace.back()["ev"], "summary");
+        EXPECT_EQ(run.trace.back()["result"], "win");
+    }
+}
+
 TEST_F(PlayMapTest, BrokenMapsEndWithAMessageAndAnError) {
     std::ofstream(dir + "/broken.json") << R"({"ListNote": [{"type": 42, "pos": [0, 0, 0]}]})";
     MapRun broken = PlayMap("--map " + dir + "/broken.json --speed 900 --headless --autoplay");

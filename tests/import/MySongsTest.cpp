@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +110,32 @@ TEST_F(MySongsTest, ADamagedIndexListsNothingAndIsNotOverwritten) {
     song.speed = 800;
     EXPECT_FALSE(MySongs::Save(song, {1}, "{}").ok());
     EXPECT_EQ(*Files::ReadText(MySongs::Folder() + "/index.json"), "{\"next\": 100002, \"songs\": [");
+}
+
+// Ids at the top of the int32 range: the last ones are given out, then adding a song says that
+// none is left, and the songs listed keep their ids and their place in the list.
+TEST_F(MySongsTest, IdsRunToTheTopOfTheirRangeAndThenNoneIsGiven) {
+    std::filesystem::create_directories(MySongs::Folder());
+    std::ofstream(MySongs::Folder() + "/index.json") << R"({"next": 2147483646, "songs": []})";
+    EXPECT_EQ(Saved("Second to last").id, INT32_MAX - 1);
+    EXPECT_EQ(Saved("Last").id, INT32_MAX);
+    MySong more;
+    more.speed = 800;
+    Result<MySong> refused = MySongs::Save(more, {1}, "{}");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("no level id is left"), std::string::npos) << refused.error().message;
+    EXPECT_FALSE(std::filesystem::exists(MySongs::SongPath(INT32_MAX - 2)));
+
+    MySongs::Load();  // the top id's files are the index's, not an unfinished import's
+    ASSERT_EQ(DATA::listMySongs.size(), 2u);
+    EXPECT_EQ(DATA::listMySongs[1].id, INT32_MAX);
+    EXPECT_TRUE(std::filesystem::exists(MySongs::SongPath(INT32_MAX)));
+
+    // Written by hand: a song at the top id and a "next" below it; the song still counts.
+    std::ofstream(MySongs::Folder() + "/index.json")
+        << R"({"next": 100001, "songs": [{"id": 2147483647, "title": "Top", "speed": 900}]})";
+    ASSERT_EQ(MySongs::Read().size(), 1u);
+    EXPECT_FALSE(MySongs::Save(more, {1}, "{}").ok());
 }
 
 TEST(SongImportTitle, TagOrFileNameMadeSafeForALabel) {

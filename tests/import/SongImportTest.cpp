@@ -1,6 +1,7 @@
 // Importing the player's own songs: songs made here by the synthesizer, written in each format
 // libsndfile writes, are imported and played; files that are no song are refused and add nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -158,11 +159,20 @@ TEST_F(SongImportTest, BadFilesAreRefusedWithTheirMessageAndAddNothing) {
     std::string truncated = scratch.File("truncated.flac");
     std::filesystem::copy_file(flac, truncated);
     std::filesystem::resize_file(truncated, std::filesystem::file_size(flac) / 2);
+    std::string fifo = scratch.File("fifo.wav"), device = scratch.File("device.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::string found = std::string(ZUV_SOURCE_DIR) + "/fuzz/corpus/soundfile/";  // what fuzzing found
     struct Case {
         std::string path;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{{silent, "the song is silent"},
+    for (const Case& c : std::vector<Case>{{fifo, "fifo.wav is not a regular file"},
+                                           {device, "device.wav is not a regular file"},
+                                           {found + "leak-damaged-vorbis-header.ogg", "its Ogg Vorbis headers are damaged"},
+                                           // Its header claims some 10^14 s; the decoded length is what is judged.
+                                           {found + "ub-length-past-int.ogg", "the song is too short (0:00)"},
+                                           {silent, "the song is silent"},
                                            {shortSong, "the song is too short (0:05)"},
                                            {text, "the file cannot be read as a song"},
                                            {truncated, "the song is damaged or cut short"},

@@ -146,8 +146,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeliveryFaults,
                                            FaultCase{"NotAZip", Fault::NotZip, false},
                                            FaultCase{"ZipWithoutTheClip", Fault::NoClip, false},
                                            FaultCase{"BadOggInside", Fault::BadOgg, false},
-                                           FaultCase{"WrongSizeAndHash", Fault::Repacked, false}),
+                                           FaultCase{"WrongSizeAndHash", Fault::Repacked, false},
+                                           FaultCase{"LongerThanPublished", Fault::Endless, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The published size bounds the body: a server that sends more is cut off at that size and a
+// byte, not after the platform's limit of many songs.
+TEST_F(DeliveryFixture, ABodyLongerThanThePublishedSongIsCutAtItsSize) {
+    server.SetFault(Fault::Endless);
+    bundle->DownLoadLevel(3);
+    ASSERT_TRUE(RunUntil([this] { return ErrorPanelOpen() || Delivered(); }, 30));
+    ASSERT_TRUE(ErrorPanelOpen());
+    const uint64_t published = ServerFile(3).size();
+    auto downloads = Events("download");
+    ASSERT_FALSE(downloads.empty());
+    EXPECT_EQ(downloads.back()["state"], "error");
+    EXPECT_LE(downloads.back()["bytes"].get<uint64_t>(), published);
+    const std::string why = downloads.back()["why"];
+    EXPECT_NE(why.find("larger than " + std::to_string(published) + " bytes"), std::string::npos) << why;
+    EXPECT_TRUE(SongFiles().empty());
+}
 
 TEST_F(DeliveryFixture, RetryStartsOverFromZeroAndSucceedsOnceTheServerIsMended) {
     server.SetFault(Fault::ServerError);

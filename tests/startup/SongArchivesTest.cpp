@@ -1,7 +1,12 @@
 // The manifest and the checks an archive passes before its song plays.
 #include "startup/SongArchives.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/io/Archive.h"
 #include "platform/io/Files.h"
@@ -117,6 +122,38 @@ TEST(SongArchives, SizeAndHashAreCheckedBeforeTheArchiveIsOpened) {
     EXPECT_NE(wrongSize->OpenSong(path, 2).error().message.find("bytes where the manifest says"), std::string::npos);
     EXPECT_NE(wrongHash->OpenSong(path, 2).error().message.find("SHA-256"), std::string::npos);
     EXPECT_NE(wrongHash->OpenSong(path, 3).error().message.find("not in the song manifest"), std::string::npos);
+}
+
+// What lies where a cached archive should be is checked without reading it: a FIFO, a link to a
+// device or a folder fails at once, a file of the wrong size (here 64 GiB, sparse) before one byte
+// of it is hashed.
+TEST(SongArchives, WhatIsNotAnArchiveOfTheRightSizeIsNotRead) {
+    zuv::test::TempDir dir;
+    ASSERT_TRUE(zuv::Archive::Write(dir.File("good"), {{"song_2.ogg", Song(2)}}));
+    auto manifest = SongArchives::Parse(ManifestFor(2, dir.File("good")));
+    ASSERT_TRUE(manifest.ok());
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("link-to-device"));
+    std::filesystem::create_directories(dir.File("folder"));
+    int fd = ::open(dir.File("huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+    ::close(fd);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"fifo", "is not a regular file"},
+        {"link-to-device", "is not a regular file"},
+        {"folder", "is not a regular file"},
+        {"huge", "is 68719476736 bytes where the manifest says"},
+    };
+    for (const auto& c : cases) {
+        auto clip = manifest->OpenSong(dir.File(c.name), 2);
+        ASSERT_FALSE(clip.ok()) << c.name;
+        EXPECT_NE(clip.error().message.find(c.why), std::string::npos) << clip.error().message;
+    }
+    EXPECT_TRUE(manifest->OpenSong(dir.File("good"), 2).ok());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr Named kFaults[] = {
     {Fault::WrongBytes, "wrong-bytes"}, {Fault::Silent, "silent"},
     {Fault::NotZip, "not-zip"},     {Fault::NoClip, "no-clip"},
     {Fault::BadOgg, "bad-ogg"},     {Fault::Repacked, "repacked"},
+    {Fault::Endless, "endless"},
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -93,7 +94,7 @@ const char* FaultName(Fault fault) {
 }
 
 const char* FaultNames() {
-    return "none, slow, cut, cut-no-length, 404, 500, wrong-bytes, silent, not-zip, no-clip, bad-ogg, repacked";
+    return "none, slow, cut, cut-no-length, 404, 500, wrong-bytes, silent, not-zip, no-clip, bad-ogg, repacked, endless";
 }
 
 ContentServer::ContentServer(std::string folder) : folder(std::move(folder)), server(std::make_unique<httplib::Server>()) {
@@ -169,6 +170,14 @@ void ContentServer::Routes() {
                 sink.write(reinterpret_cast<const char*>(body->data()) + offset, n);
                 return true;
             }
+            if (now == Fault::Endless && offset >= body->size()) {
+                static const std::string zeros(64 * 1024, '\0');
+                if (offset >= body->size() + (size_t{1} << 30)) {
+                    sink.done();
+                    return true;
+                }
+                return !stopping && sink.write(zeros.data(), zeros.size());
+            }
             size_t end = body->size();
             if (now == Fault::Cut || now == Fault::CutNoLength) end = half;
             if (offset >= end) {
@@ -185,7 +194,7 @@ void ContentServer::Routes() {
             sink.write(reinterpret_cast<const char*>(body->data()) + offset, n);
             return true;  // with a length announced, the server ends the body itself (no done())
         };
-        if (now == Fault::CutNoLength) {
+        if (now == Fault::CutNoLength || now == Fault::Endless) {
             res.set_content_provider(type, [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
         } else {
             res.set_content_provider(body->size(), type, [provide](size_t offset, size_t, httplib::DataSink& sink) {

@@ -30,6 +30,7 @@ enum class Fault {
     NoClip,       // a sound zip that holds no song_<id>.ogg
     BadOgg,       // a zip whose song_<id>.ogg is damaged
     Repacked,     // a sound zip with the right clip, compressed: not the bytes published
+    Endless,      // the file, then zeros with no length announced, to 1 GiB: longer than published
 };
 
 std::optional<Fault> ParseFault(std::string_view name);

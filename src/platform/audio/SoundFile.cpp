@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace zuv {
 
@@ -106,11 +107,40 @@ int FormatCode(SoundFile::Format format) {
     return 0;
 }
 
+// The first page of an Ogg Vorbis stream: "OggS", then a packet that starts "\x01vorbis".
+bool LooksLikeOggVorbis(const std::string& path) {
+    char head[64] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    const std::string_view start(head, got);
+    return start.starts_with("OggS") && start.find("\x01vorbis") != std::string_view::npos;
+}
+
+// libsndfile (1.2) never frees the Vorbis header state of an Ogg Vorbis file whose headers it
+// cannot read: such a file is told by libvorbisfile first, and refused before libsndfile sees it.
+bool VorbisHeadersRead(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    OggVorbis_File vorbis;
+    // NOCLOSE: the file is closed here whichever way the checks end.
+    bool read = ov_test_callbacks(file, &vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0;
+    if (read) {
+        read = ov_test_open(&vorbis) == 0;  // cleared by vorbisfile itself when it fails
+        if (read) ov_clear(&vorbis);
+    }
+    std::fclose(file);
+    return read;
+}
+
 }  // namespace
 
 SoundFile::~SoundFile() = default;
 
 Result<std::unique_ptr<SoundFile>> SoundFile::Open(const std::string& path) {
+    if (LooksLikeOggVorbis(path) && !VorbisHeadersRead(path))
+        return Error{"not a sound file libsndfile can read (its Ogg Vorbis headers are damaged)"};
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)

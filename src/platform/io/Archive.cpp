@@ -1,9 +1,12 @@
 #include "platform/io/Archive.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <ctime>
+
+#include "platform/io/Files.h"
 
 namespace zuv {
 namespace {
@@ -21,11 +24,18 @@ std::string ZipErrorText(int code) {
 }  // namespace
 
 Result<Archive> Archive::Open(const std::string& path) {
+    // Only a regular file: a FIFO or a device put in the archive's place would block or never end.
+    Result<int> opened = Files::OpenRegular(path);
+    if (!opened) return Error{"cannot open archive " + opened.error().message};
     int code = 0;
     // CHECKCONS compares the central directory with each local header, so a truncated or patched
-    // file fails here rather than later in the middle of an entry.
-    zip_t* handle = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!handle) return Error{"cannot open archive " + path + ": " + ZipErrorText(code)};
+    // file fails here rather than later in the middle of an entry. The archive owns the descriptor
+    // once it opens.
+    zip_t* handle = zip_fdopen(*opened, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!handle) {
+        ::close(*opened);
+        return Error{"cannot open archive " + path + ": " + ZipErrorText(code)};
+    }
     return Archive(handle, path);
 }
 

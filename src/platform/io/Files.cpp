@@ -63,6 +63,10 @@ void SyncFolder(const std::string& path) {
     ::close(fd);
 }
 
+Error TooLarge(const std::string& path, size_t maxBytes) {
+    return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
+}
+
 // Reads an open file to its end, or to one byte past `cap` (so that the caller can tell a file that
 // is too long), and closes it.
 Result<std::vector<uint8_t>> ReadToEnd(int fd, const std::string& path, size_t cap, size_t expected) {
@@ -158,18 +162,37 @@ Status Files::WriteText(const std::string& path, std::string_view text) {
     return WriteBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-Result<std::vector<uint8_t>> Files::ReadBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return IoError("cannot open", path, errno);
+Result<std::vector<uint8_t>> Files::ReadBytes(const std::string& path, size_t maxBytes) {
     struct stat info {};
-    size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-    return ReadToEnd(fd, path, SIZE_MAX - 1, expected);
+    // A missing file is told as it always was ("cannot open ...: No such file or directory").
+    if (::stat(path.c_str(), &info) != 0) return IoError("cannot open", path, errno);
+    Result<int> opened = OpenRegular(path);
+    if (!opened) return opened.error();
+    size_t expected =
+        ::fstat(*opened, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    if (expected > maxBytes) {
+        ::close(*opened);
+        return TooLarge(path, maxBytes);
+    }
+    Result<std::vector<uint8_t>> bytes = ReadToEnd(*opened, path, maxBytes, expected);
+    if (bytes && bytes->size() > maxBytes) return TooLarge(path, maxBytes);  // it grew while read
+    return bytes;
 }
 
-Result<std::string> Files::ReadText(const std::string& path) {
-    auto bytes = ReadBytes(path);
+Result<std::string> Files::ReadText(const std::string& path, size_t maxBytes) {
+    auto bytes = ReadBytes(path, maxBytes);
     if (!bytes) return bytes.error();
     return std::string(bytes->begin(), bytes->end());
+}
+
+Result<uint64_t> Files::RegularSize(const std::string& path) {
+    Result<int> opened = OpenRegular(path);
+    if (!opened) return opened.error();
+    struct stat info {};
+    const int got = ::fstat(*opened, &info), err = errno;
+    ::close(*opened);
+    if (got != 0) return IoError("cannot read the size of", path, err);
+    return static_cast<uint64_t>(std::max<off_t>(info.st_size, 0));
 }
 
 bool Files::WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -202,16 +225,6 @@ Result<int> Files::OpenRegular(const std::string& path) {
         return Error{path + " is not a regular file"};
     }
     return fd;
-}
-
-Result<std::string> Files::ReadRegularText(const std::string& path, size_t maxBytes) {
-    Result<int> opened = OpenRegular(path);
-    if (!opened) return opened.error();
-    Result<std::vector<uint8_t>> bytes = ReadToEnd(*opened, path, maxBytes, 0);
-    if (!bytes) return bytes.error();
-    if (bytes->size() > maxBytes)
-        return Error{path + " is larger than " + std::to_string(maxBytes) + " bytes"};
-    return std::string(bytes->begin(), bytes->end());
 }
 
 void Files::IgnoreFileSizeSignal() {

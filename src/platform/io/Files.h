@@ -38,8 +38,15 @@ public:
     // Called once at start-up, so that such a write fails like one on a full disk and the game goes on.
     static void IgnoreFileSizeSignal();
 
-    static Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
-    static Result<std::string> ReadText(const std::string& path);
+    // Whole-file reads take only a regular file (as OpenRegular) and at most maxBytes of it: a
+    // FIFO or a link to a device fails at once instead of blocking or filling the memory, and a
+    // longer file is an error, of which no more than maxBytes + 1 bytes were read.
+    // Text: a level map, an input script, settings, the catalogue, the song index, far above
+    // any real one. Bytes: a song or an archive.
+    static constexpr size_t kMaxTextBytes = size_t{16} << 20;
+    static constexpr size_t kMaxFileBytes = size_t{256} << 20;
+    static Result<std::vector<uint8_t>> ReadBytes(const std::string& path, size_t maxBytes = kMaxFileBytes);
+    static Result<std::string> ReadText(const std::string& path, size_t maxBytes = kMaxTextBytes);
 
     // Writes all of data to an open file, going on after short writes; false with errno set when it
     // cannot.
@@ -49,9 +56,8 @@ public:
     // device or a folder is refused without being opened (nothing blocks, no device wakes up).
     // The descriptor is the caller's to close.
     static Result<int> OpenRegular(const std::string& path);
-    // A regular file (as OpenRegular) of at most maxBytes, whole; a longer one is an error, and
-    // no more than maxBytes + 1 bytes are ever read.
-    static Result<std::string> ReadRegularText(const std::string& path, size_t maxBytes);
+    // The size of a regular file (as OpenRegular), without reading it.
+    static Result<uint64_t> RegularSize(const std::string& path);
 };
 
 }  // namespace zuv

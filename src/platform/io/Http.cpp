@@ -124,6 +124,38 @@ std::string Http::RefusedUrl(const std::string& url) {
 
 namespace {
 
+// The header's name in lower case: "Location: /x" -> "location".
+std::string HeaderName(std::string_view line) {
+    std::string name(line.substr(0, line.find(':')));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::string_view HeaderValue(std::string_view line) {
+    line.remove_prefix(std::min(line.size(), line.find(':') + 1));
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() &&
+           (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// A redirect's target, absolute: a relative Location is taken against the address it came from, as
+// libcurl will take it. Empty when it is no address.
+std::string ResolveUrl(const CurlLibrary& curl, const std::string& base, const std::string& location) {
+    CURLU* handle = curl.url();
+    if (!handle) return {};
+    std::string absolute;
+    char* text = nullptr;
+    if (curl.url_set(handle, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl.url_set(handle, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        curl.url_get(handle, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        absolute = text;
+    curl.free(text);
+    curl.url_cleanup(handle);
+    return absolute;
+}
+
 // Only the web, also after redirects: a redirect to file:, ftp: and the like fails. A request that
 // started as https: stays on https: through redirects; only a local development server (plain
 // http:, loopback) may send the game on to https:. A libcurl older than 7.85 knows only the bit
@@ -242,15 +274,41 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
 }
 
 // Each response (a redirect's too) starts with its status line; the blank line ends its headers.
+// A redirect's Location is checked here, before libcurl follows it, by the rule the first address
+// passed: a loopback start may not send the game on to plain http: elsewhere.
 size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
     size_t n = size * count;
     std::string_view line(data, n);
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         request->headersEnded = false;
-    else if (line == "\r\n" || line == "\n")
+        const size_t code = line.find(' ');
+        request->redirecting =
+            code != std::string_view::npos && code + 1 < line.size() && line[code + 1] == '3';
+    } else if (line == "\r\n" || line == "\n") {
         request->headersEnded = true;
+    } else if (request->redirecting && HeaderName(line) == "location" &&
+               !request->RedirectAllowed(HeaderValue(line))) {
+        return 0;  // ends the transfer before the redirect is followed
+    }
     return n;
+}
+
+bool HttpRequest::RedirectAllowed(std::string_view location) {
+    const CurlLibrary& curl = *CurlLibrary::Get();  // loaded: this runs inside a transfer
+    char* current = nullptr;
+    curl.easy_getinfo(static_cast<CURL*>(easy), CURLINFO_EFFECTIVE_URL, &current);
+    std::string target = ResolveUrl(curl, current ? current : url, std::string(location));
+    if (target.empty()) {
+        refusedRedirect =
+            "the server redirected to \"" + std::string(location) + "\", which is not a web address";
+        return false;
+    }
+    if (std::string why = Http::RefusedUrl(target); !why.empty()) {
+        refusedRedirect = "refused the redirect to " + target + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 int HttpRequest::OnProgress(void* self, long long, long long, long long, long long) {
@@ -277,7 +335,9 @@ void HttpRequest::Run(HttpLimits limits) {
     easy = handle;
     multi.store(pool);  // a cancel from now on wakes the transfer; one before is seen by the loop
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    maxBodyBytes = limits.maxBodyBytes;
+    maxBodyBytes = options.maxBodyBytes > 0 && options.maxBodyBytes < limits.maxBodyBytes
+                       ? static_cast<size_t>(options.maxBodyBytes)
+                       : limits.maxBodyBytes;
     minAverageBytesPerSecond = limits.minAverageBytesPerSecond;
     averageGraceSeconds = limits.averageGraceSeconds;
     started = std::chrono::steady_clock::now();
@@ -302,7 +362,7 @@ void HttpRequest::Run(HttpLimits limits) {
         curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl->easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-        curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+        curl->easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
         curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more ends the transfer
         curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
         curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
@@ -364,8 +424,10 @@ void HttpRequest::Run(HttpLimits limits) {
         if (tooSlow)
             errorText = "download slower than " + std::to_string(limits.minAverageBytesPerSecond) +
                         " bytes per second on average";
+        else if (!refusedRedirect.empty())
+            errorText = refusedRedirect;
         else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-            errorText = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
+            errorText = "response larger than " + std::to_string(maxBodyBytes) + " bytes";
         else if (!writeFailed)  // else errorText says which file could not be written
             errorText = errorBuffer[0] ? errorBuffer
                         : curl

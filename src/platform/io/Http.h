@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HttpOptions {
     // When set, the body goes to this file as it arrives (created or emptied, flushed to disk once
     // complete) instead of into memory; a request that fails or is cancelled removes the file.
     std::string bodyFile;
+    // The most the body may hold when it is known (a song's published size): a longer body is cut
+    // at once, not at HttpLimits' size. 0: HttpLimits' size.
+    uint64_t maxBodyBytes = 0;
 };
 
 // Set by the platform, never by game code; tests shrink them to provoke the faults quickly.
@@ -77,6 +81,7 @@ private:
     bool Keep(const char* data, size_t n);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    bool RedirectAllowed(std::string_view location);
     static int OnProgress(void* self, long long total, long long now, long long, long long);
 
     std::string url;
@@ -102,7 +107,9 @@ private:
     int bodyFd = -1;
     std::unique_ptr<Sha256> sha;
     bool tooSlow = false;
-    bool headersEnded = false;  // the blank line after the final response's headers arrived
+    bool headersEnded = false;    // the blank line after the final response's headers arrived
+    bool redirecting = false;     // the response whose headers arrive is a redirect (3xx)
+    std::string refusedRedirect;  // why a redirect was not followed, naming its address
     long minAverageBytesPerSecond = 0;
     long averageGraceSeconds = 0;
     std::chrono::steady_clock::time_point started;

@@ -29,7 +29,7 @@ void LogOnce(const std::string& line) {
 // The object of one layer; nothing for a missing file, nothing and a log line for a broken one.
 std::optional<Json> ReadLayer(const std::string& path) {
     if (!Files::Exists(path)) return std::nullopt;
-    Result<std::string> text = Files::ReadRegularText(path, SettingsLayers::kMaxBytes);
+    Result<std::string> text = Files::ReadText(path, SettingsLayers::kMaxBytes);
     if (!text) {
         LogOnce("settings: " + text.error().message + "; that file is skipped");
         return std::nullopt;

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/io/Files.h"
 
 // The browser build has no OpenSSL; its digests come from plain C++.
 #ifdef ZUV_PLAIN_SHA256
@@ -83,14 +86,16 @@ std::string Sha256::Of(std::span<const uint8_t> bytes) {
     return sha.HexDigest();
 }
 
-Result<Sha256::FileDigest> Sha256::OfFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+Result<Sha256::FileDigest> Sha256::OfFile(const std::string& path, uint64_t maxBytes) {
+    Result<int> opened = Files::OpenRegular(path);
+    if (!opened) return opened.error();
+    const int fd = *opened;
     Sha256 sha;
     FileDigest result;
     uint8_t chunk[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (result.size <= maxBytes) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, maxBytes + 1 - result.size));
+        ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int err = errno;

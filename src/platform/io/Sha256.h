@@ -24,12 +24,14 @@ public:
     std::string HexDigest();
 
     static std::string Of(std::span<const uint8_t> bytes);
-    // Reads the file a piece at a time, so a large file costs no memory; also gives its size.
+    // Reads the file a piece at a time, so a large file costs no memory; also gives its size. Only
+    // a regular file is read (Files::OpenRegular), and no more than maxBytes + 1 bytes of it: a
+    // longer one gives a size past maxBytes and the digest of that much.
     struct FileDigest {
         std::string hex;
         uint64_t size = 0;
     };
-    static Result<FileDigest> OfFile(const std::string& path);
+    static Result<FileDigest> OfFile(const std::string& path, uint64_t maxBytes = UINT64_MAX - 1);
 
 private:
     struct State;

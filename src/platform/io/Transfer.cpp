@@ -13,7 +13,8 @@ std::unique_ptr<Transfer> Transfer::Start(const std::string& url, Options option
         // An address that RefusedUrl would refuse names no file to read: the copy fails at once.
         return FileFetch::Start(path ? *path : url, std::move(options.bodyFile), most);
     }
-    return HttpRequest::Get(url, HttpOptions{std::move(options.caFile), std::move(options.bodyFile)});
+    return HttpRequest::Get(
+        url, HttpOptions{std::move(options.caFile), std::move(options.bodyFile), options.expectedBytes});
 }
 
 std::string Transfer::RefusedUrl(const std::string& url) {

@@ -12,9 +12,10 @@ namespace zuv {
 class Transfer {
 public:
     struct Options {
-        std::string caFile;          // https: a certificate authority trusted besides the system's
-        std::string bodyFile;        // where the body goes; removed again when the transfer fails
-        uint64_t expectedBytes = 0;  // file: the most that is read (a longer file fails); 0: HttpLimits' size
+        std::string caFile;    // https: a certificate authority trusted besides the system's
+        std::string bodyFile;  // where the body goes; removed again when the transfer fails
+        uint64_t expectedBytes =
+            0;  // the most the body may hold (a longer one fails at once); 0: HttpLimits' size
     };
 
     // Starts the transfer at once: a file: address (FileUrl) is read by FileFetch, any other is

@@ -1,12 +1,15 @@
 #include "platform/io/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "support/TestSupport.h"
@@ -98,6 +101,58 @@ TEST(Files, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success on a full disk";
     EXPECT_EQ(*Files::ReadText(path), "old archive");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"song_4"});
+}
+
+// Whole-file reads take regular files within their cap only: what is no regular file fails at
+// once, before anything is read, and a longer file after no more than the cap and a byte.
+TEST(Files, WholeFileReadsRefuseWhatIsNotARegularFileWithinItsCap) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink(dir.File("fifo"), dir.File("link-to-fifo"));
+    std::filesystem::create_symlink("/dev/zero", dir.File("link-to-device"));
+    std::filesystem::create_directories(dir.File("folder"));
+    ASSERT_TRUE(Files::WriteText(dir.File("at-cap"), std::string(1000, 'x')));
+    ASSERT_TRUE(Files::WriteText(dir.File("longer"), std::string(1001, 'x')));
+    int fd = ::open(dir.File("huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);  // sparse: 8 GiB of nothing on disk
+    ::close(fd);
+    struct Case {
+        const char* name;
+        const char* why;  // part of the error; nullptr when the read succeeds
+    } cases[] = {
+        {"missing", "No such file or directory"},
+        {"fifo", "is not a regular file"},
+        {"link-to-fifo", "is not a regular file"},
+        {"link-to-device", "is not a regular file"},
+        {"folder", "is not a regular file"},
+        {"at-cap", nullptr},
+        {"longer", "is larger than 1000 bytes"},
+        {"huge", "is larger than 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        auto text = Files::ReadText(path, 1000);
+        auto bytes = Files::ReadBytes(path, 1000);
+        if (!c.why) {
+            ASSERT_TRUE(text && bytes);
+            EXPECT_EQ(text->size(), 1000u);
+            EXPECT_EQ(bytes->size(), 1000u);
+            continue;
+        }
+        ASSERT_FALSE(text);
+        ASSERT_FALSE(bytes);
+        EXPECT_NE(text.error().message.find(path), std::string::npos) << text.error().message;
+        EXPECT_NE(text.error().message.find(c.why), std::string::npos) << text.error().message;
+        EXPECT_NE(bytes.error().message.find(c.why), std::string::npos) << bytes.error().message;
+    }
+    // Without a cap of its own, a text file is held to the one for every text the game reads.
+    EXPECT_FALSE(Files::ReadText(dir.File("huge")));
+    auto size = Files::RegularSize(dir.File("huge"));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, uint64_t{8} << 30);
+    EXPECT_FALSE(Files::RegularSize(dir.File("link-to-device")));
 }
 
 TEST(Files, SetDataDirCreatesTheFolder) {

@@ -176,6 +176,16 @@ protected:
         server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
+        // Plain http: to another machine, by a name that never resolves (".invalid" is reserved).
+        server.Get("/to-elsewhere", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://unresolvable.invalid/song_3");
+        });
+        server.Get("/hop-to-elsewhere", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/to-elsewhere");
+        });
+        server.Get("/to-loopback", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(port) + "/song_3");
+        });
     }
 
     std::string song = RandomBody(200 * 1024);
@@ -249,6 +259,68 @@ TEST_F(HttpTest, EveryServerFaultEndsInItsErrorFlagAndNeverInSuccess) {
         EXPECT_LT(poll.progress.back(), 1.0f);
         EXPECT_TRUE(log.Heard("Http: GET " + Url(c.path) + " failed"));
     }
+}
+
+// A redirect is held to the rule of the first address: from a loopback start the game may go on
+// to loopback addresses (or https:), never to plain http: on another host. The refused address is
+// named, and no name of it is ever looked up.
+TEST_F(HttpTest, RedirectsFollowTheRuleOfTheContentAddress) {
+    const struct {
+        const char* path;
+        const char* refused;  // the address named in the error, or nullptr when the song arrives
+    } cases[] = {
+        {"/to-elsewhere", "http://unresolvable.invalid/song_3"},
+        {"/hop-to-elsewhere", "http://unresolvable.invalid/song_3"},
+        {"/to-loopback", nullptr},
+        {"/hop/2", nullptr},
+    };
+    zuv::test::LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = HttpRequest::Get(Url(c.path));
+        ASSERT_TRUE(WaitForDone(*request).finished);
+        if (!c.refused) {
+            EXPECT_FALSE(request->IsFailed()) << request->ErrorText();
+            EXPECT_EQ(request->Body().size(), song.size());
+            continue;
+        }
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_EQ(request->Status(), 302);
+        EXPECT_TRUE(request->Body().empty());
+        const std::string why = request->ErrorText();
+        EXPECT_NE(why.find("refused the redirect to " + std::string(c.refused)), std::string::npos) << why;
+        EXPECT_NE(why.find("plain http"), std::string::npos) << why;
+        EXPECT_EQ(why.find("resolve"), std::string::npos) << "the other host was looked up: " << why;
+    }
+}
+
+// A body known to be smaller than the platform's limit (a song of published size) is cut at its
+// own size: at once when the server declares more, after no more than that when it does not.
+TEST_F(HttpTest, ABodyLongerThanItsKnownSizeIsCutAtThatSize) {
+    zuv::test::LogCapture log;
+    for (const char* path : {"/song_3", "/chunked"}) {
+        SCOPED_TRACE(path);
+        zuv::HttpOptions options;
+        options.maxBodyBytes = song.size() - 1;
+        auto request = HttpRequest::Get(Url(path), options);
+        ASSERT_TRUE(WaitForDone(*request).finished);
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_LT(request->BodySize(), song.size());
+        EXPECT_NE(request->ErrorText().find("larger than " + std::to_string(song.size() - 1) + " bytes"),
+                  std::string::npos)
+            << request->ErrorText();
+        options.maxBodyBytes = song.size();
+        auto exact = HttpRequest::Get(Url(path), options);
+        ASSERT_TRUE(WaitForDone(*exact).finished);
+        EXPECT_FALSE(exact->IsFailed()) << exact->ErrorText();
+        EXPECT_EQ(exact->Body().size(), song.size());
+    }
+    zuv::HttpOptions declared;
+    declared.maxBodyBytes = 1000;
+    auto request = HttpRequest::Get(Url("/song_3"), declared);  // its length is declared: nothing is taken
+    ASSERT_TRUE(WaitForDone(*request).finished);
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_EQ(request->BodySize(), 0u);
 }
 
 TEST_F(HttpTest, OnlyWebAddressesAreFetched) {
