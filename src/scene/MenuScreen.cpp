@@ -319,16 +319,17 @@ void BuildRate(GameObject* root, MENUGAME* m) {
 
 void BuildNotDiamond(GameObject* root, MENUGAME* m) {
     GameObject* popup = BuildBackdrop(root, "NotDiamondObj");
-    GameObject* body = BuildBody(popup, "NoDiamondMove", {900, 760}, 1480);
-    GameObject* title = Element("Title", body, {0.5f, 1}, {760, 110}, {0, -90});
+    GameObject* body = BuildBody(popup, "NoDiamondMove", {900, 800}, 1480);
+    // The title is as wide as the card allows, so it sits under the close button's row, clear of it.
+    GameObject* title = Element("Title", body, {0.5f, 1}, {840, 90}, {0, -170});
     AddText(title, "Not enough diamonds", 58, kGold, true);
-    GameObject* icon = Element("Icon", body, {0.5f, 1}, {170, 170}, {0, -250});
+    GameObject* icon = Element("Icon", body, {0.5f, 1}, {150, 150}, {0, -310});
     AddImage(icon, "icon_diamond", Color{}, false);
-    GameObject* line = Element("Text", body, {0.5f, 1}, {780, 110}, {0, -400});
+    GameObject* line = Element("Text", body, {0.5f, 1}, {780, 110}, {0, -465});
     AddText(line, "Watch a short video and get 20 diamonds.", 42, kTextSoft);
-    AddButton(BuildWideButton(body, "ButtonAds_DiamondMenu_Not", "menu_btn_green", "+20 diamonds", -250),
+    AddButton(BuildWideButton(body, "ButtonAds_DiamondMenu_Not", "menu_btn_green", "+20 diamonds", -265),
               Handler(&MENUGAME::ButtonAds_DiamondMenu_Not_Click));
-    GameObject* close = Element("ButtonXNotDiamond", body, {1, 1}, {100, 100}, {-20, -20}, {1, 1});
+    GameObject* close = Element("ButtonXNotDiamond", body, {1, 1}, {100, 100}, {-24, -24}, {1, 1});
     AddImage(close, "menu_close");
     AddButton(close, Handler(&MENUGAME::ButtonXNotDiamond_Click));
     popup->SetActive(false);
