@@ -43,6 +43,22 @@ Button* TextButton(GameObject* parent, std::string name, Vector2 position, Vecto
     return button;
 }
 
+Image* Card(GameObject* parent, std::string name, Vector2 position, Vector2 size) {
+    return Picture(parent, std::move(name), position, size, "panel_card", Color{});
+}
+
+Button* PillButton(GameObject* parent, std::string name, Vector2 position, Color tint,
+                   std::string_view caption, Color captionColor, std::function<void()> onClick) {
+    constexpr Vector2 kSize{640, 170};
+    Image* face = Picture(parent, std::move(name), position, kSize, "panel_button_pill", tint);
+    // The pill's shadow lies under its lower edge: the caption sits a little above the middle.
+    Text* text = Label(face->gameObject(), "Caption", {0, 6}, {580, 120}, caption, 64, captionColor);
+    text->bold = true;
+    auto* button = face->gameObject()->AddComponent<Button>();
+    button->onClick = std::move(onClick);
+    return button;
+}
+
 Image* Backdrop(GameObject* parent, float alpha) {
     return Picture(parent, "Backdrop", {0, 0}, {Letterbox::kCanvasWidth * 2, Letterbox::kCanvasHeight * 2},
                    "", Color{0, 0, 0, alpha});

@@ -203,7 +203,7 @@ bool App::HeadlessFrame() {
 }
 
 int App::CloseHeadless() {
-    bool ok = opened.screenshot.empty() || Headless::Screenshot(opened.screenshot);
+    bool ok = opened.screenshot.empty() || Headless::Screenshot(opened.screenshot, opened.labelReport);
     Engine::Get().Reset();
     Engine::Get().advanceAudio = nullptr;
     return ok ? kExitSuccess : kExitInput;

@@ -37,8 +37,12 @@ public:
     // before is still being drawn). In place: the target presents.
     void Present();
     void Finish();  // on a render thread: waits until everything handed over is shown
-    // The target's current picture as a PNG file (call after Draw, before presenting).
+    // The target's current picture as a PNG file, or a JPEG for a name ending in ".jpg" (call after
+    // Draw, before presenting).
     Status SaveScreenshot(const std::string& path);
+    // Every label of the frame with its contrast against the picture behind it, and every active
+    // button's box, as JSON lines (LabelContrast). Draws the frame again; call it after Draw.
+    Status SaveLabelReport(const std::string& path);
     bool threaded() const;
     // The render thread's figures of the last frame it presented, as of the last Present or Finish.
     struct Presented {
