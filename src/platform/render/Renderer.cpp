@@ -679,9 +679,41 @@ struct Renderer::State {
 
     // [SECTION] Interface
 
+    // An arc of quads between two circles, untextured; a segment for every few degrees drawn.
+    void DrawRing(const UiNode& node, const Affine2& toScreen) {
+        constexpr int kSegments = 96;  // for a full turn
+        const Image& image = *node.image;
+        float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        if (fill <= 0) return;
+        Affine2 m = toScreen * node.toCanvas;
+        const Rect& r = node.rect;
+        float outer = std::min(r.width, r.height) * 0.5f, inner = std::max(0.0f, outer - image.ringWidth);
+        float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+        int steps = std::max(1, static_cast<int>(std::ceil(kSegments * fill)));
+        SDL_Color c = ToSdl(image.color, 1.0f);
+        Use(0);
+        auto at = [&](float radius, float turn) {
+            float a = turn * 2 * kPi;  // clockwise from the top, y up
+            Vector2 v = m.Apply({cx + radius * std::sin(a), cy + radius * std::cos(a)});
+            return SDL_FPoint{v.x, v.y};
+        };
+        for (int k = 0; k < steps; ++k) {
+            float t0 = fill * static_cast<float>(k) / steps, t1 = fill * static_cast<float>(k + 1) / steps;
+            SDL_Vertex q[4] = {{at(inner, t0), c, {0, 0}},
+                               {at(outer, t0), c, {0, 0}},
+                               {at(outer, t1), c, {0, 0}},
+                               {at(inner, t1), c, {0, 0}}};
+            Fan(q, 4);
+        }
+    }
+
     void DrawImage(const UiNode& node, const Affine2& toScreen) {
         const Image& image = *node.image;
         if (!image.enabled || image.color.a <= 0) return;
+        if (image.ringWidth > 0) {
+            DrawRing(node, toScreen);
+            return;
+        }
         Affine2 m = toScreen * node.toCanvas;
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         Use(art.Get(image.sprite, node.rect.width * sx, node.rect.height * sy));
