@@ -37,9 +37,9 @@ GameObject* BuildErrorNetwork(GameObject* screen, ASSETBUNDLE& bundle) {
               Color::RGB(kPale));
     ASSETBUNDLE* target = &bundle;
     // Direct children of the panel, so "ErrorNetwork/RetryButton" names them in scripts.
-    ui::PillButton(panel, "RetryButton", {0, 150}, Color::RGB(kRetry), "Retry", Color::RGB(ui::kInk),
+    ui::PillButton(panel, "RetryButton", {0, 150}, Color::RGB(kRetry), "Retry",
                    [target] { target->RetryButton(); });
-    ui::PillButton(panel, "ButtonHome", {0, -40}, Color::RGB(kHome), "Home", Color{},
+    ui::PillButton(panel, "ButtonHome", {0, -40}, Color::RGB(kHome), "Home",
                    [target] { target->ButtonHome(); });
     panel->SetActive(false);
     return panel;
@@ -47,9 +47,10 @@ GameObject* BuildErrorNetwork(GameObject* screen, ASSETBUNDLE& bundle) {
 
 GameObject* BuildCancelDownload(GameObject* overlay, ASSETBUNDLE& bundle) {
     ASSETBUNDLE* target = &bundle;
-    GameObject* button = ui::PillButton(overlay, "ButtonCancelDownload", {0, -560}, Color::RGB(kCancel),
-                                        "Cancel", Color{}, [target] { target->ButtonCancelDownload(); })
-                             ->gameObject();
+    GameObject* button =
+        ui::PillButton(overlay, "ButtonCancelDownload", {0, -560}, Color::RGB(kCancel), "Cancel", [target] {
+            target->ButtonCancelDownload();
+        })->gameObject();
     button->SetActive(false);
     return button;
 }

@@ -32,6 +32,7 @@ constexpr uint32_t kTextBright = 0xF4F7FF;
 constexpr uint32_t kTextSoft = 0x9FB4E6;
 constexpr uint32_t kCyan = 0x7FD4FF;
 constexpr uint32_t kGold = 0xFFD166;
+constexpr uint32_t kInk = 0x0B1030;  // captions on the bright green and orange buttons
 
 // Canvas units: the header at the top, the tab bar at the bottom, the tab panels between them.
 constexpr float kHeaderHeight = 360;
@@ -111,7 +112,7 @@ GameObject* BuildLevelEntry() {
     GameObject* hot = Element("HOT", root, {0, 1}, {96, 44}, {206, -30});
     AddImage(hot, "menu_hot", Color{}, false);
     GameObject* hotLabel = Element("Label", hot, {0.5f, 0.5f}, {96, 44}, {0, 1});
-    AddText(hotLabel, "HOT", 28, kTextBright, true);
+    AddText(hotLabel, "HOT", 30, kInk, true);
     info->HOT = hot;
 
     GameObject* name = Element("NAMESONG", root, {0, 0.5f}, {470, 64}, {256, 52}, {0, 0.5f});
@@ -139,7 +140,7 @@ GameObject* BuildLevelEntry() {
     AddImage(ads, "menu_btn_ad");
     AddButton(ads, [info] { info->ButtonAds_Click(); });
     GameObject* free = Element("Label", ads, {0, 0.5f}, {140, 60}, {72, 0}, {0, 0.5f});
-    AddText(free, "Free", 34, kTextBright, true);
+    AddText(free, "Free", 34, kInk, true);
     info->BUTTONADS = ads;
     // Only on the player's own songs: the entry shows it when it is filled.
     GameObject* remove = Element("ButtonRemove", root, {1, 1}, {64, 64}, {-8, -8}, {1, 1});
@@ -195,7 +196,7 @@ void BuildHeader(GameObject* root, MenuScreen& s) {
     AddImage(free, "menu_btn_free");
     AddButton(free, Handler(&MENUGAME::ButtonAds_DiamondMenu_Click));
     GameObject* freeLabel = Element("Label", free, {0, 0.5f}, {130, 80}, {88, 0}, {0, 0.5f});
-    AddText(freeLabel, "+20", 44, kTextBright, true);
+    AddText(freeLabel, "+20", 44, kInk, true);
 
     GameObject* rate = Element("Button_ShowRate", header, {0.5f, 1}, {96, 96}, {410, -250});
     AddImage(rate, "icon_rate");
@@ -226,7 +227,7 @@ void BuildMySongsHeader(GameObject* panel, MENUGAME* m) {
     AddImage(add, "menu_btn_green");
     AddButton(add, Handler(&MySongsPopup::ButtonMySongs_Click));
     GameObject* label = Element("Label", add, {0.5f, 0.5f}, {220, 90}, {0, 0});
-    AddText(label, "Add song", 40, kTextBright, true);
+    AddText(label, "Add song", 40, kInk, true);
     header->SetActive(false);
     m->MySongsHeader = header;
 }
@@ -295,7 +296,8 @@ GameObject* BuildWideButton(GameObject* body, const char* name, const char* spri
     GameObject* button = Element(name, body, {0.5f, 0.5f}, {560, 130}, {0, y});
     AddImage(button, sprite);
     GameObject* caption = Element("Label", button, {0.5f, 0.5f}, {520, 110}, {0, 0});
-    AddText(caption, label, 50, kTextBright, true);
+    // The green art is bright: its caption is dark.
+    AddText(caption, label, 50, std::string_view(sprite) == "menu_btn_green" ? kInk : kTextBright, true);
     return button;
 }
 

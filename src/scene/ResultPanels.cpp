@@ -86,7 +86,8 @@ GameObject* PillButton(GameObject* parent, const char* name, uint32_t tint, Vect
                        std::string_view caption, bool paysDiamonds, std::function<void()> onClick) {
     GameObject* b = MakeButton(parent, name, "panel_button_pill", tint, {640, 170}, at, std::move(onClick));
     Icon(b, "panel_icon_ad", {96, 80}, {-220, 4});
-    Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6}, Color::RGB(ui::kInk));
+    Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6},
+          ui::CaptionOn(Color::RGB(tint)));
     if (paysDiamonds) Icon(b, "panel_diamond", {84, 74}, {150, 6});
     return b;
 }
