@@ -304,6 +304,8 @@ bool App::WindowFrame() {
     l.renderer->art().holdSizes = song != nullptr;
     ++l.frame;
     engine.Frame(delta);
+    // F11 from the keyboard or a script, after the frame that saw it.
+    if (Input::GetKeyDown(Key::F11)) l.window->ToggleFullscreen();
     return true;
 }
 
