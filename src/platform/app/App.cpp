@@ -236,6 +236,7 @@ int App::OpenWindow() {
                                             l.threaded ? window.sdlWindow() : nullptr);
     Renderer& renderer = *l.renderer;
     renderer.art().rasteriseAhead = true;  // no frame waits for a picture to be made
+    renderer.SkipUnchangedFrames(true);    // a menu at rest costs next to nothing
     if (!opened.frameStats.empty() && !l.stats.Open(opened.frameStats, window.rendererName())) {
         Log::Line("app: cannot write the frame statistics " + opened.frameStats);
         return kExitInput;
@@ -246,6 +247,7 @@ int App::OpenWindow() {
     Input::Clear();
     engine.pollInput = nullptr;  // the window's pump fills Input before each frame
     engine.render = [this, &l, &window, &renderer, &engine] {
+        if (window.TakeExposed()) renderer.DrawNextFrame();
         renderer.Draw();
         l.stats.DrawEnd();
         const std::string& shot = !shotRequest.empty()                            ? shotRequest
@@ -266,9 +268,10 @@ int App::OpenWindow() {
                                renderer.stats().drawCalls, renderer.stats().vertices);
             l.heldBegan = l.frameBegan;
         } else {
-            window.Flush();
+            // A frame left out leaves the window's picture as it is.
+            if (!renderer.stats().unchanged) window.Flush();
             l.stats.SubmitEnd();
-            window.Present();
+            if (!renderer.stats().unchanged) window.Present();
             l.stats.PresentEnd(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
                                renderer.stats().drawCalls, renderer.stats().vertices);
             l.display.Add(std::chrono::duration<double>(FrameClock::Clock::now() - l.frameBegan).count());

@@ -168,6 +168,9 @@ struct Renderer::State {
     // The label report: the frame is drawn once to note where each label and button lands, once
     // without its labels for what lies behind them.
     bool sampling = false, hideText = false;
+    // Frames at rest: the last frame drawn, to tell an unchanged one.
+    bool skipUnchanged = false, haveLast = false, forceNext = false;
+    DrawList lastDrawn;
     LabelContrast::Frame samples;
     int sampleOrder = 0;
     struct PrepareKey {
@@ -217,6 +220,15 @@ struct Renderer::State {
     // In place, what was recorded is drawn now.
     void RunInPlace() {
         if (replay) replay->Run(list);
+    }
+    // Whether the frame recorded draws what the last one drawn did; else it becomes the last one.
+    void NoteUnchanged() {
+        bool onlyDraws = list.OnlyDraws();
+        stats.unchanged = !forceNext && haveLast && onlyDraws && list.SameDrawing(lastDrawn);
+        forceNext = false;
+        if (stats.unchanged) return;
+        haveLast = onlyDraws;
+        if (onlyDraws) lastDrawn.CopyDrawing(list);
     }
 
     // [SECTION] Batching
@@ -905,10 +917,18 @@ void Renderer::Draw() {
     st.DrawInterface();
     st.SetClip(nullptr);
     st.art.EndFrame();  // frees what the frame replaced, after its drawing
-    st.RunInPlace();
+    if (st.skipUnchanged) st.NoteUnchanged();
+    if (st.stats.unchanged)
+        st.list.Reset();
+    else
+        st.RunInPlace();
 }
 
 void Renderer::Present() {
+    if (s->stats.unchanged) {
+        s->list.Reset();
+        return;
+    }
     if (s->thread) {
         s->thread->Submit(s->list, true);
         return;
@@ -919,6 +939,15 @@ void Renderer::Present() {
 
 void Renderer::Finish() {
     if (s->thread) s->thread->Wait();
+}
+
+void Renderer::SkipUnchangedFrames(bool skip) {
+    s->skipUnchanged = skip;
+    s->haveLast = false;
+}
+
+void Renderer::DrawNextFrame() {
+    s->forceNext = true;
 }
 
 bool Renderer::threaded() const {
@@ -938,8 +967,10 @@ Renderer::Presented Renderer::presented() const {
 }
 
 Status Renderer::SaveScreenshot(const std::string& path) {
-    // Pictures still being made on the workers are in the picture: the frame is drawn again.
-    if (s->art.Pending()) {
+    // Pictures still being made on the workers are in the picture, and a frame left out is not in
+    // the target: the frame is drawn again.
+    if (s->stats.unchanged) s->forceNext = true;
+    if (s->art.Pending() || s->stats.unchanged) {
         s->art.Finish();
         Draw();
     }

@@ -237,6 +237,9 @@ bool Window::Handle(const void* raw) {
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateScreenSize();
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed = true;
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     break;
                 default:

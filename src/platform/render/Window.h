@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Result.h"
 #include "platform/input/PointerInput.h"
@@ -44,6 +45,8 @@ public:
     // without its border: no window manager needed.
     void ToggleFullscreen();
     bool fullscreen() const;
+    // Whether the system asked for the picture again (the window uncovered) since the last call.
+    bool TakeExposed() { return std::exchange(exposed, false); }
 
     bool paused() const { return lifecycle.paused(); }
     bool vsync() const { return hasVsync; }
@@ -76,6 +79,7 @@ private:
     std::string driverName;
     float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
     int pixelHeight = 0;
+    bool exposed = false;
     bool coversScreen = false;  // fullscreen by hand (no window manager to do it)
     struct {
         int x = 0, y = 0, w = 0, h = 0;
