@@ -260,13 +260,20 @@ int App::OpenWindow() {
             l.shotFailed |= !saved.ok();
         }
         l.stats.PresentBegin();
-        if (l.threaded) {
+        if (l.threaded && !renderer.stats().unchanged) {
             renderer.Present();  // the frame before is shown by now
             l.stats.SubmitEnd();
             l.CollectShown();
             l.stats.HandedOver(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
                                renderer.stats().drawCalls, renderer.stats().vertices);
             l.heldBegan = l.frameBegan;
+        } else if (l.threaded) {
+            // Left out: nothing goes to the render thread; the frame still has its row.
+            renderer.Present();
+            l.stats.SubmitEnd();
+            l.CollectShown();
+            l.stats.PresentEnd(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
+                               renderer.stats().drawCalls, renderer.stats().vertices);
         } else {
             // A frame left out leaves the window's picture as it is.
             if (!renderer.stats().unchanged) window.Flush();
