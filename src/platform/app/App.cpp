@@ -236,7 +236,6 @@ int App::OpenWindow() {
                                             l.threaded ? window.sdlWindow() : nullptr);
     Renderer& renderer = *l.renderer;
     renderer.art().rasteriseAhead = true;  // no frame waits for a picture to be made
-    renderer.SkipUnchangedFrames(true);    // a menu at rest costs next to nothing
     if (!opened.frameStats.empty() && !l.stats.Open(opened.frameStats, window.rendererName())) {
         Log::Line("app: cannot write the frame statistics " + opened.frameStats);
         return kExitInput;
@@ -312,6 +311,8 @@ bool App::WindowFrame() {
     delta = l.follower.Step(delta, engine.time(), song, l.display.seconds());
     // During a run nothing is rasterised on this thread: the pictures were made while loading.
     l.renderer->art().holdSizes = song != nullptr;
+    // A run moves on every frame: no frame of it is compared with the one before.
+    l.renderer->SkipUnchangedFrames(song == nullptr);
     ++l.frame;
     engine.Frame(delta);
     // F11 from the keyboard or a script, after the frame that saw it.

@@ -942,6 +942,7 @@ void Renderer::Finish() {
 }
 
 void Renderer::SkipUnchangedFrames(bool skip) {
+    if (skip == s->skipUnchanged) return;
     s->skipUnchanged = skip;
     s->haveLast = false;
 }
