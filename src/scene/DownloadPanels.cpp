@@ -26,9 +26,10 @@ constexpr uint32_t kCancel = 0x4A5377;
 }  // namespace
 
 GameObject* BuildErrorNetwork(GameObject* screen, ASSETBUNDLE& bundle) {
-    // A dim backdrop over the whole screen that also keeps presses from what lies below. The card
-    // sits just above the overlay's status label, so "Download Error!" still reads under it.
-    Image* backdrop = ui::Picture(screen, "ErrorNetwork", {0, 0}, {1080, 1920}, "", Color{0, 0, 0, 0.35f});
+    // A clear backdrop over the whole screen that keeps presses from what lies below: the overlay
+    // behind is opaque already, and its status label, "Download Error!", reads under the card at
+    // full strength.
+    Image* backdrop = ui::Picture(screen, "ErrorNetwork", {0, 0}, {1080, 1920}, "", Color{0, 0, 0, 0});
     GameObject* panel = backdrop->gameObject();
     GameObject* card = ui::Card(panel, "Card", {0, 240}, {900, 900})->gameObject();
     ui::Label(card, "Title", {0, 320}, {840, 110}, "No connection", 76, Color{})->bold = true;

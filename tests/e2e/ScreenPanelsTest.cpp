@@ -197,6 +197,8 @@ TEST(ScreenPanels, TheDownloadErrorIsACentredCardWithThePopupsButtons) {
     const nlohmann::json* status = shot.report.Label("txtLoading");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ((*status)["text"], "Download Error!");
+    EXPECT_FALSE((*status)["covered"]) << "read at full strength, so its contrast is measured";
+    EXPECT_GE((*status)["contrast"].get<double>(), kLegible);
     EXPECT_GT(BoxOf(*status).y0, BoxOf(*shot.report.Button("ErrorNetwork/ButtonHome")).y1 + 90);
 }
 
