@@ -67,7 +67,8 @@ struct Shot {
 };
 
 // One scripted headless run; its last frame as a picture and a label report.
-Shot Take(const TempDir& scratch, const std::string& name, const std::string& script, const std::string& extra = "") {
+Shot Take(const TempDir& scratch, const std::string& name, const std::string& script,
+          const std::string& extra = "") {
     std::string png = scratch.File(name + ".png"), labels = scratch.File(name + ".labels.jsonl");
     e2e::GameRun run = e2e::PlayGame(scratch, scratch.File("data_" + name), script,
                                      "--screenshot '" + png + "' --label-report '" + labels + "' " + extra);
@@ -109,19 +110,50 @@ TEST(ScreenGallery, EveryLabelOnEveryScreenIsLegible) {
 
 // [SECTION] The popups
 
-TEST(ScreenPanels, TheNotEnoughDiamondsTitleStaysClearOfTheCloseButton) {
+struct TitledPopup {
+    const char* name;
+    const char* script;
+    const char* extra;
+    const char* title;  // the end of the title's path, and its text
+    const char* text;
+    const char* close;  // the end of the close button's path
+};
+
+void PrintTo(const TitledPopup& p, std::ostream* os) { *os << p.name; }
+
+class PopupTitle : public ::testing::TestWithParam<TitledPopup> {};
+
+TEST_P(PopupTitle, StaysClearOfTheCloseButtonAndCentred) {
+    const TitledPopup& c = GetParam();
     TempDir scratch;
-    Shot shot = Take(scratch, "popup", R"({"after":{"ev":"ready","screen":"menu"}}
-{"click":"Level_4/ButtonDiamond"}
-{"after":{"ev":"panel","name":"NotDiamondObj","open":true},"delay":1.5,"quit":true}
-)");
-    const nlohmann::json* title = shot.report.Label("NotDiamondObj/NoDiamondMove/Title");
-    const nlohmann::json* close = shot.report.Button("NoDiamondMove/ButtonXNotDiamond");
+    Shot shot = Take(scratch, c.name, c.script, c.extra);
+    const nlohmann::json* title = shot.report.Label(c.title);
+    const nlohmann::json* close = shot.report.Button(c.close);
     ASSERT_TRUE(title && close);
-    EXPECT_EQ((*title)["text"], "Not enough diamonds");
+    EXPECT_EQ((*title)["text"], c.text);
     EXPECT_FALSE(BoxOf(*title).Meets(BoxOf(*close)));
     EXPECT_NEAR(BoxOf(*title).CentreX(), 540, 4) << "the title stays centred on the card";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, PopupTitle,
+    ::testing::Values(TitledPopup{"NotEnoughDiamonds", R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_4/ButtonDiamond"}
+{"after":{"ev":"panel","name":"NotDiamondObj","open":true},"delay":1.5,"quit":true}
+)",
+                                  "", "NotDiamondObj/NoDiamondMove/Title", "Not enough diamonds",
+                                  "NoDiamondMove/ButtonXNotDiamond"},
+                      TitledPopup{"AddASong", R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"MySongs/ButtonMySongs"}
+{"t":4.5,"quit":true}
+)",
+                                  "", "MYSONGS/MySongsMove/Title", "Add a song", "MySongsMove/ButtonXMySongs"},
+                      TitledPopup{"Win", R"({"after":{"ev":"ready","screen":"menu"}}
+{"click":"Level_1/ButtonPlay"}
+{"after":{"ev":"panel","name":"WINNER","open":true},"delay":1.5,"quit":true}
+)",
+                                  "--autoplay", "WINNER/WinScale/Title", "LEVEL COMPLETE!", "WINNER/ButtonXWin"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 bool Pink(int r, int g, int b) { return r > 200 && g < 140 && b > 100 && b < 190; }
 
