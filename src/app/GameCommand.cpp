@@ -123,6 +123,7 @@ session::RunOptions HarnessOptions(const GameOptions& options, bool scripted) {
     run.dt = options.dt;
     run.seed = options.seed;
     run.screenshot = options.screenshot;
+    run.labelReport = options.labelReport;
     run.followSong = true;
     AppOptions& app = run.window;
     app.startScene = scene::kSplashScene;

@@ -39,6 +39,7 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
     options.dt = o.dt;
     options.frames = o.frames;
     options.screenshot = o.screenshot;
+    options.labelReport = o.labelReport;
     options.dataDir = o.dataDir;
     options.fullscreen = o.fullscreen;
     WindowFlags::Shared().ApplyTo(options);
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", o.screenshot,
                    "Write frame --frames (default 1; with --input, the last) to this PNG file");
+    cli.add_option("--label-report", o.labelReport,
+                   "Headless: with --screenshot, write every label's contrast and size (JSON lines)");
     zuv::CommandLine::NotEmpty(
         cli.add_option("--data-dir", o.dataDir, "Folder for progress and downloaded songs"));
     auto* full = cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");

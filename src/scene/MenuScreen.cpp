@@ -32,6 +32,7 @@ constexpr uint32_t kTextBright = 0xF4F7FF;
 constexpr uint32_t kTextSoft = 0x9FB4E6;
 constexpr uint32_t kCyan = 0x7FD4FF;
 constexpr uint32_t kGold = 0xFFD166;
+constexpr uint32_t kInk = 0x0B1030;  // captions on the bright green and orange buttons
 
 // Canvas units: the header at the top, the tab bar at the bottom, the tab panels between them.
 constexpr float kHeaderHeight = 360;
@@ -111,7 +112,7 @@ GameObject* BuildLevelEntry() {
     GameObject* hot = Element("HOT", root, {0, 1}, {96, 44}, {206, -30});
     AddImage(hot, "menu_hot", Color{}, false);
     GameObject* hotLabel = Element("Label", hot, {0.5f, 0.5f}, {96, 44}, {0, 1});
-    AddText(hotLabel, "HOT", 28, kTextBright, true);
+    AddText(hotLabel, "HOT", 30, kInk, true);
     info->HOT = hot;
 
     GameObject* name = Element("NAMESONG", root, {0, 0.5f}, {470, 64}, {256, 52}, {0, 0.5f});
@@ -139,7 +140,7 @@ GameObject* BuildLevelEntry() {
     AddImage(ads, "menu_btn_ad");
     AddButton(ads, [info] { info->ButtonAds_Click(); });
     GameObject* free = Element("Label", ads, {0, 0.5f}, {140, 60}, {72, 0}, {0, 0.5f});
-    AddText(free, "Free", 34, kTextBright, true);
+    AddText(free, "Free", 34, kInk, true);
     info->BUTTONADS = ads;
     // Only on the player's own songs: the entry shows it when it is filled.
     GameObject* remove = Element("ButtonRemove", root, {1, 1}, {64, 64}, {-8, -8}, {1, 1});
@@ -203,7 +204,7 @@ void BuildHeader(GameObject* root, MenuScreen& s) {
     AddImage(free, "menu_btn_free");
     AddButton(free, Handler(&MENUGAME::ButtonAds_DiamondMenu_Click));
     GameObject* freeLabel = Element("Label", free, {0, 0.5f}, {130, 80}, {88, 0}, {0, 0.5f});
-    AddText(freeLabel, "+20", 44, kTextBright, true);
+    AddText(freeLabel, "+20", 44, kInk, true);
 
     GameObject* rate = Element("Button_ShowRate", header, {0.5f, 1}, {96, 96}, {410, -250});
     AddImage(rate, "icon_rate");
@@ -234,7 +235,7 @@ void BuildMySongsHeader(GameObject* panel, MENUGAME* m) {
     AddImage(add, "menu_btn_green");
     AddButton(add, Handler(&MySongsPopup::ButtonMySongs_Click));
     GameObject* label = Element("Label", add, {0.5f, 0.5f}, {220, 90}, {0, 0});
-    AddText(label, "Add song", 40, kTextBright, true);
+    AddText(label, "Add song", 40, kInk, true);
     header->SetActive(false);
     m->MySongsHeader = header;
 }
@@ -303,7 +304,8 @@ GameObject* BuildWideButton(GameObject* body, const char* name, const char* spri
     GameObject* button = Element(name, body, {0.5f, 0.5f}, {560, 130}, {0, y});
     AddImage(button, sprite);
     GameObject* caption = Element("Label", button, {0.5f, 0.5f}, {520, 110}, {0, 0});
-    AddText(caption, label, 50, kTextBright, true);
+    // The green art is bright: its caption is dark.
+    AddText(caption, label, 50, std::string_view(sprite) == "menu_btn_green" ? kInk : kTextBright, true);
     return button;
 }
 
@@ -327,16 +329,17 @@ void BuildRate(GameObject* root, MENUGAME* m) {
 
 void BuildNotDiamond(GameObject* root, MENUGAME* m) {
     GameObject* popup = BuildBackdrop(root, "NotDiamondObj");
-    GameObject* body = BuildBody(popup, "NoDiamondMove", {900, 760}, 1480);
-    GameObject* title = Element("Title", body, {0.5f, 1}, {760, 110}, {0, -90});
+    GameObject* body = BuildBody(popup, "NoDiamondMove", {900, 800}, 1480);
+    // The title is as wide as the card allows, so it sits under the close button's row, clear of it.
+    GameObject* title = Element("Title", body, {0.5f, 1}, {840, 90}, {0, -170});
     AddText(title, "Not enough diamonds", 58, kGold, true);
-    GameObject* icon = Element("Icon", body, {0.5f, 1}, {170, 170}, {0, -250});
+    GameObject* icon = Element("Icon", body, {0.5f, 1}, {150, 150}, {0, -310});
     AddImage(icon, "icon_diamond", Color{}, false);
-    GameObject* line = Element("Text", body, {0.5f, 1}, {780, 110}, {0, -400});
+    GameObject* line = Element("Text", body, {0.5f, 1}, {780, 110}, {0, -465});
     AddText(line, "Watch a short video and get 20 diamonds.", 42, kTextSoft);
-    AddButton(BuildWideButton(body, "ButtonAds_DiamondMenu_Not", "menu_btn_green", "+20 diamonds", -250),
+    AddButton(BuildWideButton(body, "ButtonAds_DiamondMenu_Not", "menu_btn_green", "+20 diamonds", -265),
               Handler(&MENUGAME::ButtonAds_DiamondMenu_Not_Click));
-    GameObject* close = Element("ButtonXNotDiamond", body, {1, 1}, {100, 100}, {-20, -20}, {1, 1});
+    GameObject* close = Element("ButtonXNotDiamond", body, {1, 1}, {100, 100}, {-24, -24}, {1, 1});
     AddImage(close, "menu_close");
     AddButton(close, Handler(&MENUGAME::ButtonXNotDiamond_Click));
     popup->SetActive(false);

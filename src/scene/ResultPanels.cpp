@@ -9,6 +9,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "progress/DATA.h"
+#include "scene/CountdownRing.h"
+#include "scene/UiParts.h"
 
 using namespace zuv;
 
@@ -84,7 +86,8 @@ GameObject* PillButton(GameObject* parent, const char* name, uint32_t tint, Vect
                        std::string_view caption, bool paysDiamonds, std::function<void()> onClick) {
     GameObject* b = MakeButton(parent, name, "panel_button_pill", tint, {640, 170}, at, std::move(onClick));
     Icon(b, "panel_icon_ad", {96, 80}, {-220, 4});
-    Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6});
+    Label(b, "Caption", caption, 68, {380, 120}, {paysDiamonds ? 10.0f : 50.0f, 6},
+          ui::CaptionOn(Color::RGB(tint)));
     if (paysDiamonds) Icon(b, "panel_diamond", {84, 74}, {150, 6});
     return b;
 }
@@ -106,6 +109,11 @@ void BuildContinues(GameObject* screen, GAMEPLAY& g) {
     Label(body, "Title", "CONTINUE?", 96, {800, 130}, {0, 400});
     GameObject* ring = Node(body, "Ring", {420, 420}, {0, 100});
     Picture(ring, "countdown_ring");
+    // The arc over the ring's track (r 196, 28 wide on the 440 art), drained by the countdown.
+    Image* arc = Picture(Node(ring, "Arc", {402, 402}, {0, 0}), "", Color::RGB(0xFF5D8F));
+    arc->ringWidth = 27;
+    arc->raycastTarget = false;
+    ring->AddComponent<CountdownRing>()->arc = arc;
     g.txtContinues = Label(ring, "txtContinues", "10", 220, {400, 260}, {0, 0});
     PillButton(panel, "Button_AdsContinues", kGreen, {0, -200}, "Continue", false,
                [&g] { g.Button_AdsContinues_Click(); });
@@ -119,17 +127,19 @@ void BuildContinues(GameObject* screen, GAMEPLAY& g) {
 
 Text* BuildWinner(GameObject* screen, GAMEPLAY& g) {
     GameObject* panel = Panel(screen, "WINNER", 0.72f);
-    GameObject* body = Node(panel, "WinScale", {900, 1000}, {0, 90});
+    // The card holds what stays; the bonus button hangs under it, so the card is whole without it
+    // once the bonus is taken.
+    GameObject* body = Node(panel, "WinScale", {900, 780}, {0, 200});
     Picture(body, "panel_card");
     body->transform().SetLocalScale({0, 0, 0});  // the first win pops it in
     g.WinScale = body->GetComponent<RectTransform>();
 
-    Picture(Node(body, "Rays", {520, 520}, {0, 270}), "win_rays", Color{1, 1, 1, 0.6f});
-    Picture(Node(body, "Trophy", {280, 300}, {0, 270}), "win_trophy");
-    Label(body, "Title", "LEVEL COMPLETE!", 74, {880, 120}, {0, 40}, Color::RGB(0xFFE27A));
-    Text* total = DiamondFigure(body, "txtDiamondWin", -120, Color{});
+    Picture(Node(body, "Rays", {520, 520}, {0, 160}), "win_rays", Color{1, 1, 1, 0.6f});
+    Picture(Node(body, "Trophy", {280, 300}, {0, 160}), "win_trophy");
+    Label(body, "Title", "LEVEL COMPLETE!", 74, {880, 120}, {0, -80}, Color::RGB(0xFFE27A));
+    Text* total = DiamondFigure(body, "txtDiamondWin", -250, Color{});
 
-    g.ButtonGetDiamondWin = PillButton(panel, "ButonAdsRewardWin", kGold, {0, -290}, "+50", true,
+    g.ButtonGetDiamondWin = PillButton(panel, "ButonAdsRewardWin", kGold, {0, -330}, "+50", true,
                                        [&g] { g.ButonAdsRewardWin_Click(); });
 
     GameObject* close = MakeButton(panel, "ButtonXWin", "panel_button_round", kRed, {150, 150}, {390, 530},

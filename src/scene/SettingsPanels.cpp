@@ -12,8 +12,9 @@ namespace scene {
 namespace {
 
 constexpr uint32_t kCard = 0x141B3D;
-constexpr uint32_t kButton = 0x3A86FF;
+constexpr uint32_t kButton = 0x2563D9;
 constexpr uint32_t kLink = 0x2E3A75;
+constexpr uint32_t kCreditTitle = 0x5B2BD9;
 
 // A row with its caption on the left and a switch on the right; the switch's picture is its
 // status image.
@@ -45,11 +46,14 @@ void Link(GameObject* panel, const char* name, const char* caption, float y, voi
 GameObject* BuildCredit(GameObject* parent, SettingManager& settings) {
     GameObject* panel = GameObject::Create("CREDIT", parent);
     ui::Backdrop(panel, 0.6f);
+    // A light card: the credits name the studio and the music in green, which reads on white only.
     Vector2 card{980, 640};
-    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color::RGB(kCard))->gameObject();
-    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "CREDITS", 60, Color::RGB(0xFFD166))->bold = true;
+    GameObject* box = ui::Picture(panel, "Box", {0, 0}, card, "popup", Color{})->gameObject();
+    ui::Label(box, "Title", {0, 220}, {card.x - 80, 90}, "CREDITS", 60, Color::RGB(kCreditTitle))->bold =
+        true;
     // Wide enough for the longer of the credits' two lines at this size.
-    settings.ContentCredit = ui::Label(box, "ContentCredit", {0, 30}, {card.x - 60, 200}, "", 40, Color{});
+    settings.ContentCredit =
+        ui::Label(box, "ContentCredit", {0, 30}, {card.x - 60, 200}, "", 44, Color::RGB(ui::kInk));
     ui::TextButton(box, "ButtonCreditHide", {0, -215}, {360, 100}, Color::RGB(kButton), "CLOSE", 44, [] {
         if (SettingManager* s = SettingManager::instance) s->ButtonCreditHide();
     });

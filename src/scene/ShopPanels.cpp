@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kCard = 0x141B3D;    // entry background
 constexpr uint32_t kInUse = 0x39C06B;   // the in-use mark and frame
-constexpr uint32_t kSelect = 0x3A86FF;  // select button
+constexpr uint32_t kSelect = 0x2563D9;  // select button
 constexpr uint32_t kAds = 0xFF8C00;     // watch-advertisement button
 constexpr const char* kNoVideo = "No video is ready right now.\nCheck your connection and try again.";
 constexpr const char* kNoConnection = "No connection";
@@ -68,7 +68,9 @@ InfoShop* BuildEntry(GameObject* shop, int id, const Material& skin, Vector2 pos
     ui::Picture(equip, "Frame", {0, 0}, card, "frame", Color::RGB(kInUse))->raycastTarget = false;
     Image* badge = ui::Picture(equip, "Badge", buttonAt, buttonSize, "button", Color::RGB(kInUse));
     badge->raycastTarget = false;
-    ui::Label(badge->gameObject(), "Label", {0, 0}, buttonSize, "IN USE", 34, Color{})->bold = true;
+    ui::Label(badge->gameObject(), "Label", {0, 0}, buttonSize, "IN USE", 34,
+              ui::CaptionOn(Color::RGB(kInUse)))
+        ->bold = true;
     info->ButtonEquip = equip;
 
     ObjectRef<InfoShop> self = info;

@@ -37,7 +37,8 @@ int HeadlessRun::Close() {
     end.code = code;
     int exitCode = kExitSuccess;
     if (built) {
-        end.shotWritten = options.screenshot.empty() || Headless::Screenshot(options.screenshot);
+        end.shotWritten =
+            options.screenshot.empty() || Headless::Screenshot(options.screenshot, options.labelReport);
         exitCode = session.Finish(end);
     }
     Engine& engine = Engine::Get();

@@ -13,6 +13,7 @@ struct RunOptions {
     uint32_t seed = 1;        // headless random choices
     std::string screenshot;   // headless: the scene after the last frame; window: the frame after
                               // the session asked for it (ScreenshotDue, or shotAtEnd)
+    std::string labelReport;  // headless: with the screenshot, its labels' contrast
     bool shotAtEnd = false;   // window: the session's end asks for the screenshot
     bool followSong = false;  // window: game time keeps to the heard song during a run
     zuv::AppOptions window;   // window: the app; its start scene is the session's Build

@@ -166,8 +166,8 @@ TEST_F(ShopScreenshot, TheCreditsShowTwoLinesWithTheNamesInGreen) {
     const Box& text = at[0];
     ASSERT_GT(text.x1, text.x0);
     auto green = [](int r, int g, int b) { return g > 90 && g > r + 50 && g > b + 50; };
-    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
-    // Rows of the label that hold green, and rows that hold white: two bands each, one per line.
+    auto ink = [](int r, int g, int b) { return r < 70 && g < 70 && b < 110; };
+    // Rows of the label that hold green, and rows that hold dark ink: two bands each, one per line.
     auto bands = [&](auto test) {
         int count = 0;
         bool inside = false;
@@ -179,6 +179,6 @@ TEST_F(ShopScreenshot, TheCreditsShowTwoLinesWithTheNamesInGreen) {
         return count;
     };
     EXPECT_EQ(bands(green), 2) << "one green name on each line";
-    EXPECT_EQ(bands(white), 2) << "two lines of text";
-    EXPECT_GT(Count(shot, at[1], Near(0x3A86FF, 30)), 300) << "the close button";
+    EXPECT_EQ(bands(ink), 2) << "two lines of text";
+    EXPECT_GT(Count(shot, at[1], Near(0x2563D9, 30)), 300) << "the close button";
 }

@@ -243,7 +243,7 @@ def button_play():
 
 def button_buy():
     w, h = 220, 96
-    body, defs = pill(w, h, "#6a5cff", "#3a1fb0", "#c2b8ff")
+    body, defs = pill(w, h, "#4a3ad8", "#2e1896", "#c2b8ff")
     body += diamond(22, 22, 52, 52)
     return svg(w, h, body, defs)
 
@@ -351,7 +351,7 @@ def pictures():
         "menu_btn_ad": button_ad(),
         "menu_btn_free": button_free(),
         "menu_btn_green": wide("#5cf29b", GREEN_DEEP, "#b8ffd6"),
-        "menu_btn_grey": wide("#6a78a8", "#3a4778", "#b8c4ea"),
+        "menu_btn_grey": wide("#56638f", "#2f3a66", "#b8c4ea"),
         "menu_pill": counter_pill(),
         "menu_close": close(),
         "menu_popup": popup(),

@@ -208,7 +208,7 @@ bool App::HeadlessFrame() {
 }
 
 int App::CloseHeadless() {
-    bool ok = opened.screenshot.empty() || Headless::Screenshot(opened.screenshot);
+    bool ok = opened.screenshot.empty() || Headless::Screenshot(opened.screenshot, opened.labelReport);
     Engine::Get().Reset();
     Engine::Get().advanceAudio = nullptr;
     return ok ? kExitSuccess : kExitInput;
@@ -251,6 +251,7 @@ int App::OpenWindow() {
     Input::Clear();
     engine.pollInput = nullptr;  // the window's pump fills Input before each frame
     engine.render = [this, &l, &window, &renderer, &engine] {
+        if (window.TakeExposed()) renderer.DrawNextFrame();
         renderer.Draw();
         l.stats.DrawEnd();
         const std::string& shot = !shotRequest.empty()                            ? shotRequest
@@ -263,17 +264,25 @@ int App::OpenWindow() {
             l.shotFailed |= !saved.ok();
         }
         l.stats.PresentBegin();
-        if (l.threaded) {
+        if (l.threaded && !renderer.stats().unchanged) {
             renderer.Present();  // the frame before is shown by now
             l.stats.SubmitEnd();
             l.CollectShown();
             l.stats.HandedOver(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
                                renderer.stats().drawCalls, renderer.stats().vertices);
             l.heldBegan = l.frameBegan;
-        } else {
-            window.Flush();
+        } else if (l.threaded) {
+            // Left out: nothing goes to the render thread; the frame still has its row.
+            renderer.Present();
             l.stats.SubmitEnd();
-            window.Present();
+            l.CollectShown();
+            l.stats.PresentEnd(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
+                               renderer.stats().drawCalls, renderer.stats().vertices);
+        } else {
+            // A frame left out leaves the window's picture as it is.
+            if (!renderer.stats().unchanged) window.Flush();
+            l.stats.SubmitEnd();
+            if (!renderer.stats().unchanged) window.Present();
             l.stats.PresentEnd(engine.time(), l.follower.distanceMs(), renderer.art().rasterisations(),
                                renderer.stats().drawCalls, renderer.stats().vertices);
             l.display.Add(std::chrono::duration<double>(FrameClock::Clock::now() - l.frameBegan).count());
@@ -307,8 +316,12 @@ bool App::WindowFrame() {
     delta = l.follower.Step(delta, engine.time(), song, l.display.seconds());
     // During a run nothing is rasterised on this thread: the pictures were made while loading.
     l.renderer->art().holdSizes = song != nullptr;
+    // A run moves on every frame: no frame of it is compared with the one before.
+    l.renderer->SkipUnchangedFrames(song == nullptr);
     ++l.frame;
     engine.Frame(delta);
+    // F11 from the keyboard or a script, after the frame that saw it.
+    if (Input::GetKeyDown(Key::F11)) l.window->ToggleFullscreen();
     return true;
 }
 

@@ -18,9 +18,10 @@ class AudioSource;
 struct AppOptions {
     std::string startScene;  // a scene registered with Engine::RegisterScene (the caller checks the name)
     bool headless = false;
-    double dt = 1.0 / 60.0;  // headless frame length
-    long long frames = 0;    // quit after this many frames; 0: run until closed (headless: 600)
-    std::string screenshot;  // PNG of the last frame (frame `frames`)
+    double dt = 1.0 / 60.0;   // headless frame length
+    long long frames = 0;     // quit after this many frames; 0: run until closed (headless: 600)
+    std::string screenshot;   // PNG of the last frame (frame `frames`)
+    std::string labelReport;  // headless: with the screenshot, its labels' contrast (JSON lines)
     bool fullscreen = false;
     std::string dataDir;            // the persistent data folder; empty: the platform's default
     bool software = false;          // force the software rasteriser

@@ -97,7 +97,7 @@ void Headless::KeyPress(Key key) {
     pending.push_back({true, Phase::Down, {}, key, UpcomingFrame()});
 }
 
-bool Headless::Screenshot(const std::string& path) {
+bool Headless::Screenshot(const std::string& path, const std::string& labelReport) {
     auto offscreen = Offscreen::Create(static_cast<int>(Letterbox::kCanvasWidth),
                                        static_cast<int>(Letterbox::kCanvasHeight));
     if (!offscreen) {
@@ -107,6 +107,7 @@ bool Headless::Screenshot(const std::string& path) {
     Renderer renderer((*offscreen)->renderer());
     renderer.Draw();
     Status saved = renderer.SaveScreenshot(path);
+    if (saved && !labelReport.empty()) saved = renderer.SaveLabelReport(labelReport);
     if (!saved) Log::Line(saved.error().message);
     return saved.ok();
 }

@@ -32,7 +32,8 @@ public:
 
     // Draws the scene as it stands into memory at the canvas size and writes it out as a PNG; false
     // (and the reason logged) when it could not.
-    static bool Screenshot(const std::string& path);
+    // `labelReport`, when given, also gets the frame's labels and their contrast (LabelContrast).
+    static bool Screenshot(const std::string& path, const std::string& labelReport = {});
 };
 
 }  // namespace zuv

@@ -119,6 +119,23 @@ int DrawList::AddPixels(const void* rows, int rowBytes, int height, int pitch) {
     return static_cast<int>(at);
 }
 
+bool DrawList::OnlyDraws() const {
+    for (const DrawCommand& c : commands)
+        if (c.kind >= DrawCommand::Kind::ResetViewport) return false;
+    return true;
+}
+
+bool DrawList::SameDrawing(const DrawList& other) const {
+    return commands == other.commands && vertices == other.vertices && indices == other.indices;
+}
+
+void DrawList::CopyDrawing(const DrawList& other) {
+    commands.assign(other.commands.begin(), other.commands.end());
+    vertices.assign(other.vertices.begin(), other.vertices.end());
+    indices.assign(other.indices.begin(), other.indices.end());
+    pixels.clear();
+}
+
 void DrawList::Reset() {
     for (DrawCommand& c : commands)
         if (c.surface) SDL_FreeSurface(c.surface);  // never replayed (a list dropped at shutdown)

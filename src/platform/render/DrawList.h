@@ -17,20 +17,25 @@ namespace zuv {
 // Laid out as SDL's own types (DrawReplay checks it): a list is handed to SDL as it is.
 struct DrawColor {
     uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const DrawColor&) const = default;
 };
 struct DrawRect {
     int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const DrawRect&) const = default;
 };
 struct DrawFRect {
     float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const DrawFRect&) const = default;
 };
 struct DrawVertex {
     float x = 0, y = 0;
     DrawColor color;
     float u = 0, v = 0;
+    bool operator==(const DrawVertex&) const = default;
 };
 
 struct DrawCommand {
+    // The drawing first, then the viewport and texture work (OnlyDraws relies on the order).
     enum class Kind : uint8_t {
         Blend,
         Clear,
@@ -53,6 +58,7 @@ struct DrawCommand {
     int first = 0, count = 0;  // Geometry: vertices; Create, Update: pixel bytes (count 0: none)
     int firstIndex = 0, indexCount = 0;  // Geometry
     SDL_Surface* surface = nullptr;      // Create from a picture: the list owns it until it is replayed
+    bool operator==(const DrawCommand&) const = default;
 };
 
 class DrawList {
@@ -77,8 +83,14 @@ public:
     void UpdateTexture(TextureId id, const DrawRect& area, const void* pixels, int pitch);
     void DestroyTexture(TextureId id);
 
-    void Reset();                // empty again, keeping the capacity
-    void Swap(DrawList& other);  // hands the contents over without copying
+    // Whether the list only draws: no texture made, filled or freed, no new viewport. Such a list
+    // can be left out when it draws what the frame before drew.
+    bool OnlyDraws() const;
+    // The same drawing as `other`, command for command and vertex for vertex.
+    bool SameDrawing(const DrawList& other) const;
+    void CopyDrawing(const DrawList& other);  // a list that only draws, copied into the capacity kept
+    void Reset();                             // empty again, keeping the capacity
+    void Swap(DrawList& other);               // hands the contents over without copying
     bool empty() const { return commands.empty(); }
 
     std::vector<DrawCommand> commands;

@@ -17,6 +17,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/DrawReplay.h"
 #include "platform/render/GlyphAtlas.h"
+#include "platform/render/LabelContrast.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderThread.h"
@@ -24,6 +25,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/Textures.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasTree.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Letterbox.h"
@@ -60,6 +62,13 @@ DrawRect ToDraw(const SDL_Rect& r) {
 SDL_Color ToSdl(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+// A name ending in ".jpg" gets a JPEG (a gallery's small pictures), any other a PNG.
+int SavePicture(SDL_Surface* picture, const std::string& path) {
+    constexpr int kJpegQuality = 72;
+    bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+    return jpeg ? IMG_SaveJPG(picture, path.c_str(), kJpegQuality) : IMG_SavePNG(picture, path.c_str());
 }
 
 enum class Kind : uint8_t { Sprite, Sphere, Particles };
@@ -156,6 +165,14 @@ struct Renderer::State {
     bool inWorld = false;  // the world is being drawn (its vertices are measured)
     bool clipInsideOutput = true;
     bool copyRectangles = false;  // upright textured rectangles are copied, not drawn as triangles
+    // The label report: the frame is drawn once to note where each label and button lands, once
+    // without its labels for what lies behind them.
+    bool sampling = false, hideText = false;
+    // Frames at rest: the last frame drawn, to tell an unchanged one.
+    bool skipUnchanged = false, haveLast = false, forceNext = false;
+    DrawList lastDrawn;
+    LabelContrast::Frame samples;
+    int sampleOrder = 0;
     struct PrepareKey {
         size_t objects;
         uint64_t destroyed;
@@ -203,6 +220,15 @@ struct Renderer::State {
     // In place, what was recorded is drawn now.
     void RunInPlace() {
         if (replay) replay->Run(list);
+    }
+    // Whether the frame recorded draws what the last one drawn did; else it becomes the last one.
+    void NoteUnchanged() {
+        bool onlyDraws = list.OnlyDraws();
+        stats.unchanged = !forceNext && haveLast && onlyDraws && list.SameDrawing(lastDrawn);
+        forceNext = false;
+        if (stats.unchanged) return;
+        haveLast = onlyDraws;
+        if (onlyDraws) lastDrawn.CopyDrawing(list);
     }
 
     // [SECTION] Batching
@@ -665,9 +691,41 @@ struct Renderer::State {
 
     // [SECTION] Interface
 
+    // An arc of quads between two circles, untextured; a segment for every few degrees drawn.
+    void DrawRing(const UiNode& node, const Affine2& toScreen) {
+        constexpr int kSegments = 96;  // for a full turn
+        const Image& image = *node.image;
+        float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        if (fill <= 0) return;
+        Affine2 m = toScreen * node.toCanvas;
+        const Rect& r = node.rect;
+        float outer = std::min(r.width, r.height) * 0.5f, inner = std::max(0.0f, outer - image.ringWidth);
+        float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+        int steps = std::max(1, static_cast<int>(std::ceil(kSegments * fill)));
+        SDL_Color c = ToSdl(image.color, 1.0f);
+        Use(0);
+        auto at = [&](float radius, float turn) {
+            float a = turn * 2 * kPi;  // clockwise from the top, y up
+            Vector2 v = m.Apply({cx + radius * std::sin(a), cy + radius * std::cos(a)});
+            return SDL_FPoint{v.x, v.y};
+        };
+        for (int k = 0; k < steps; ++k) {
+            float t0 = fill * static_cast<float>(k) / steps, t1 = fill * static_cast<float>(k + 1) / steps;
+            SDL_Vertex q[4] = {{at(inner, t0), c, {0, 0}},
+                               {at(outer, t0), c, {0, 0}},
+                               {at(outer, t1), c, {0, 0}},
+                               {at(inner, t1), c, {0, 0}}};
+            Fan(q, 4);
+        }
+    }
+
     void DrawImage(const UiNode& node, const Affine2& toScreen) {
         const Image& image = *node.image;
         if (!image.enabled || image.color.a <= 0) return;
+        if (image.ringWidth > 0) {
+            DrawRing(node, toScreen);
+            return;
+        }
         Affine2 m = toScreen * node.toCanvas;
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         Use(art.Get(image.sprite, node.rect.width * sx, node.rect.height * sy));
@@ -678,6 +736,8 @@ struct Renderer::State {
         };
         Quad(p(r.x, r.y), p(r.xMax(), r.y), p(r.xMax(), r.yMax()), p(r.x, r.yMax()), ToSdl(image.color, 1.0f),
              0, 0, 1, 1);
+        if (sampling)
+            samples.pictures.push_back({sampleOrder, BoxOf(p(r.x, r.y), p(r.xMax(), r.yMax()), {})});
     }
 
     // The world sphere's picture, centred in the element's rectangle at the size of its shorter side.
@@ -698,7 +758,7 @@ struct Renderer::State {
 
     void DrawText(const UiNode& node, const Affine2& toScreen, float pixelsPerUnit) {
         const Text& label = *node.text;
-        if (!label.enabled || label.color.a <= 0 || label.text().empty()) return;
+        if (!label.enabled || label.color.a <= 0 || label.text().empty() || hideText) return;
         auto [it, added] = labels.try_emplace(&label);
         LabelEntry& entry = it->second;
         ObjectId owner = label.gameObject()->id();
@@ -717,9 +777,48 @@ struct Renderer::State {
             };
             SDL_Color c = q.colored ? ToSdl(q.color, label.color.a) : own;
             const Rect& a = q.area;
+            if (sampling) Sample(label, pixelsPerUnit, p(a.x, a.y), p(a.xMax(), a.yMax()), c);
             Quad(p(a.x, a.y), p(a.xMax(), a.y), p(a.xMax(), a.yMax()), p(a.x, a.yMax()), c, q.u0, q.v0, q.u1,
                  q.v1);
         }
+    }
+
+    static std::string PathOf(const GameObject* o) {
+        std::string path;
+        for (; o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr)
+            path = path.empty() ? o->name() : o->name() + "/" + path;
+        return path;
+    }
+    static GlyphBox BoxOf(SDL_FPoint a, SDL_FPoint b, SDL_Color c) {
+        GlyphBox g;
+        g.x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+        g.y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+        g.x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+        g.y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+        g.r = c.r, g.g = c.g, g.b = c.b, g.a = c.a;
+        return g;
+    }
+    void Sample(const Text& label, float pixelsPerUnit, SDL_FPoint a, SDL_FPoint b, SDL_Color c) {
+        std::vector<LabelSample>& labels = samples.labels;
+        if (labels.empty() || labels.back().label != &label)
+            labels.push_back({&label,
+                              sampleOrder,
+                              PathOf(label.gameObject()),
+                              label.text(),
+                              label.fontSize * pixelsPerUnit,
+                              {}});
+        GlyphBox g = BoxOf(a, b, c);
+        // Only what the clip lets through is on screen.
+        if (clipOn) {
+            g.x0 = std::max(g.x0, clip.x), g.y0 = std::max(g.y0, clip.y);
+            g.x1 = std::min(g.x1, clip.x + clip.w), g.y1 = std::min(g.y1, clip.y + clip.h);
+        }
+        if (g.x1 > g.x0 && g.y1 > g.y0) labels.back().glyphs.push_back(g);
+    }
+    void SampleButton(const UiNode& node, const Affine2& toScreen) {
+        Affine2 m = toScreen * node.toCanvas;
+        Vector2 a = m.Apply({node.rect.x, node.rect.y}), b = m.Apply({node.rect.xMax(), node.rect.yMax()});
+        samples.buttons.push_back({PathOf(node.object), BoxOf({a.x, a.y}, {b.x, b.y}, {})});
     }
 
     void DrawInterface() {
@@ -743,7 +842,9 @@ struct Renderer::State {
                           static_cast<int>(std::ceil(node.clip.height * box.scale))};
             if (area.w <= 0 || area.h <= 0) continue;
             SetClip(&area);
+            ++sampleOrder;
             if (node.image) DrawImage(node, toScreen);
+            if (sampling && node.button && node.button->isActiveAndEnabled()) SampleButton(node, toScreen);
             if (node.sphere) DrawSphereImage(node, toScreen);
             if (node.text) DrawText(node, toScreen, box.scale);
         }
@@ -816,10 +917,18 @@ void Renderer::Draw() {
     st.DrawInterface();
     st.SetClip(nullptr);
     st.art.EndFrame();  // frees what the frame replaced, after its drawing
-    st.RunInPlace();
+    if (st.skipUnchanged) st.NoteUnchanged();
+    if (st.stats.unchanged)
+        st.list.Reset();
+    else
+        st.RunInPlace();
 }
 
 void Renderer::Present() {
+    if (s->stats.unchanged) {
+        s->list.Reset();
+        return;
+    }
     if (s->thread) {
         s->thread->Submit(s->list, true);
         return;
@@ -830,6 +939,16 @@ void Renderer::Present() {
 
 void Renderer::Finish() {
     if (s->thread) s->thread->Wait();
+}
+
+void Renderer::SkipUnchangedFrames(bool skip) {
+    if (skip == s->skipUnchanged) return;
+    s->skipUnchanged = skip;
+    s->haveLast = false;
+}
+
+void Renderer::DrawNextFrame() {
+    s->forceNext = true;
 }
 
 bool Renderer::threaded() const {
@@ -849,8 +968,10 @@ Renderer::Presented Renderer::presented() const {
 }
 
 Status Renderer::SaveScreenshot(const std::string& path) {
-    // Pictures still being made on the workers are in the picture: the frame is drawn again.
-    if (s->art.Pending()) {
+    // Pictures still being made on the workers are in the picture, and a frame left out is not in
+    // the target: the frame is drawn again.
+    if (s->stats.unchanged) s->forceNext = true;
+    if (s->art.Pending() || s->stats.unchanged) {
         s->art.Finish();
         Draw();
     }
@@ -869,10 +990,31 @@ Status Renderer::SaveScreenshot(const std::string& path) {
     }
     if (!failed.empty())
         result = Error{"screenshot: " + failed};
-    else if (IMG_SavePNG(shot, path.c_str()) != 0)
+    else if (SavePicture(shot, path) != 0)
         result = Error{"screenshot: cannot write " + path + ": " + IMG_GetError()};
     SDL_FreeSurface(shot);
     return result;
+}
+
+Status Renderer::SaveLabelReport(const std::string& path) {
+    State& st = *s;
+    if (st.art.Pending()) st.art.Finish();
+    st.samples = {};
+    st.sampleOrder = 0;
+    st.sampling = true;
+    Draw();
+    st.sampling = false;
+    st.hideText = true;
+    Draw();
+    st.hideText = false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(st.target, &w, &h);
+    std::vector<uint32_t> behind(static_cast<size_t>(w) * h);
+    std::string failed = st.thread ? st.thread->ReadBack(st.list, behind.data(), w * 4)
+                                   : (st.RunInPlace(), st.replay->ReadPixels(behind.data(), w * 4));
+    Draw();  // the frame as it was, labels and all
+    if (!failed.empty()) return Error{"label report: " + failed};
+    return LabelContrast::Write(path, st.samples, behind.data(), w, h);
 }
 
 void Renderer::SetClipInsideOutput(bool inside) {

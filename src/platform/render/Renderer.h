@@ -37,8 +37,16 @@ public:
     // before is still being drawn). In place: the target presents.
     void Present();
     void Finish();  // on a render thread: waits until everything handed over is shown
-    // The target's current picture as a PNG file (call after Draw, before presenting).
+    // A window at rest: a frame that draws exactly what the frame before drew is neither drawn nor
+    // shown again (stats().unchanged says so), unless DrawNextFrame asked for it.
+    void SkipUnchangedFrames(bool skip);
+    void DrawNextFrame();  // the window's picture was lost (uncovered): the next frame is drawn
+    // The target's current picture as a PNG file, or a JPEG for a name ending in ".jpg" (call after
+    // Draw, before presenting).
     Status SaveScreenshot(const std::string& path);
+    // Every label of the frame with its contrast against the picture behind it, and every active
+    // button's box, as JSON lines (LabelContrast). Draws the frame again; call it after Draw.
+    Status SaveLabelReport(const std::string& path);
     bool threaded() const;
     // The render thread's figures of the last frame it presented, as of the last Present or Finish.
     struct Presented {
@@ -51,7 +59,8 @@ public:
     struct Stats {
         int drawCalls = 0;  // geometry submissions of the last frame
         int vertices = 0;
-        int labelRebuilds = 0;  // labels laid out again in the last frame
+        int labelRebuilds = 0;   // labels laid out again in the last frame
+        bool unchanged = false;  // the last frame drew what the one before drew: left out
         // The box (output pixels, y down) around every vertex of the world submitted in the last
         // frame; empty when none was.
         float worldMinX = 0, worldMinY = 0, worldMaxX = 0, worldMaxY = 0;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -86,6 +89,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     SDL_GetRendererInfo(w->sdlRenderer, &info);
     w->hasVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     w->driverName = info.name ? info.name : "";
+    w->windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
     w->UpdateScreenSize();
     Window* self = w.get();
     w->lifecycle.onChanged = [self](bool paused) { self->PauseChanged(paused); };
@@ -125,11 +129,55 @@ void Window::PauseChanged(bool value) {
     if (onPauseChanged) onPauseChanged(value);
 }
 
+bool Window::fullscreen() const {
+    return coversScreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void Window::ToggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        Log::Line(std::string("window: fullscreen switch failed: ") + SDL_GetError());
+    if (fullscreen())
+        LeaveFullscreen();
+    else
+        EnterFullscreen();
     UpdateScreenSize();
+}
+
+// Under X11 SDL asks the window manager for fullscreen, and only one that keeps the desktop hints
+// does it; without one (bare X, twm) SDL takes the screen's size for the window's own while the
+// window stays as it was (the picture enlarged and cropped), and the way back does not restore the
+// window. There the window covers its display itself, without its border, which the X server and
+// the desktops' managers alike take for fullscreen. Elsewhere the system does it.
+bool Window::CoverByHand() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "x11";
+}
+
+void Window::EnterFullscreen() {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    if (!CoverByHand()) {
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log::Line(std::string("window: fullscreen switch failed: ") + SDL_GetError());
+        return;
+    }
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) != 0) {
+        Log::Line(std::string("window: no fullscreen: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    coversScreen = true;
+}
+
+void Window::LeaveFullscreen() {
+    if (!coversScreen && SDL_SetWindowFullscreen(window, 0) != 0)
+        Log::Line(std::string("window: fullscreen switch failed: ") + SDL_GetError());
+    // Back to the window as it was (started fullscreen: as it was asked for), whoever made it full.
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    coversScreen = false;
 }
 
 void Window::Flush() {
@@ -189,6 +237,9 @@ bool Window::Handle(const void* raw) {
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateScreenSize();
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed = true;
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     break;
                 default:
@@ -238,7 +289,6 @@ bool Window::Handle(const void* raw) {
                 }
             }
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
             if (Key k = MapKey(e.key.keysym.sym); k != Key::None) Input::KeyDown(k);
             break;
         case SDL_KEYUP:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Result.h"
 #include "platform/input/PointerInput.h"
@@ -40,7 +41,12 @@ public:
     bool PumpEvents(int waitMs = 0);
     void Flush();  // hands the queued drawing to the driver now (the present would do it too)
     void Present();
+    // Fullscreen, or the window as it was before. Under X11 the window covers its display itself,
+    // without its border: no window manager needed.
     void ToggleFullscreen();
+    bool fullscreen() const;
+    // Whether the system asked for the picture again (the window uncovered) since the last call.
+    bool TakeExposed() { return std::exchange(exposed, false); }
 
     bool paused() const { return lifecycle.paused(); }
     bool vsync() const { return hasVsync; }
@@ -59,6 +65,9 @@ private:
     Window() = default;
     void UpdateScreenSize();
     void PauseChanged(bool paused);
+    bool CoverByHand() const;
+    void EnterFullscreen();
+    void LeaveFullscreen();
     bool Handle(const void* event);                            // an SDL_Event; false on quit
     static int KeepRendererOut(void* self, SDL_Event* event);  // SDL's event filter
 
@@ -70,6 +79,11 @@ private:
     std::string driverName;
     float pointScaleX = 1, pointScaleY = 1;  // drawable pixels per window point
     int pixelHeight = 0;
+    bool exposed = false;
+    bool coversScreen = false;  // fullscreen by hand (no window manager to do it)
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed;                                  // where the window was before fullscreen
     std::atomic<bool> rendererElsewhere{false};  // read by the filter on whatever thread sends an event
 };
 

@@ -14,6 +14,10 @@ public:
     std::string sprite;  // art name; empty draws a filled rectangle
     Color color;
     bool raycastTarget = true;  // blocks presses to what lies below
+    // With a width, a ring in `color` is drawn in place of the picture: `ringWidth` canvas units
+    // thick inside the rectangle's shorter side, `fillAmount` of a full turn clockwise from the top.
+    float ringWidth = 0;
+    float fillAmount = 1;
 
     float GetAlpha() const override { return color.a; }
     void SetAlpha(float alpha) override { color.a = alpha; }

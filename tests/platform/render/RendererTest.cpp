@@ -439,3 +439,70 @@ TEST_F(RendererTest, AStraightLineOnASlantedQuadStaysStraight) {
     EXPECT_GT(rows, 40) << "the line was not found on enough rows";
     EXPECT_LE(worst, 1.0f) << "the line strays from the true one by " << worst << " px";
 }
+
+// A window at rest: a frame that draws what the one before drew is left out; any change on screen,
+// a picture made, or a lost picture draws again, and a screenshot always has the picture.
+TEST_F(RendererTest, AFrameAtRestIsLeftOutAndAnyChangeDrawsAgain) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* go = GameObject::Create("Box", canvas);
+    go->AddComponent<RectTransform>()->size = {400, 400};
+    auto* box = go->AddComponent<Image>();
+    box->color = Color::RGB(0xFF0000);
+    renderer->SkipUnchangedFrames(true);
+    auto unchanged = [&] {
+        renderer->Draw();
+        renderer->Present();
+        return renderer->stats().unchanged;
+    };
+    EXPECT_FALSE(unchanged()) << "the first frame";
+    EXPECT_TRUE(unchanged());
+    EXPECT_TRUE(unchanged());
+    box->color = Color::RGB(0x00FF00);
+    EXPECT_FALSE(unchanged()) << "a new colour";
+    EXPECT_TRUE(unchanged());
+    go->transform().SetLocalPosition({10, 0, 0});
+    EXPECT_FALSE(unchanged()) << "moved";
+    box->sprite = "white";  // a picture made for it: texture work in the frame
+    EXPECT_FALSE(unchanged());
+    EXPECT_FALSE(unchanged()) << "the frame after texture work is compared with nothing";
+    EXPECT_TRUE(unchanged());
+    renderer->DrawNextFrame();
+    EXPECT_FALSE(unchanged()) << "asked for";
+    EXPECT_TRUE(unchanged());
+    // A screenshot of a frame at rest still holds the picture.
+    renderer->Draw();
+    ASSERT_TRUE(renderer->stats().unchanged);
+    ASSERT_TRUE(renderer->SaveScreenshot(shotPath).ok());
+    auto shot = PixelBuffer::LoadPng(shotPath);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot->At(135 + 3, 240) & 0xFFFFFF, 0x00FF00u);
+}
+
+// The ring an image draws in place of its picture: the part of a turn clockwise from the top.
+TEST_F(RendererTest, ARingDrawsItsFillClockwiseFromTheTop) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* go = GameObject::Create("Ring", canvas);
+    go->AddComponent<RectTransform>()->size = {800, 800};  // 200 pixels across, 25 thick
+    auto* ring = go->AddComponent<Image>();
+    ring->color = Color::RGB(0xFF0000);
+    ring->ringWidth = 100;
+    auto red = [](const PixelBuffer& p, int x, int y) { return (p.At(x, y) & 0xFFFFFF) == 0xFF0000u; };
+    struct Case {
+        float fill;
+        bool right, bottom, left, middle;  // the ring's right, bottom and left quarters past their
+                                           // start, and its hole
+    } cases[] = {{1, true, true, true, false}, {0.5f, true, false, false, false}, {0.75f, true, true, false, false},
+                 {0, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        ring->fillAmount = c.fill;
+        PixelBuffer shot = Shot();
+        // Centre (135, 240), radius 100, 25 thick: the band's middle at 87 from the centre.
+        EXPECT_EQ(red(shot, 135 + 87, 240), c.right);
+        EXPECT_EQ(red(shot, 135 - 20, 240 + 87), c.bottom) << "just left of the bottom: past half a turn";
+        EXPECT_EQ(red(shot, 135 - 85, 240 - 20), c.left) << "just above the left: past three quarters";
+        EXPECT_EQ(red(shot, 135, 240), c.middle);
+    }
+}
