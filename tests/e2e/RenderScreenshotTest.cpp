@@ -88,6 +88,11 @@ std::string TempPath(const char* name) {
 
 const std::string kBinary = std::string(ZUV_BINARY_DIR) + "/zuvstepper";
 
+// Each run keeps its progress in a folder of its own: the player's is held by the game that uses it.
+std::string DataDirArg(const char* name) {
+    return " --data-dir '" + (fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()))).string() + "'";
+}
+
 }  // namespace
 
 TEST(RenderScreenshot, RealWindowUnderVirtualDisplay) {
@@ -99,7 +104,8 @@ TEST(RenderScreenshot, RealWindowUnderVirtualDisplay) {
     std::string command = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "
                           "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
                           "xvfb-run -a -s '-screen 0 1280x1280x24' '" + kBinary +
-                          "' --scene RenderCheck --software --windowed --frames 20 --screenshot '" + shot + "' 2>&1";
+                          "' --scene RenderCheck --software --windowed --frames 20 --screenshot '" + shot + "'" +
+                          DataDirArg("zuv_window_data") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     CheckScreenshot(shot, 540, 960);
     fs::remove(shot);
@@ -107,13 +113,15 @@ TEST(RenderScreenshot, RealWindowUnderVirtualDisplay) {
 
 TEST(RenderScreenshot, HeadlessDrawsTheSamePictureAtCanvasSize) {
     std::string shot = TempPath("zuv_headless");
-    std::string command = "'" + kBinary + "' --scene RenderCheck --headless --frames 20 --screenshot '" + shot + "' 2>&1";
+    std::string command = "'" + kBinary + "' --scene RenderCheck --headless --frames 20 --screenshot '" + shot + "'" +
+                          DataDirArg("zuv_headless_data") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     CheckScreenshot(shot, 1080, 1920);
     fs::remove(shot);
 }
 
 TEST(RenderScreenshot, UnwritableScreenshotFailsWithAMessage) {
-    std::string command = "'" + kBinary + "' --scene RenderCheck --headless --frames 2 --screenshot /nonexistent/dir/x.png >/dev/null 2>&1";
+    std::string command = "'" + kBinary + "' --scene RenderCheck --headless --frames 2 --screenshot /nonexistent/dir/x.png" +
+                          DataDirArg("zuv_unwritable_data") + " >/dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0);
 }
