@@ -45,6 +45,28 @@ int LevelFor(const std::string& difficulty) {
     return difficulty == "easy" ? 1 : difficulty == "hard" ? 12 : 6;
 }
 
+// The gain and true peak of the song as the game will play it: a re-encoded song is measured again
+// from its Ogg bytes, since the encoder itself moves the loudness by up to a decibel or so.
+void MeasureKept(const std::vector<uint8_t>& ogg, double& gain, double& truePeak) {
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(ogg, "song", true);
+    if (!clip) return;
+    Result<std::unique_ptr<AudioStream>> stream = AudioStream::Open(*clip);
+    if (!stream) return;
+    LoudnessMeter meter(2, (*clip)->Frequency());
+    std::vector<float> block(2 * kBlock);
+    int64_t frame = 0;
+    for (bool more = true; more;) {
+        size_t n = 0;
+        while (n < kBlock && (more = (*stream)->Frame(frame, block[2 * n], block[2 * n + 1]))) {
+            ++frame;
+            ++n;
+        }
+        meter.Add(block.data(), n);
+    }
+    gain = MySongs::ClampGain(meter.GainToTarget());
+    truePeak = meter.TruePeak();
+}
+
 // What one decoding pass finds and makes.
 struct Pass {
     std::vector<double> onsets, beats;
@@ -229,7 +251,10 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
     pass.step = detector.StepSeconds();
     pass.gain = MySongs::ClampGain(meter.GainToTarget());
     pass.truePeak = meter.TruePeak();
-    if (writer) pass.ogg = writer->Finish();
+    if (writer) {
+        pass.ogg = writer->Finish();
+        MeasureKept(pass.ogg, pass.gain, pass.truePeak);
+    }
     return pass;
 }
 

@@ -25,12 +25,12 @@ using namespace zuv;
 
 namespace {
 
-// A 30-second song mastered as the catalogue's are (-14 LUFS).
+// A 31.5-second song mastered as the catalogue's are (-14 LUFS).
 const std::vector<float>& MasteredSong() {
     static const std::vector<float> stereo = [] {
         songsynth::RenderedSong made = songsynth::RenderSong(songsynth::SongDescription::FromJson(
-            nlohmann::json::parse(R"({"title": "Level Test", "bpm": 120, "key": "A", "mode": "minor", "length": 30,
-                "seed": 31, "groove": "house", "progression": [0, 5, 3, 4], "lead": "saw", "bass": "saw",
+            nlohmann::json::parse(R"({"title": "Level Test", "bpm": 120, "key": "A", "mode": "minor", "length": 31.5,
+                "seed": 31, "groove": "house", "progression": [0, 5, 3, 4], "progressionB": [3, 4, 0, 5], "lead": "saw", "bass": "saw",
                 "sections": [{"bars": 15, "drums": "groove", "bass": "groove", "chords": "pad", "lead": "hook"}]})")));
         songsynth::MasterLoudness(made.stereo, songsynth::kRate, {});
         return made.stereo;
@@ -75,7 +75,8 @@ TEST_F(ImportedLoudness, LoudAndQuietSongsPlayAtTheCataloguesLoudnessWithoutReac
 
         Result<MySong> imported = SongImport::Import(path, "normal");
         ASSERT_TRUE(imported.ok()) << imported.error().message;
-        EXPECT_NEAR(imported->gain, LoudnessMeter::kTarget - c.sourceLufs, 0.6);
+        // Measured on the song as kept: the Ogg Vorbis encoding moves its loudness by a decibel or so.
+        EXPECT_NEAR(imported->gain, LoudnessMeter::kTarget - c.sourceLufs, 2.0);
         std::shared_ptr<AudioClip> clip = MySongs::OpenSong(imported->id);
         ASSERT_TRUE(clip);
 
