@@ -50,9 +50,10 @@ endforeach()
 expect(zuvstepper-songs MATCHES "_all\\.deb$" WHY "the songs package is not Architecture: all: ${zuvstepper-songs}")
 run(dpkg-deb --field ${zuvstepper} Depends)
 # libsndfile and aubio: the player's own songs are read, and their onsets found, by the game itself;
-# libsamplerate converts a clip whose rate is not the sound card's.
+# libsamplerate converts a clip whose rate is not the sound card's; libebur128 measures an imported
+# song's loudness.
 foreach(dependency fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libsqlite3-0
-                   libsndfile1 libaubio5 libsamplerate0)
+                   libsndfile1 libaubio5 libsamplerate0 libebur128-1)
   expect(out MATCHES "(^|, )${dependency}( |,|\n|$)" WHY "the game does not depend on ${dependency}: ${out}")
 endforeach()
 

@@ -1,7 +1,7 @@
 # The browser build's dependencies, in place of cmake/deps.cmake: the same libraries, built for
 # WebAssembly by scripts/web from Debian's source packages, under the same target names, so the
 # engine and the game link them as the native build does. Left out: libcurl (downloads go through
-# the browser), aubio and libsndfile (imports and designer tools stay native), OpenSSL (Sha256 has a
+# the browser), aubio, libsndfile and libebur128 (imports and designer tools stay native), OpenSSL (Sha256 has a
 # plain C++ digest), cpp-httplib, GoogleTest and Google Benchmark (no tests or servers here).
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZUV_WEB builds with emscripten: configure with cmake --preset web")
@@ -46,12 +46,14 @@ target_link_libraries(PkgConfig::SDL2_IMAGE INTERFACE ${ZUV_SDL2_IMAGE_LIBRARY} 
 add_library(PkgConfig::SDL2_TTF INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_TTF INTERFACE ${ZUV_SDL2_TTF_LIBRARY} PkgConfig::FREETYPE PkgConfig::SDL2)
 
-# What the engine leaves out here: the player's own songs and onsets (libsndfile, aubio), HTTP and
+# What the engine leaves out here: the player's own songs, their onsets and loudness (libsndfile,
+# aubio, libebur128), HTTP and
 # the link check through libcurl, and the native run loop (glibc's allocator settings; the browser's
 # loop comes with its page).
 set(ZUV_WEB_NATIVE_ONLY_SOURCES
     ${CMAKE_SOURCE_DIR}/src/platform/audio/SoundFile.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/AubioLibrary.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/audio/OnsetDetector.cpp ${CMAKE_SOURCE_DIR}/src/platform/io/CurlLibrary.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/OnsetDetector.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/LoudnessMeter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/io/CurlLibrary.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/io/Http.cpp ${CMAKE_SOURCE_DIR}/src/platform/io/Links.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/app/App.cpp)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -47,6 +48,9 @@ MySong FromJson(const Json& j) {
     s.seconds = j.Get("seconds").AsFloat();
     s.bpm = j.Get("bpm").AsFloat();
     s.tiles = j.GetInt("tiles");
+    s.gain = MySongs::ClampGain(j.Get("gain").AsFloat());
+    s.peak = j.Get("peak").AsFloat();
+    if (!std::isfinite(s.peak)) s.peak = 0;
     return s;
 }
 
@@ -59,6 +63,8 @@ Json ToJson(const MySong& s) {
     j.Set("seconds", s.seconds);
     j.Set("bpm", s.bpm);
     j.Set("tiles", s.tiles);
+    j.Set("gain", s.gain);
+    j.Set("peak", s.peak);
     return j;
 }
 
@@ -232,6 +238,10 @@ Status MySongs::Remove(int32_t id) {
     return Ok{};
 }
 
+double MySongs::ClampGain(double gain) {
+    return std::isfinite(gain) ? std::clamp(gain, -kMaxGain, kMaxGain) : 0.0;
+}
+
 std::shared_ptr<AudioClip> MySongs::OpenSong(int32_t id) {
     // Named as a song archive names its clip, like every level's song.
     SongClip::Opened opened = SongClip::Open(SongPath(id), "song_" + std::to_string(id) + ".ogg");
@@ -239,5 +249,8 @@ std::shared_ptr<AudioClip> MySongs::OpenSong(int32_t id) {
         Log::Line("MySongs: " + opened.why);
     else if (!opened.clip)
         Log::Line("MySongs: " + SongPath(id) + ": " + opened.why);
+    if (!opened.clip) return nullptr;
+    for (const MySong& song : Read())
+        if (song.id == id) opened.clip->SetGain(static_cast<float>(std::pow(10.0, song.gain / 20.0)));
     return opened.clip;
 }

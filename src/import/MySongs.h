@@ -2,7 +2,8 @@
 // level map, listed in one index. Their level ids start at kFirstId, apart from the catalogue's, and
 // are never given out twice, so no catalogue level or its progress is touched by them.
 //
-//   mysongs/index.json                 {"next": 100003, "songs": [{"id": 100001, "title": ...}, ...]}
+//   mysongs/index.json                 {"next": 100003, "songs": [{"id": 100001, "title": ...,
+//                                       "gain": -4.4, "peak": -0.1}, ...]}
 //   mysongs/song_<id>.ogg
 //   mysongs/LevelData/Level_<id>.json  read by the spawner through LevelSource
 //
@@ -30,12 +31,19 @@ struct MySong {
     double seconds = 0;      // the song's length
     double bpm = 0;          // the tempo found, 0 when none was
     int32_t tiles = 0;
+    double gain = 0;  // dB the song plays louder by, to the catalogue's loudness; 0 in older indexes
+    double peak = 0;  // the song's true peak as kept, dBTP (before the gain); 0 when not measured
 };
 
 class MySongs {
 public:
     // The first id of the player's songs (LevelSource tells them from the catalogue's by it).
     static constexpr int32_t kFirstId = 100001;
+    // The most a song's gain lifts or lowers it: a near-silent file is not raised into its noise.
+    static constexpr double kMaxGain = 30;
+
+    // A gain read or measured, held to ±kMaxGain; 0 dB when it is no number.
+    static double ClampGain(double gain);
 
     static std::string Folder();
     static std::string SongPath(int32_t id);
@@ -56,6 +64,6 @@ public:
     static void Publish(const MySong& song);
     // Deletes a song: its stored best stars first, then its place in the index, then its files.
     static zuv::Status Remove(int32_t id);
-    // The song's clip, streamed from its file; null when it cannot be opened (logged).
+    // The song's clip, streamed from its file, with its gain; null when it cannot be opened (logged).
     static std::shared_ptr<zuv::AudioClip> OpenSong(int32_t id);
 };

@@ -15,6 +15,7 @@
 #include "import/BeatGrid.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/BeatTracker.h"
+#include "platform/audio/LoudnessMeter.h"
 #include "platform/audio/OggWriter.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/io/Files.h"
@@ -44,6 +45,28 @@ int LevelFor(const std::string& difficulty) {
     return difficulty == "easy" ? 1 : difficulty == "hard" ? 12 : 6;
 }
 
+// The gain and true peak of the song as the game will play it: a re-encoded song is measured again
+// from its Ogg bytes, since the encoder itself moves the loudness by up to a decibel or so.
+void MeasureKept(const std::vector<uint8_t>& ogg, double& gain, double& truePeak) {
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromOgg(ogg, "song", true);
+    if (!clip) return;
+    Result<std::unique_ptr<AudioStream>> stream = AudioStream::Open(*clip);
+    if (!stream) return;
+    LoudnessMeter meter(2, (*clip)->Frequency());
+    std::vector<float> block(2 * kBlock);
+    int64_t frame = 0;
+    for (bool more = true; more;) {
+        size_t n = 0;
+        while (n < kBlock && (more = (*stream)->Frame(frame, block[2 * n], block[2 * n + 1]))) {
+            ++frame;
+            ++n;
+        }
+        meter.Add(block.data(), n);
+    }
+    gain = MySongs::ClampGain(meter.GainToTarget());
+    truePeak = meter.TruePeak();
+}
+
 // What one decoding pass finds and makes.
 struct Pass {
     std::vector<double> onsets, beats;
@@ -52,6 +75,7 @@ struct Pass {
     std::vector<uint8_t> ogg;
     int64_t frames = 0;
     float peak = 0;
+    double gain = 0, truePeak = 0;  // dB to the catalogue's loudness; dBTP of what is kept
 };
 
 // An Ogg Vorbis song the game's own player opens is kept as it is: no second encoding to lose
@@ -189,6 +213,11 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         return Error{"the song's sample rate (" + std::to_string(file.Frequency()) +
                      " Hz) cannot be analysed"};
 
+    // What is kept is measured, as it will be played (folded, clipped).
+    LoudnessMeter meter(outChannels, file.Frequency());
+    if (!meter.ok())
+        return Error{"the song's loudness cannot be measured at " + std::to_string(file.Frequency()) + " Hz"};
+
     std::vector<float> in(kBlock * static_cast<size_t>(channels));
     std::vector<float> out(kBlock * static_cast<size_t>(outChannels));
     std::vector<float> mono(kBlock);
@@ -204,6 +233,7 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
         if (*got == 0) break;
         pass.peak = std::max(pass.peak, Fold(in.data(), *got, channels, out.data(), mono.data()));
         detector.Feed(mono.data(), *got);
+        meter.Add(out.data(), *got);
         if (writer) writer->Write(out.data(), *got);
         pass.frames += static_cast<int64_t>(*got);
         if (pass.frames > maxFrames) break;  // a header that understated the length
@@ -219,7 +249,12 @@ Result<Pass> DecodeAnalyseEncode(SoundFile& file, const std::string& path, const
     pass.attack = detector.Attack();
     pass.lowRise = detector.LowRise();
     pass.step = detector.StepSeconds();
-    if (writer) pass.ogg = writer->Finish();
+    pass.gain = MySongs::ClampGain(meter.GainToTarget());
+    pass.truePeak = meter.TruePeak();
+    if (writer) {
+        pass.ogg = writer->Finish();
+        MeasureKept(pass.ogg, pass.gain, pass.truePeak);
+    }
     return pass;
 }
 
@@ -396,6 +431,8 @@ Result<PreparedSong> SongImport::Prepare(const std::string& path, const std::str
     prepared.song.title = title;
     prepared.song.difficulty = difficulty;
     prepared.song.seconds = seconds;
+    prepared.song.gain = pass->gain;
+    prepared.song.peak = pass->truePeak;
     std::vector<double> notes = NotesFor(*pass, difficulty, prepared.song.bpm);
     prepared.song.speed = SpeedFor(notes, difficulty);
     Result<std::string> map = LayMap(notes, seconds, prepared.song.speed, difficulty, &prepared.song.tiles);

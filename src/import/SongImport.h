@@ -1,9 +1,10 @@
 // Importing a song the player brings: the file is decoded once, block by block; each block feeds
 // the beat analysis and the Ogg Vorbis encoder at the same time, so a long song is never held
-// whole. A level map is then laid on the song's beat grid (BeatGrid) at a speed chosen from how
-// far apart its tiles come, and must pass the map check; a song without a pulse to follow gets its
-// strongest onsets instead. A file that cannot be read, is silent, too short or too long is refused
-// with a message that says so, and nothing is written.
+// whole. Its loudness and true peak are measured on the way, and the song is given the gain that
+// plays it as loud as the catalogue's songs. A level map is then laid on the song's beat grid (BeatGrid) at a
+// speed chosen from how far apart its tiles come, and must pass the map check; a song without a pulse to
+// follow gets its strongest onsets instead. A file that cannot be read, is silent, too short or too long is
+// refused with a message that says so, and nothing is written.
 //
 //   Result<MySong> song = SongImport::Import("/music/track.flac", "normal", progress);
 #pragma once

@@ -178,3 +178,35 @@ TEST_F(MySongsTest, ASongThatCannotBeOpenedIsLoggedAndGivesNoClip) {
     EXPECT_EQ(clip->Name(), "song_" + std::to_string(gone.id) + ".ogg");  // as a song archive names it
     EXPECT_TRUE(clip->Streamed());
 }
+
+// The song's gain is read from the index and given to its clip; an index written before songs
+// had one plays them as they are, and a gain no song could need is held to the range.
+TEST_F(MySongsTest, TheIndexGainReachesTheClipAndOldIndexesReadNone) {
+    std::filesystem::create_directories(MySongs::Folder());
+    std::filesystem::copy_file(std::string(ZUV_BINARY_DIR) + "/content/songs/song_1.ogg",
+                               MySongs::SongPath(MySongs::kFirstId));
+    struct Case {
+        const char* gainField;
+        float linear;
+    } cases[] = {{"", 1.0f}, {R"(, "gain": -6.0206)", 0.5f}, {R"(, "gain": 1e9)", 31.62f}, {R"(, "gain": "loud")", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gainField);
+        std::ofstream(MySongs::Folder() + "/index.json")
+            << R"({"next": 100002, "songs": [{"id": 100001, "title": "Old", "speed": 900)" << c.gainField << "}]}";
+        std::shared_ptr<AudioClip> clip = MySongs::OpenSong(MySongs::kFirstId);
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->Gain(), c.linear, 0.01f);
+    }
+    // A saved song keeps its gain through the index.
+    MySong song;
+    song.title = "Loud";
+    song.speed = 800;
+    song.gain = -4.5;
+    song.peak = -0.2;
+    Result<MySong> saved = MySongs::Save(song, {1}, "{}");
+    ASSERT_TRUE(saved.ok());
+    std::vector<MySong> read = MySongs::Read();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_NEAR(read[1].gain, -4.5, 1e-6);
+    EXPECT_NEAR(read[1].peak, -0.2, 1e-6);
+}

@@ -31,6 +31,10 @@ public:
     int64_t Frames() const { return frames; }    // samples per channel
     double Length() const { return frequency > 0 ? static_cast<double>(frames) / frequency : 0.0; }
     bool Streamed() const { return streamed; }
+    // A gain of the clip's own (linear, 1 for none) on top of the source's volume: it brings an
+    // imported song to the catalogue's loudness. Set before the clip is played.
+    void SetGain(float linear) { gain = linear; }
+    float Gain() const { return gain; }
 
     // The decoded samples (interleaved), empty for a streamed clip.
     const std::vector<float>& Samples() const { return samples; }
@@ -42,6 +46,7 @@ private:
     int frequency = 0;
     int64_t frames = 0;
     bool streamed = false;
+    float gain = 1.0f;
     std::vector<float> samples;
     std::vector<uint8_t> ogg;
 };

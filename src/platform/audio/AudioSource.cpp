@@ -104,7 +104,7 @@ bool AudioSource::Start(Voice& voice, std::shared_ptr<AudioClip> sound, float ga
             voice.resampler = voice.holdResampler.get();
             voice.resampler->Reset();
         }
-        voice.gain = std::clamp(gain, 0.0f, 1.0f);
+        voice.gain = std::clamp(gain, 0.0f, 1.0f) * voice.holdClip->Gain();
         voice.started = ++startCount;
         voice.active = true;
     }

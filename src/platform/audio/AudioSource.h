@@ -80,7 +80,7 @@ private:
         Resampler* resampler = nullptr;  // a clip at another rate or pitch; null plays frame by frame
         double position = 0.0;           // in clip frames: the next one read
         double heard = 0.0;              // in clip frames: where the output is (the converter reads ahead)
-        float gain = 1.0f;
+        float gain = 1.0f;               // the one-shot's scale times the clip's own gain
         bool active = false;
         uint64_t started = 0;  // start order, for GetTime
         std::shared_ptr<AudioClip> holdClip;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "Loudness.h"
 #include "Mastering.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/LoudnessMeter.h"
 
 namespace {
 
@@ -95,6 +97,12 @@ TEST_P(MasteredSong, LoudnessPeakAndBalanceAsDecoded) {
     EXPECT_GE(m.phoneLufs - m.lufs, -6.5) << "through a phone-sized speaker";
     RecordProperty("lufs", std::to_string(m.lufs));
     RecordProperty("true_peak", std::to_string(m.truePeak));
+    // The synthesizer masters by its own meter; the game measures imports by the engine's.
+    zuv::LoudnessMeter engine((*clip)->Channels(), (*clip)->Frequency());
+    engine.Add((*clip)->Samples().data(), static_cast<size_t>((*clip)->Frames()));
+    std::printf("song_%d: songsynth %.3f LUFS %.3f dBTP, engine %.3f LUFS %.3f dBTP\n", GetParam(), m.lufs,
+                m.truePeak, engine.Integrated(), engine.TruePeak());
+    EXPECT_NEAR(m.lufs, engine.Integrated(), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, MasteredSong, testing::Range(1, 13),
