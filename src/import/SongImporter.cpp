@@ -35,8 +35,14 @@ void SongImporter::OnDestroy() {
 
 bool SongImporter::StartImport(const std::string& path, const std::string& difficulty) {
     if (worker) return false;
+#ifdef __EMSCRIPTEN__
+    // A page has neither the player's sound files nor the libraries that analyse them.
+    (void)path, (void)difficulty;
+    return false;
+#endif
     work = std::make_shared<Work>();
     shownPercent = -1;
+#ifndef __EMSCRIPTEN__
     worker = std::make_unique<std::thread>([w = work, path, difficulty] {
         Result<PreparedSong> prepared = SongImport::Prepare(
             path, difficulty, [&w](double done) { w->percent = static_cast<int>(done * 100); }, &w->cancel);
@@ -44,6 +50,7 @@ bool SongImporter::StartImport(const std::string& path, const std::string& diffi
                               : Result<MySong>(prepared.error());
         w->done = true;
     });
+#endif
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -188,10 +191,29 @@ double AudioDevice::LatencyOffset() {
     return latencyOffset.load(std::memory_order_relaxed);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Web Audio's own delay from its clock to the speakers (the context's base and output latency,
+// which a phone's Bluetooth headset makes large), in seconds; 0 where the browser does not say.
+EM_JS(double, WebAudioLatency, (), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return 0;
+    return (context.baseLatency || 0) + (context.outputLatency || 0);
+});
+
+}  // namespace
+#endif
+
 double AudioDevice::OutputLatency() {
     // The buffer being filled and the one playing; the card's own delay is what calibration adds.
     const DeviceState& s = State();
-    return 2.0 * s.bufferFrames / Mixer().Frequency();
+    const double buffers = 2.0 * s.bufferFrames / Mixer().Frequency();
+#ifdef __EMSCRIPTEN__
+    // In a page the browser tells the rest of the way to the speakers.
+    if (!s.headless) return buffers + WebAudioLatency();
+#endif
+    return buffers;
 }
 
 AudioMixer& AudioDevice::Mixer() {
