@@ -5,7 +5,8 @@
 # - No file of src/platform/ (the engine) includes a header of the game (the other folders of src/).
 # - Each engine room includes only itself and the rooms below it, as the graph below says.
 # - The libraries' headers (SDL, curl, SQLite, libzip, Vorbis, ogg, KissFFT, OpenSSL, libsndfile,
-#   aubio, libsamplerate, libebur128) are included only by the engine and its own tests (tests/platform/).
+#   aubio, libsamplerate, libebur128, emscripten) are included only by the engine and its own tests
+#   (tests/platform/).
 
 # Each room and the rooms it may include. A room reaches only what it names: the list is the whole
 # graph, not the first step of it.
@@ -21,7 +22,7 @@ set(ZUV_LAYER_app core input io audio ui render ads)
 # Headers of the libraries only the engine may see, as regular expressions on the include's name.
 set(ZUV_LIBRARY_HEADERS "^SDL[^/]*\\.h$" "^SDL2/" "^curl/" "^sqlite3" "^zip\\.h$" "^zipconf" "^vorbis/"
     "^ogg/" "^kiss_fft" "^kissfft" "^openssl/" "^sndfile" "^aubio" "^samplerate"
-    "^ebur128")
+    "^ebur128" "^emscripten")
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_test(NAME layering COMMAND ${CMAKE_COMMAND} -DZUV_ROOT=${CMAKE_SOURCE_DIR} -P

@@ -47,20 +47,22 @@ add_library(PkgConfig::SDL2_TTF INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_TTF INTERFACE ${ZUV_SDL2_TTF_LIBRARY} PkgConfig::FREETYPE PkgConfig::SDL2)
 
 # What the engine leaves out here: the player's own songs, their onsets and loudness (libsndfile,
-# aubio, libebur128), HTTP and
-# the link check through libcurl, and the native run loop (glibc's allocator settings; the browser's
-# loop comes with its page).
+# aubio, libebur128), and HTTP through libcurl (the page fetches through the browser: WebFetch).
 set(ZUV_WEB_NATIVE_ONLY_SOURCES
     ${CMAKE_SOURCE_DIR}/src/platform/audio/SoundFile.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/AubioLibrary.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/audio/OnsetDetector.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/LoudnessMeter.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/io/CurlLibrary.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/io/Http.cpp ${CMAKE_SOURCE_DIR}/src/platform/io/Links.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/app/App.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/io/CurlLibrary.cpp ${CMAKE_SOURCE_DIR}/src/platform/io/Http.cpp)
+# And the game's: the player's own songs (imports) and the designers' tools.
+set(ZUV_WEB_NATIVE_ONLY_GAME_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/import/SongImport.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/ImportCommand.cpp ${CMAKE_SOURCE_DIR}/src/app/LintMapCommand.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/RecordCommand.cpp)
 
-# Threads need shared memory, as the libraries were built (scripts/web); CLI11 and the JSON reader
-# throw, and emscripten leaves exceptions off unless asked.
-add_compile_options(-pthread -fexceptions)
-add_link_options(-pthread -fexceptions)
+# No threads: the page runs from any static host, without the cross-origin isolation that shared
+# memory needs (scripts/web builds the libraries the same way). CLI11 and the JSON reader throw,
+# and emscripten leaves exceptions off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 # libc++ 13 names the coroutine library <experimental/coroutine>; the shim gives it C++20's names
 # (and clang warns at every use of the old ones).
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/core/libcxx13)
@@ -77,4 +79,36 @@ function(zuv_web_engine target)
   target_compile_definitions(${target} PRIVATE ZUV_PLAIN_SHA256)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/core/Version.cpp APPEND PROPERTY COMPILE_DEFINITIONS
                ZUV_VERSION="${PROJECT_VERSION}")
+endfunction()
+
+# The page's files, in the browser's memory file system where an installed game keeps them (the
+# program in /, its content in /share/zuvstepper): the committed content and what the native build
+# makes of it (the first song, the effects, the fonts, the level maps), from ZUV_WEB_HOST_CONTENT.
+# Songs 2-12 are not packed: they come from the content server on first play, as on a phone.
+set(ZUV_WEB_ROOT "/share/zuvstepper")
+set(ZUV_WEB_HOST_CONTENT "${CMAKE_BINARY_DIR}/host/content" CACHE PATH
+    "The content a native build generated (scripts/web builds it in build-web/host)")
+
+function(zuv_web_program)
+  add_executable(zuvstepper ${ARGN})
+  target_link_libraries(zuvstepper PRIVATE zuvstepper_game CLI11::CLI11)
+  set(host "${ZUV_WEB_HOST_CONTENT}")
+  set(packed "")
+  foreach(item art Level.json settings.json sfx/effects.json)
+    list(APPEND packed "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/${item}@${ZUV_WEB_ROOT}/${item}")
+  endforeach()
+  foreach(item LevelData SongArchives.json fonts sfx songs/song_1.ogg songs/song_1.notes.json)
+    list(APPEND packed "SHELL:--preload-file ${host}/${item}@${ZUV_WEB_ROOT}/${item}")
+  endforeach()
+  # The page's main loop runs on its animation frames (MainLoop); downloads go through the
+  # browser's fetch (WebFetch); the exit code reaches the page's Module.onExit.
+  target_link_options(zuvstepper PRIVATE ${packed} -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                      -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=[callMain])
+  set_target_properties(zuvstepper PROPERTIES SUFFIX ".js")
+  set_property(TARGET zuvstepper APPEND PROPERTY LINK_DEPENDS "${host}/songs/song_1.ogg")
+  # The page itself, beside its script.
+  add_custom_command(TARGET zuvstepper POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+            ${CMAKE_BINARY_DIR}/index.html
+    VERBATIM)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@
 #include "scene/SplashScene.h"
 #include "session/Autoplay.h"
 #include "session/GameWatch.h"
-#include "session/HeadlessRun.h"
-#include "session/WindowRun.h"
+#include "session/RunToEnd.h"
 #include "startup/ContentSettings.h"
 
 using namespace zuv;
@@ -172,7 +172,7 @@ int RunGame(const GameOptions& options) {
         Trace::Emit("log", {{"text", std::string(line)}});
     });
 
-    Session session(options);
+    auto session = std::make_shared<Session>(options);
     int code = kExitSuccess;
     if (!options.input.empty()) {
         int badStep = 0;
@@ -182,16 +182,17 @@ int RunGame(const GameOptions& options) {
             std::fprintf(stderr, "zuvstepper: %s\n", script.error().message.c_str());
             code = kExitScript;
         } else {
-            session.script = std::move(*script);
-            session.scripted = true;
+            session->script = std::move(*script);
+            session->scripted = true;
         }
     }
-    if (code == kExitSuccess) {
-        scene::RegisterGameScenes();
-        session::RunOptions run = HarnessOptions(options, session.scripted);
-        code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
-    }
-    Log::RemoveListener(logListener);
-    if (!Trace::Close()) return Fail("the trace " + options.trace + " could not be written");
-    return code;
+    auto ending = [logListener, trace = options.trace](int runCode) {
+        Log::RemoveListener(logListener);
+        if (!Trace::Close()) return Fail("the trace " + trace + " could not be written");
+        return runCode;
+    };
+    if (code != kExitSuccess) return ending(code);
+    scene::RegisterGameScenes();
+    session::RunOptions run = HarnessOptions(options, session->scripted);
+    return session::RunToEnd(std::move(session), std::move(run), options.headless, ending);
 }

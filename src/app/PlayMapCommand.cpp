@@ -44,10 +44,9 @@
 #include "scene/RunManagers.h"
 #include "scene/RunSong.h"
 #include "session/Autoplay.h"
-#include "session/HeadlessRun.h"
 #include "session/MusicWatch.h"
 #include "session/RunObserver.h"
-#include "session/WindowRun.h"
+#include "session/RunToEnd.h"
 #include "startup/ASSETBUNDLE.h"
 #include "startup/ContentSettings.h"
 #include "startup/LevelSource.h"
@@ -377,8 +376,8 @@ int Run() {
     });
     if (options.headless && !options.screenshot.empty() && options.frames == 0) options.frames = 1;
     const int id = options.level > 0 ? options.level : 1;
-    Session session(options, id);
-    session.song = std::move(song);
+    auto session = std::make_shared<Session>(options, id);
+    session->song = std::move(song);
 
     if (!options.input.empty()) {
         int badStep = 0;
@@ -390,14 +389,15 @@ int Run() {
             Trace::Close();
             return kExitScript;
         }
-        session.script = std::move(*loaded);
-        session.scripted = true;
+        session->script = std::move(*loaded);
+        session->scripted = true;
     }
     session::RunOptions run = HarnessOptions(options);
-    int code = options.headless ? session::RunHeadless(session, run) : session::RunWindow(session, run);
-    Log::RemoveListener(logListener);
-    LevelSource::ForgetDesigner();
-    return code;
+    return session::RunToEnd(std::move(session), std::move(run), options.headless, [logListener](int code) {
+        Log::RemoveListener(logListener);
+        LevelSource::ForgetDesigner();
+        return code;
+    });
 }
 
 }  // namespace

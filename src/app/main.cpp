@@ -9,10 +9,12 @@
 #include "app/ContentOptions.h"
 #include "app/GameCommand.h"
 #include "app/GameOptions.h"
+#include "app/PlayMapCommand.h"
+#ifndef __EMSCRIPTEN__
 #include "app/ImportCommand.h"
 #include "app/LintMapCommand.h"
-#include "app/PlayMapCommand.h"
 #include "app/RecordCommand.h"
+#endif
 #include "app/WindowFlags.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
@@ -47,7 +49,8 @@ int RunScene(const GameOptions& o, const std::string& sceneName) {
     zuv::RenderCheckScene::Register();
     scene::RegisterMenuScene();
     scene::ShopCheckScene::Register();
-    zuv::App app;
+    // Kept past main: in a browser the frames run after it has returned.
+    static zuv::App app;
     return app.Run(options);
 }
 
@@ -83,9 +86,13 @@ int main(int argc, char** argv) {
     AdsOptions adsOptions;
     AddAdsOptions(cli, adsOptions);
     AddPlayMapCommand(cli);
+#ifndef __EMSCRIPTEN__
+    // The player's own songs and the designers' tools stay on the desktop: a page has no sound
+    // files of its own to read, nor the libraries that analyse them.
     AddImportCommand(cli);
     AddLintMapCommand(cli);
     AddRecordCommand(cli);
+#endif
     if (std::optional<int> done = zuv::CommandLine::Parse(cli, argc, argv)) return *done;
 
     o.software = WindowFlags::Shared().software;

@@ -33,6 +33,21 @@ void SongImporter::OnDestroy() {
     worker.reset();
 }
 
+// A page has neither the player's sound files nor the libraries that analyse them: it starts no
+// import and lays no song again.
+#ifdef __EMSCRIPTEN__
+bool SongImporter::StartImport(const std::string&, const std::string&) {
+    return false;
+}
+
+bool SongImporter::StartLayAgain(const MySong&, const std::string&) {
+    return false;
+}
+
+bool SongImporter::Begin(Job) {
+    return false;
+}
+#else
 bool SongImporter::StartImport(const std::string& path, const std::string& difficulty) {
     return Begin(
         [path, difficulty](const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
@@ -63,6 +78,7 @@ bool SongImporter::Begin(Job job) {
     });
     return true;
 }
+#endif
 
 void SongImporter::Update() {
     if (!worker) return;

@@ -97,6 +97,9 @@ std::future<DecodedEffects> preloaded;
 
 void PreloadEffects() {
     if (preloaded.valid()) return;
+#ifdef __EMSCRIPTEN__
+    return;  // a page has one thread: the effects are decoded as the run's managers are built
+#endif
     preloaded = std::async(std::launch::async, Decode, EffectFiles());
 }
 

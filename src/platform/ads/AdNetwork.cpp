@@ -33,7 +33,8 @@ AdNetwork& AdNetwork::Get() {
 }
 
 AdNetwork::AdNetwork() : rng(config.seed) {
-    thread = std::thread([this] { ThreadMain(); });
+    // A page has one thread: there the events are raised by Advance, on the game's clock.
+    if (kOwnThread) thread = std::thread([this] { ThreadMain(); });
 }
 
 AdNetwork::~AdNetwork() {
@@ -43,7 +44,7 @@ AdNetwork::~AdNetwork() {
     }
     wake.notify_all();
     caughtUp.notify_all();
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 void AdNetwork::Configure(const AdSettings& settings) {
@@ -77,7 +78,9 @@ void AdNetwork::Advance(double seconds) {
     {
         std::unique_lock lock(mutex);
         clock = clockMain;
-        if (!NothingDue()) {
+        if (!kOwnThread) {
+            RaiseDue(lock);
+        } else if (!NothingDue()) {
             wake.notify_one();
             if (lockstep)
                 caughtUp.wait_for(lock, kLockstepWait, [this] { return stop || (!raising && NothingDue()); });
@@ -94,7 +97,7 @@ void AdNetwork::Advance(double seconds) {
 void AdNetwork::Schedule(double at, Due due) {
     std::lock_guard lock(mutex);
     schedule.emplace(std::make_pair(at, nextSeq++), std::move(due));
-    if (!lockstep && at <= clock) wake.notify_one();
+    if (kOwnThread && !lockstep && at <= clock) wake.notify_one();
 }
 
 // [SECTION] The network's thread
@@ -104,17 +107,21 @@ void AdNetwork::ThreadMain() {
     while (true) {
         wake.wait(lock, [this] { return stop || !NothingDue(); });
         if (stop) return;
-        raising = true;
-        while (!NothingDue()) {
-            Due due = std::move(schedule.begin()->second);
-            schedule.erase(schedule.begin());
-            lock.unlock();
-            Raise(due);
-            lock.lock();
-        }
-        raising = false;
+        RaiseDue(lock);
         caughtUp.notify_all();
     }
+}
+
+void AdNetwork::RaiseDue(std::unique_lock<std::mutex>& lock) {
+    raising = true;
+    while (!NothingDue()) {
+        Due due = std::move(schedule.begin()->second);
+        schedule.erase(schedule.begin());
+        lock.unlock();
+        Raise(due);
+        lock.lock();
+    }
+    raising = false;
 }
 
 void AdNetwork::Raise(const Due& due) {

@@ -5,7 +5,8 @@
 // Its clock is the game's: the frame loop hands each frame's time over (Advance), so that a
 // headless run on its fixed clock sees the same advertisements as one in a window. Advance wakes
 // the network's thread for the events that have fallen due and waits, briefly, until they are
-// raised, so that what they queue for the main thread runs in that same frame.
+// raised, so that what they queue for the main thread runs in that same frame. A page has one
+// thread: there Advance raises them itself.
 #pragma once
 
 #include <condition_variable>
@@ -89,6 +90,7 @@ private:
     void Schedule(double at, Due due);  // main thread
     void Raise(const Due& due);         // network thread, without the lock
     void ThreadMain();
+    void RaiseDue(std::unique_lock<std::mutex>& lock);  // under the lock, let go while each is raised
     void EndShowing();        // main thread: takes the card down, gives the sound back
     bool NothingDue() const;  // under the lock
     double Draw01();
@@ -111,7 +113,12 @@ private:
     bool raising = false;  // the thread is raising a batch of events
     bool lockstep = true;
     bool stop = false;
-    std::thread thread;
+    std::thread thread;  // not started in a page, which has one thread
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kOwnThread = false;
+#else
+    static constexpr bool kOwnThread = true;
+#endif
 };
 
 }  // namespace zuv

@@ -1,6 +1,8 @@
 #include "platform/app/App.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "platform/app/FrameStats.h"
 #include "platform/app/Headless.h"
+#include "platform/app/MainLoop.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SongClock.h"
@@ -98,9 +101,13 @@ private:
 // thread waited for its lock (frames of 4-7 ms with half a millisecond of work; a few heaps cost
 // about 1 MB). A user's own setting wins.
 void ShareFewHeaps(bool renderThread) {
+#if defined(__GLIBC__)
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max"))) return;
     mallopt(M_ARENA_MAX, renderThread ? kRenderThreadHeaps : 1);
+#else
+    (void)renderThread;  // one heap already: glibc's arenas are glibc's
+#endif
 }
 
 // How long frames take from the start of their work to the end of their present, smoothed.
@@ -123,6 +130,7 @@ private:
 // SDL's software renderer draws into the window's surface, which the event pump replaces when
 // the window is resized: it stays on this thread.
 bool DrawOnRenderThread(const std::string& rendererName) {
+    if (MainLoop::kDrivenByPage) return false;  // a page has one thread
     return rendererName == "opengl" || rendererName == "opengles2" || rendererName == "opengles";
 }
 
@@ -159,10 +167,8 @@ App::App() = default;
 App::~App() = default;
 
 int App::Run(const AppOptions& options) {
-    if (Open(options) == kExitSuccess)
-        while (Frame()) {
-        }
-    return Close();
+    if (Open(options) != kExitSuccess) return Close();
+    return MainLoop::Run({[this] { return Frame(); }, [this] { return Close(); }});
 }
 
 int App::Open(const AppOptions& options) {
@@ -230,7 +236,9 @@ int App::OpenWindow() {
     WindowLoop& l = *loop;
     l.window = std::move(*made);
     Window& window = *l.window;
-    window.onPauseChanged = [this](bool paused) {
+    window.onPauseChanged = [this, &l](bool paused) {
+        // A page hidden and shown again between two animation frames: the time away does not count.
+        if (paused) l.wasPaused = true;
         AudioDevice::SetPaused(paused);  // a phone call must not end the run: everything waits
         if (onPauseChanged) onPauseChanged(paused);
     };
@@ -301,7 +309,9 @@ int App::OpenWindow() {
 bool App::WindowFrame() {
     WindowLoop& l = *loop;
     if ((opened.frames > 0 && l.frame >= opened.frames) || quitRequested) return false;
-    if (!l.window->PumpEvents(l.window->paused() ? 100 : 0)) return false;
+    // A page waits for its next animation frame instead; it has no event to block on.
+    const int waitMs = l.window->paused() && !MainLoop::kDrivenByPage ? 100 : 0;
+    if (!l.window->PumpEvents(waitMs)) return false;
     if (l.window->paused()) {
         l.wasPaused = true;
         return true;
@@ -309,7 +319,8 @@ bool App::WindowFrame() {
     if (l.wasPaused) l.clock = FrameClock();  // the time spent away does not count
     l.wasPaused = false;
     Engine& engine = Engine::Get();
-    double delta = l.clock.Tick(engine.settings.targetFrameRate);
+    // The browser paces a page's frames to the display; sleeping would only stall it.
+    double delta = l.clock.Tick(MainLoop::kDrivenByPage ? 0 : engine.settings.targetFrameRate);
     l.stats.FrameBegin();
     l.frameBegan = FrameClock::Clock::now();
     const AudioSource* song = followSong ? followSong() : nullptr;

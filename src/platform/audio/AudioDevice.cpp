@@ -1,6 +1,9 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -55,6 +58,58 @@ DeviceState& State() {
     return state;
 }
 
+#ifdef __EMSCRIPTEN__
+// Web Audio's own delay from its clock to the speakers (the context's base and output latency,
+// which a phone's Bluetooth headset makes large), in seconds; 0 where the browser does not say.
+EM_JS(double, WebAudioLatency, (), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return 0;
+    return (context.baseLatency || 0) + (context.outputLatency || 0);
+});
+
+// The page's callbacks run on its one thread, whenever it gets to them: the time a callback runs
+// says little of when its frames play. The browser schedules each buffer on the audio clock
+// (the event's playbackTime), and getOutputTimestamp ties that clock to the page's: those give
+// when the callback's first frame is heard, on the stamps' clock (performance.now, in seconds).
+// Negative until the browser has told.
+EM_JS(double, WebAudioHeardSeconds, (), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    var played = Module.zuvPlaybackTime;
+    if (!context || typeof played != "number") return -1;
+    var latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+    var stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0)
+        return stamp.performanceTime / 1000 + (played - stamp.contextTime);
+    return performance.now() / 1000 + (played - context.currentTime) + latency;
+});
+
+// SDL's processing node keeps its event to itself: the event's playbackTime is noted before SDL
+// asks for the buffer.
+EM_JS(void, WebAudioTapPlaybackTime, (), {
+    var audio = Module.SDL2 && Module.SDL2.audio;
+    var node = audio && audio.scriptProcessorNode;
+    if (!node || node.zuvTapped) return;
+    var inner = node.onaudioprocess;
+    node.onaudioprocess = function(e) {
+        Module.zuvPlaybackTime = e.playbackTime;
+        inner(e);
+    };
+    node.zuvTapped = true;
+});
+#endif
+
+// When the callback under way was made, as the song clock counts it: its frames are heard
+// OutputLatency() later.
+double CallbackSeconds() {
+#ifdef __EMSCRIPTEN__
+    if (!State().headless) {
+        const double heard = WebAudioHeardSeconds();
+        if (heard > 0) return heard - AudioDevice::OutputLatency();
+    }
+#endif
+    return AudioDevice::Now();
+}
+
 void Stamp() {
     StampRing& ring = Ring();
     const uint64_t number = ring.newest.load(std::memory_order_relaxed) + 1;
@@ -63,7 +118,7 @@ void Stamp() {
     // fences would say the same, but the thread sanitizer cannot follow them.
     slot.number.store(0, std::memory_order_relaxed);
     slot.frames.store(AudioDevice::Mixer().FramesMixed(), std::memory_order_release);
-    slot.seconds.store(AudioDevice::Now(), std::memory_order_release);
+    slot.seconds.store(CallbackSeconds(), std::memory_order_release);
     slot.number.store(number, std::memory_order_release);
     ring.newest.store(number, std::memory_order_release);
 }
@@ -98,6 +153,9 @@ bool OpenSoundCard(DeviceState& s) {
     s.bufferFrames = have.samples > 0 ? have.samples : kBufferFrames;
     // The callback runs from here on, held or not: a hold is the mixer's, with its ramps.
     SDL_PauseAudioDevice(s.id, 0);
+#ifdef __EMSCRIPTEN__
+    WebAudioTapPlaybackTime();
+#endif
     return true;
 }
 
@@ -206,7 +264,12 @@ double AudioDevice::LatencyOffset() {
 double AudioDevice::OutputLatency() {
     // The buffer being filled and the one playing; the card's own delay is what calibration adds.
     const DeviceState& s = State();
-    return 2.0 * s.bufferFrames / Mixer().Frequency();
+    const double buffers = 2.0 * s.bufferFrames / Mixer().Frequency();
+#ifdef __EMSCRIPTEN__
+    // In a page the browser tells the rest of the way to the speakers.
+    if (!s.headless) return buffers + WebAudioLatency();
+#endif
+    return buffers;
 }
 
 AudioMixer& AudioDevice::Mixer() {

@@ -25,7 +25,11 @@ std::unique_ptr<FileFetch> FileFetch::Start(std::string source, std::string body
 
 FileFetch::FileFetch(std::string source, std::string bodyFile, uint64_t maxBytes)
     : source(std::move(source)), bodyFile(std::move(bodyFile)), maxBytes(maxBytes) {
+#ifdef __EMSCRIPTEN__
+    Run();  // a page has one thread, and its files are in memory: the copy is done at once
+#else
     worker = std::thread([this] { Run(); });
+#endif
 }
 
 FileFetch::~FileFetch() {

@@ -4,9 +4,18 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/io/WebAddress.h"
+#else
 #include "platform/io/CurlLibrary.h"
+#endif
 
 namespace zuv {
 namespace {
@@ -44,6 +53,22 @@ std::string Printable(std::string_view url) {
     return text;
 }
 
+#ifdef __EMSCRIPTEN__
+// A web page: an https link with a real host name and no user name or password in it (which can
+// disguise the host a player is sent to). A page has no libcurl: the address is taken apart here.
+bool IsWebPage(std::string_view url) {
+    std::optional<WebAddress> address = WebAddress::Parse(url);
+    return address && address->scheme == "https" && !address->hasUser;
+}
+
+// In a new tab, without a handle back to the game's page; the page opens it on the next tap when
+// the browser wants a tap for it (Module.openLink).
+EM_JS(int, OpenInNewTab, (const char* url), {
+    var link = UTF8ToString(url);
+    if (Module.openLink) return Module.openLink(link) ? 1 : 0;
+    return window.open(link, "_blank", "noopener") ? 1 : 0;
+});
+#else
 // A web page: libcurl's own URL parser must find an https link with a real host name and no user
 // name or password in it (which can disguise the host a player is sent to).
 bool IsWebPage(std::string_view url) {
@@ -65,6 +90,7 @@ bool IsWebPage(std::string_view url) {
     return part(CURLUPART_SCHEME) == "https" && !part(CURLUPART_HOST).empty() &&
            part(CURLUPART_USER).empty() && part(CURLUPART_PASSWORD).empty();
 }
+#endif
 
 // The store's page of an app: an id of letters, digits, dots and underscores.
 bool IsStorePage(std::string_view id) {
@@ -95,6 +121,11 @@ bool Links::Open(std::string_view url) {
         state.opened.emplace_back(url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    if (!OpenInNewTab(std::string(url).c_str()))
+        Log::Line("Links: the browser holds " + Printable(url) + " for the next tap");
+    return true;
+#endif
     // SDL hands the link to the system (the browser or the store app) without a shell.
     if (SDL_OpenURL(std::string(url).c_str()) != 0) {
         Log::Line("Links: cannot open " + Printable(url) + ": " + SDL_GetError());

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +24,9 @@ namespace zuv {
 namespace {
 constexpr float kMinSide = 32.0f;
 constexpr int kWorkerThreads = 2;
+// A page has one thread: its pictures are made between frames, this long of each at most (and at
+// least one picture a frame).
+constexpr std::chrono::microseconds kPageSlice{4000};
 constexpr long long kUploadBytesPerFrame = 16ll << 20;  // finished pictures turned into textures a frame
 constexpr int kLargeBlock = 256 * 1024;                 // bytes: a picture of about 256 x 256 pixels and up
 
@@ -67,7 +71,9 @@ struct ArtCache::Workers {
     std::vector<std::thread> threads;
 
     Workers() {
+#ifndef __EMSCRIPTEN__
         for (int i = 0; i < kWorkerThreads; ++i) threads.emplace_back([this] { Run(); });
+#endif
     }
     ~Workers() {
         {
@@ -83,16 +89,29 @@ struct ArtCache::Workers {
         for (;;) {
             wake.wait(lock, [this] { return stop || !jobs.empty(); });
             if (stop) return;
-            Job job = std::move(jobs.front());
-            jobs.pop_front();
-            ++busy;
-            lock.unlock();
-            Made result{job.name, job.scale, nullptr, {}, job.generation};
-            result.surface = LoadSvg(job.path, job.width, job.height, result.error);
-            lock.lock();
-            --busy;
-            made.push_back(std::move(result));
-            if (jobs.empty() && busy == 0) idle.notify_all();
+            MakeOne(lock);
+        }
+    }
+    // The next job, rasterised with the lock let go.
+    void MakeOne(std::unique_lock<std::mutex>& lock) {
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        ++busy;
+        lock.unlock();
+        Made result{job.name, job.scale, nullptr, {}, job.generation};
+        result.surface = LoadSvg(job.path, job.width, job.height, result.error);
+        lock.lock();
+        --busy;
+        made.push_back(std::move(result));
+        if (jobs.empty() && busy == 0) idle.notify_all();
+    }
+    // Without threads (a page): what is queued, made here until `slice` is spent.
+    void MakeFor(std::chrono::microseconds slice) {
+        const auto end = std::chrono::steady_clock::now() + slice;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!jobs.empty()) {
+            MakeOne(lock);
+            if (std::chrono::steady_clock::now() >= end) return;
         }
     }
 };
@@ -190,6 +209,9 @@ bool ArtCache::Pending() const {
 
 void ArtCache::Finish() {
     if (!workers) return;
+#ifdef __EMSCRIPTEN__
+    workers->MakeFor(std::chrono::hours(1));
+#endif
     {
         std::unique_lock<std::mutex> lock(workers->mutex);
         workers->idle.wait(lock, [this] { return workers->jobs.empty() && workers->busy == 0; });
@@ -298,6 +320,9 @@ void ArtCache::Ask(const std::string& name, Entry& entry, float scale) {
 // Turns what the workers made into textures, up to about byteBudget bytes (-1: all of it).
 void ArtCache::Collect(long long byteBudget) {
     if (!workers) return;
+#ifdef __EMSCRIPTEN__
+    if (byteBudget >= 0) workers->MakeFor(kPageSlice);
+#endif
     std::vector<Made> ready;
     {
         std::lock_guard<std::mutex> lock(workers->mutex);
