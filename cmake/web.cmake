@@ -51,6 +51,7 @@ target_link_libraries(PkgConfig::SDL2_TTF INTERFACE ${ZUV_SDL2_TTF_LIBRARY} PkgC
 set(ZUV_WEB_NATIVE_ONLY_SOURCES
     ${CMAKE_SOURCE_DIR}/src/platform/audio/SoundFile.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/AubioLibrary.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/audio/OnsetDetector.cpp ${CMAKE_SOURCE_DIR}/src/platform/audio/LoudnessMeter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/BeatTracker.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/io/CurlLibrary.cpp ${CMAKE_SOURCE_DIR}/src/platform/io/Http.cpp)
 # And the game's: the player's own songs (imports) and the designers' tools.
 set(ZUV_WEB_NATIVE_ONLY_GAME_SOURCES
