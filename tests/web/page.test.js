@@ -245,6 +245,9 @@ test('play-map --level 1 --autoplay wins on the beat at 60 frames a second', asy
       const start = await waitFor(run, { ev: 'start' }, 90);
       const summary = await waitFor(run, { ev: 'summary' }, 300);
       assert.equal(summary.result, 'win', JSON.stringify(summary));
+      // The command ends as natively: exit code 0 after a win (the page's Module.onExit).
+      await run.page.waitForFunction(() => window.zuvExitCode !== undefined, null, { timeout: 20000 });
+      assert.equal(await run.page.evaluate(() => window.zuvExitCode), 0);
 
       const tiles = run.events.filter((e) => e.ev === 'tile');
       const landings = run.events.filter((e) => e.ev === 'landing');
