@@ -255,13 +255,16 @@ test('play-map --level 1 --autoplay wins on the beat at 60 frames a second', asy
       assert.equal(landings.length, tiles.length);
       const early = [];
       const late = [];
+      let latest = -Infinity;
       landings.forEach((l, i) => {
         assert.equal(l.i, i);
         assert.equal(l.hit, true, `tile ${i} missed`);
         const error = l.t - (start.t + (l.tile_y - start.y) / start.speed);
+        latest = Math.max(latest, error);
         if (error < -1e-5) early.push(`tile ${i} ${(error * 1000).toFixed(2)} ms`);
         if (error >= kFrame + kPhysicsStep) late.push(`tile ${i} +${(error * 1000).toFixed(2)} ms`);
       });
+      console.log(`landings: ${landings.length}, the latest ${(latest * 1000).toFixed(2)} ms after its note`);
       assert.deepEqual(early, [], 'landings before their notes');
       assert.deepEqual(late, [], 'landings more than a frame late');
       assert.equal(summary.score, tiles.length - 1);
