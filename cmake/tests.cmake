@@ -15,6 +15,8 @@ add_test(NAME songsynth.Deterministic
 # designers' tools and the local content server too, and every program's exit codes and help are
 # checked.
 add_dependencies(test_e2e zuvstepper levels content_archives songsynth levelgen pack contentserver iconpng)
+# The nginx sites' answers are read with cpp-httplib's client.
+target_link_libraries(test_e2e PRIVATE PkgConfig::HTTPLIB)
 target_compile_definitions(test_e2e PRIVATE ZUV_SOURCE_DIR_FOR_TESTS="${CMAKE_SOURCE_DIR}")
 
 add_dependencies(test_play levels)

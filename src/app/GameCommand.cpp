@@ -147,7 +147,8 @@ GameOptions& AddGameOptions(CLI::App& cli) {
     GameOptions& o = gameOptions;
     cli.add_option("--input", o.input, "Drive the game with this input script (JSON lines)")
         ->check(CLI::ExistingFile);
-    cli.add_option("--trace", o.trace, "Write the game's events as JSON lines to this file");
+    cli.add_option("--trace", o.trace,
+                   "Write the game's events as JSON lines to this file (- for standard output)");
     cli.add_flag("--autoplay", o.autoplay,
                  "Every run plays itself by dragging the pointer over each next tile");
     cli.add_option("--max-seconds", o.maxSeconds, "End with exit code 4 after this much game time")

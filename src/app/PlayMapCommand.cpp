@@ -420,7 +420,8 @@ void AddPlayMapCommand(CLI::App& app) {
         "--content-url", options.contentUrl,
         "content server address ending in song_ (https:, http: on 127.0.0.1, or file:///folder/song_)");
     cmd->add_option("--content-ca", options.contentCa, "trust this CA file for the content server too");
-    cmd->add_option("--trace", options.trace, "write the run's events as JSON lines to this file");
+    cmd->add_option("--trace", options.trace,
+                    "write the run's events as JSON lines to this file (- for standard output)");
     cmd->add_option("--screenshot", options.screenshot, "save a picture after --frames frames");
     cmd->add_option("--screenshot-panel", options.screenshotPanel,
                     "save --screenshot once this panel has settled, then stop")

@@ -267,7 +267,8 @@ void AddRecordCommand(CLI::App& app) {
     cmd->add_option("--dt", options.dt, "frame time in seconds (headless)")->check(CLI::Range(0.001, 0.25));
     cmd->add_option("--max-seconds", options.maxSeconds, "headless: end the session at this game time")
         ->check(CLI::PositiveNumber);
-    cmd->add_option("--trace", options.trace, "write the session's events as JSON lines to this file");
+    cmd->add_option("--trace", options.trace,
+                    "write the session's events as JSON lines to this file (- for standard output)");
     zuv::CommandLine::NotEmpty(cmd->add_option("--data-dir", options.dataDir, "folder for the game's store"));
     cmd->add_option("--screenshot", options.screenshot,
                     "window: save a picture of frame --frames, then close");

@@ -1,106 +1,54 @@
 // The published songs as a player meets them: nginx on 127.0.0.1 serves the packed archives over
 // HTTPS with the shipped server block, its certificate made here by a CA of our own; the game trusts
 // that CA through --content-ca, downloads level 2 once and finds it in the cache the next time.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "e2e/LocalNginx.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::ReadFile;
 
 void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool Accepts(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // The shipped server block, pointed at this test's port, certificate and folder: the lines of
 // those directives are rewritten, the IPv6 listener dropped.
 std::string SiteConfig(const std::string& dir, int port) {
-    std::istringstream site(ReadAll(std::string(ZUV_SOURCE_DIR_FOR_TESTS) + "/deploy/nginx/zuvstepper-content.conf"));
-    const std::pair<std::string, std::string> lines[] = {
-        {"listen 443 ", "listen 127.0.0.1:" + std::to_string(port) + " ssl http2;"},
-        {"listen [::]:443", ""},
-        {"ssl_certificate ", "ssl_certificate " + dir + "/server.pem;"},
-        {"ssl_certificate_key ", "ssl_certificate_key " + dir + "/server.key;"},
-        {"root ", "root " + dir + "/root;"},
-        {"access_log ", "access_log " + dir + "/access.log;"},
-    };
-    std::string out;
-    for (std::string line; std::getline(site, line);) {
-        const std::string directive = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-        for (const auto& [start, replacement] : lines)
-            if (directive.rfind(start, 0) == 0) line = "    " + replacement;
-        out += line + "\n";
-    }
-    return out;
+    return e2e::ShippedSite("zuvstepper-content.conf",
+                            {
+                                {"listen 443 ", "listen 127.0.0.1:" + std::to_string(port) + " ssl http2;"},
+                                {"listen [::]:443", ""},
+                                {"ssl_certificate ", "ssl_certificate " + dir + "/server.pem;"},
+                                {"ssl_certificate_key ", "ssl_certificate_key " + dir + "/server.key;"},
+                                {"root ", "root " + dir + "/root;"},
+                                {"access_log ", "access_log " + dir + "/access.log;"},
+                            });
 }
 
 class NginxDelivery : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::temp_directory_path() / ("zuv_nginx_" + std::to_string(getpid()))).string();
         fs::remove_all(dir);
         fs::create_directories(dir + "/root/zuvstepper/songs");
-        fs::create_directories(dir + "/temp");
         ::chmod(dir.c_str(), 0755);  // nginx's workers read the archives as an unprivileged user
         for (const auto& archive : fs::directory_iterator(std::string(ZUV_BINARY_DIR) + "/content/server"))
             fs::copy_file(archive.path(), dir + "/root/zuvstepper/songs/" + archive.path().filename().string());
     }
 
     void TearDown() override {
-        if (nginx > 0) {
-            ::kill(nginx, SIGTERM);  // our own child, by its id
-            int status = 0;
-            ::waitpid(nginx, &status, 0);
-        }
+        nginx.Stop();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -117,47 +65,10 @@ protected:
         return std::system(("(" + commands + ") >" + q + "openssl.log' 2>&1").c_str()) == 0;
     }
 
-    // Starts nginx on a free port; empty, or why it cannot start.
     std::string StartNginx() {
-        std::string binary;
-        for (const char* candidate : {"/usr/sbin/nginx", "/usr/local/sbin/nginx", "/usr/bin/nginx"})
-            if (fs::exists(candidate)) binary = candidate;
-        if (binary.empty()) return "nginx is not installed (scripts/bootstrap installs nginx-light)";
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = FreePort();
-            WriteAll(dir + "/site.conf", SiteConfig(dir, port));
-            std::string t = dir + "/temp";
-            WriteAll(dir + "/nginx.conf", "daemon off;\nworker_processes 1;\npid " + dir + "/nginx.pid;\nerror_log " +
-                                              dir + "/error.log;\nevents { worker_connections 64; }\nhttp {\n" +
-                                              "  client_body_temp_path " + t + "/body;\n  proxy_temp_path " + t +
-                                              "/proxy;\n  fastcgi_temp_path " + t + "/fastcgi;\n  uwsgi_temp_path " +
-                                              t + "/uwsgi;\n  scgi_temp_path " + t + "/scgi;\n  include " + dir +
-                                              "/site.conf;\n}\n");
-            std::vector<std::string> args = {binary, "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"};
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            if (::posix_spawn(&nginx, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-                nginx = 0;
-                return "nginx cannot be started";
-            }
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (Accepts(port)) return {};
-                int status = 0;
-                if (::waitpid(nginx, &status, WNOHANG) == nginx) {
-                    nginx = 0;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (nginx > 0) {
-                ::kill(nginx, SIGTERM);
-                ::waitpid(nginx, nullptr, 0);
-                nginx = 0;
-            }
-        }
-        return "nginx did not start: " + ReadAll(dir + "/error.log");
+        std::string why = nginx.Start([this](int p) { return SiteConfig(dir, p); });
+        port = nginx.port();
+        return why;
     }
 
     struct Run {
@@ -176,7 +87,7 @@ protected:
                               dir + "/data' --trace '" + trace + "' " + extra + " >'" + out + "' 2>&1";
         int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.output = ReadAll(out);
+        run.output = ReadFile(out);
         std::ifstream in(trace);
         for (std::string line; std::getline(in, line);) {
             auto e = nlohmann::json::parse(line, nullptr, false);
@@ -185,15 +96,15 @@ protected:
         return run;
     }
 
-    std::string dir;
-    pid_t nginx = 0;
+    std::string dir = (fs::temp_directory_path() / ("zuv_nginx_" + std::to_string(getpid()))).string();
+    e2e::LocalNginx nginx{dir};
     int port = 0;
 };
 
 TEST_F(NginxDelivery, ThePublishedSongIsDownloadedOverVerifiedHttpsOnceThenCached) {
-    ASSERT_TRUE(MakeCertificates()) << ReadAll(dir + "/openssl.log");
+    ASSERT_TRUE(MakeCertificates()) << ReadFile(dir + "/openssl.log");
     if (std::string why = StartNginx(); !why.empty()) GTEST_SKIP() << why;
-    const std::string archive = ReadAll(dir + "/root/zuvstepper/songs/song_2");
+    const std::string archive = ReadFile(dir + "/root/zuvstepper/songs/song_2");
 
     // Without our CA the certificate is not trusted: no song, and nothing cached.
     Run untrusted = PlayLevel2("");
@@ -208,7 +119,7 @@ TEST_F(NginxDelivery, ThePublishedSongIsDownloadedOverVerifiedHttpsOnceThenCache
     EXPECT_EQ(first.downloads.front()["state"], "start");
     EXPECT_EQ(first.downloads.back()["state"], "done");
     EXPECT_EQ(first.downloads.back()["bytes"], archive.size());
-    EXPECT_EQ(ReadAll(dir + "/data/song_2"), archive);
+    EXPECT_EQ(ReadFile(dir + "/data/song_2"), archive);
 
     Run second = PlayLevel2("--content-ca '" + dir + "/ca.pem'");
     ASSERT_EQ(second.exitCode, 0) << second.output;
@@ -216,7 +127,7 @@ TEST_F(NginxDelivery, ThePublishedSongIsDownloadedOverVerifiedHttpsOnceThenCache
     EXPECT_EQ(second.downloads[0]["state"], "hit");
 
     // The server saw the one verified download (the untrusted attempt never got past the handshake).
-    std::string log = ReadAll(dir + "/access.log");
+    std::string log = ReadFile(dir + "/access.log");
     size_t requests = 0;
     for (size_t at = log.find("GET /zuvstepper/songs/song_2"); at != std::string::npos;
          at = log.find("GET /zuvstepper/songs/song_2", at + 1))

@@ -328,3 +328,38 @@ TEST_F(PlayMapTest, ALongMapIsBuiltBeforeAnUnplayedRunGivesUp) {
 }
 
 }  // namespace
+
+// --trace - puts the run's events on standard output, one JSON object a line among the command's own
+// lines, as the browser's console shows them; no file named "-" appears.
+TEST_F(PlayMapTest, TraceDashWritesTheRunToStandardOutput) {
+    std::string cmd = "cd " + dir + " && " + std::string(ZUV_BINARY_DIR) + "/zuvstepper play-map --level 1 " +
+                      "--autoplay --headless --data-dir dash --trace - >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    std::ifstream err(dir + "/err.txt");
+    std::string errors(std::istreambuf_iterator<char>(err), {});
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << errors;
+
+    std::vector<nlohmann::json> events;
+    std::vector<std::string> console;
+    std::ifstream out(dir + "/out.txt");
+    for (std::string line; std::getline(out, line);) {
+        if (line.empty() || line[0] != '{') {
+            console.push_back(line);
+            continue;
+        }
+        nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(event.is_discarded()) << line;
+        events.push_back(event);
+    }
+    // The same events as the same run, on a data folder of its own, traced to a file.
+    MapRun filed = PlayMap("--level 1 --autoplay --headless");
+    ASSERT_EQ(filed.exitCode, 0) << filed.output;
+    ASSERT_EQ(events.size(), filed.trace.size());
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i]["ev"], filed.trace[i]["ev"]) << "event " << i;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["ev"], "summary");
+    EXPECT_EQ(events.back()["result"], "win");
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back().rfind("play-map: level 1, win", 0), 0u) << console.back();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/-"));
+}

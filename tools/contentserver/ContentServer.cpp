@@ -100,6 +100,9 @@ const char* FaultNames() {
 ContentServer::ContentServer(std::string folder) : folder(std::move(folder)), server(std::make_unique<httplib::Server>()) {
     // One request per connection: a body sent without a length then ends where the connection does.
     server->set_keep_alive_max_count(1);
+    // The browser build fetches from its page's origin: every answer, an error too, may be read by
+    // any origin, as from the published song host.
+    server->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
     Routes();
 }
 

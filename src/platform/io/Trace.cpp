@@ -1,6 +1,7 @@
 #include "platform/io/Trace.h"
 
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -14,6 +15,7 @@ namespace {
 
 struct Sink {
     std::unique_ptr<std::ofstream> file;
+    std::ostream* out = nullptr;  // the file, or standard output for "-"
     std::vector<std::pair<int, Trace::Listener>> listeners;
     int nextId = 1;
 };
@@ -30,28 +32,35 @@ Sink& sink() {
 bool Trace::Open(const std::string& path) {
     Close();
     if (path.empty()) return true;
+    // "-" is standard output: in the browser that is the console, where a tester reads the events.
+    if (path == "-") {
+        sink().out = &std::cout;
+        return true;
+    }
     auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
     if (!*file) return false;
     sink().file = std::move(file);
+    sink().out = sink().file.get();
     return true;
 }
 
 bool Trace::Close() {
     Sink& s = sink();
-    if (!s.file) return true;
-    s.file->flush();
-    bool ok = static_cast<bool>(*s.file);
-    s.file.reset();
+    if (!s.out) return true;
+    s.out->flush();
+    bool ok = static_cast<bool>(*s.out);
+    s.out = nullptr;
+    s.file.reset();  // standard output stays open
     return ok;
 }
 
 void Trace::Flush() {
-    if (sink().file) sink().file->flush();
+    if (sink().out) sink().out->flush();
 }
 
 bool Trace::On() {
     const Sink& s = sink();
-    return s.file || !s.listeners.empty();
+    return s.out || !s.listeners.empty();
 }
 
 namespace {
@@ -78,7 +87,7 @@ void Write(Trace::Event& event) {
     if (!event.contains("t")) event["t"] = Time::time();
     Sink& s = sink();
     // Flushed line by line: a crash leaves the trace up to its last event.
-    if (s.file) *s.file << event.dump() << std::endl;
+    if (s.out) *s.out << event.dump() << std::endl;
     // A listener may add or remove listeners (a script step that ends the run): walk a copy.
     std::vector<std::pair<int, Trace::Listener>> listeners = s.listeners;
     for (auto& [id, listener] : listeners) listener(event);

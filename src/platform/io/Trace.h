@@ -21,7 +21,8 @@ public:
     // Fields gathered before the event is written, when some are there only at times.
     using Fields = std::vector<TraceField>;
 
-    // False when the file cannot be written; an empty path closes the file and succeeds.
+    // False when the file cannot be written; an empty path closes the file and succeeds, "-" writes
+    // to standard output.
     static bool Open(const std::string& path);
     // Flushes and closes the file; false when a write failed on the way.
     static bool Close();

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,27 @@ TEST(Trace, FieldsOfEveryKindAreWrittenAsTheJsonOfTheirValue) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0], heard[1]);
     EXPECT_NE(heard[0].find(R"("key":"KEY_STAR","value":3,"ok":false,"t":)"), std::string::npos) << heard[0];
+}
+
+// "-" is standard output (the browser's console), which closing the trace leaves open.
+TEST(Trace, DashWritesTheEventsToStandardOutputAndLeavesItOpen) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Trace::Open("-"));
+    EXPECT_TRUE(Trace::On());
+    Trace::Emit("ready", {{"screen", "run"}, {"t", 2.0}});
+    Trace::Emit("summary", {{"result", "win"}});
+    EXPECT_TRUE(Trace::Close());
+    EXPECT_FALSE(Trace::On());
+    std::cout << "after" << std::endl;
+    std::istringstream out(testing::internal::GetCapturedStdout());
+
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"ev":"ready","screen":"run","t":2.0})");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["result"], "win");
+    EXPECT_EQ(lines[2], "after");
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST(Trace, IsOffWithoutFileOrListenerAndRefusesAnUnwritablePath) {
