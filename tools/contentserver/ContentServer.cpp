@@ -137,9 +137,6 @@ void ContentServer::Routes() {
     // Only song_<digits>: no other name, and no way out of the folder.
     server->Get(R"(/(song_[1-9][0-9]{0,8}))", [this](const httplib::Request& req, httplib::Response& res) {
         ++requests;
-        // The songs are public: the browser build's page, served from another origin, may read
-        // them, and its errors too (a 404 it cannot read looks like no server at all).
-        res.set_header("Access-Control-Allow-Origin", "*");
         Fault now = once.exchange(Fault::None);
         if (now == Fault::None) now = fault.load();
         const std::string name = req.matches[1];
