@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/io/CurlLibrary.h"
+#include "platform/io/WebAddress.h"
 
 namespace zuv {
 namespace {
@@ -68,20 +69,6 @@ bool ParseUrl(const std::string& url, UrlParts& parts) {
     return ok;
 }
 
-bool IsLoopbackHost(const std::string& host) {
-    if (host == "localhost" || host == "[::1]") return true;
-    // 127.0.0.0/8 written as a dotted address: four numbers, the first 127.
-    if (host.rfind("127.", 0) != 0) return false;
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.')
-            ++dots;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return dots == 3;
-}
-
 // "https://" and a host name of letters, digits, dots and dashes, then a port, a path or the end:
 // https: whatever the parser would make of the rest, and every https: address is taken. The
 // request parses it again with libcurl's parser.
@@ -101,7 +88,7 @@ bool IsPlainlyHttps(const std::string& url) {
 
 bool Http::IsLoopbackUrl(const std::string& url) {
     UrlParts parts;
-    return ParseUrl(url, parts) && IsLoopbackHost(parts.host);
+    return ParseUrl(url, parts) && WebAddress::IsLoopbackHost(parts.host);
 }
 
 std::string Http::RefusedUrl(const std::string& url) {
@@ -115,7 +102,7 @@ std::string Http::RefusedUrl(const std::string& url) {
     if (!ParseUrl(url, parts)) return "\"" + url + "\" is not a web address";
     if (parts.scheme == "https") return {};
     if (parts.scheme == "http") {
-        if (IsLoopbackHost(parts.host)) return {};
+        if (WebAddress::IsLoopbackHost(parts.host)) return {};
         return "\"" + url +
                "\" is plain http: to another machine; only https: is verified (http: is for 127.0.0.1 only)";
     }

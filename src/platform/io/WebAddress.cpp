@@ -83,6 +83,10 @@ std::optional<WebAddress> WebAddress::Parse(std::string_view url) {
 }
 
 bool WebAddress::IsLoopback() const {
+    return IsLoopbackHost(host);
+}
+
+bool WebAddress::IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
     // 127.0.0.0/8 written as a dotted address: four numbers, the first 127.
     if (host.rfind("127.", 0) != 0) return false;

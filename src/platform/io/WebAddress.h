@@ -17,7 +17,8 @@ struct WebAddress {
     bool hasUser = false;  // a user name or password before the host (which can disguise it)
 
     static std::optional<WebAddress> Parse(std::string_view url);
-    bool IsLoopback() const;  // 127.0.0.0/8, [::1] or localhost
+    bool IsLoopback() const;                              // 127.0.0.0/8, [::1] or localhost
+    static bool IsLoopbackHost(const std::string& host);  // the same test of a host name alone
 };
 
 }  // namespace zuv
